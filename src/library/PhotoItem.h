@@ -1,0 +1,50 @@
+#pragma once
+#include "library/MediaKind.h"
+#include <QString>
+#include <QUrl>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+// One supported media file. Held by shared pointer and compared by identity: several
+// lists hold the same object and all of them see changes to its mutable fields.
+// Times are seconds since the Unix epoch.
+class PhotoItem {
+public:
+    PhotoItem(QString path, MediaKind kind, std::int64_t fileSize, double modified);
+
+    const QString path;   // absolute file path
+    const QString name;   // last path component, extension included
+    const QString ext;    // extension upper-cased, empty when none
+    const MediaKind kind;
+    const std::int64_t fileSize;
+    const double modified;
+
+    // Filled when metadata is applied on the main thread.
+    std::optional<double> captured;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+    int orientation = 1;
+    int tag = 0;
+    bool metaLoaded = false;
+
+    QUrl url() const { return QUrl::fromLocalFile(path); }
+    // The name without its last extension: what pairs a RAW with its JPEG.
+    QString baseName() const;
+};
+
+using PhotoRef = std::shared_ptr<PhotoItem>;
+
+inline PhotoRef makePhoto(const QString& path, MediaKind kind, std::int64_t fileSize,
+                          double modified) {
+    return std::make_shared<PhotoItem>(path, kind, fileSize, modified);
+}
+
+// File-name helpers shared by every part that pairs files by base name.
+namespace FileNames {
+QString lastComponent(const QString& path);
+// Extension without the dot, as written; empty when the name has none.
+QString extension(const QString& name);
+// Name without its last extension.
+QString baseName(const QString& name);
+}  // namespace FileNames

@@ -1,0 +1,23 @@
+#pragma once
+#include "platform/Sha256.h"
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+namespace ReadBack {
+struct Result {
+    int error = 0;  // 0, or the errno that stopped the read
+    Sha256::Digest digest{};
+    std::int64_t size = 0;
+    bool ok() const { return error == 0; }
+};
+
+// SHA-256 and size of a file as it is on the drive, not in the page cache: the file is
+// flushed, its cached pages dropped, then read with O_DIRECT into an aligned buffer
+// (plain reads after the drop where O_DIRECT is refused).
+Result sha256FromDrive(const QString& path);
+
+// Drops the page cache of an open file (after flushing it), so the next read comes from
+// the device.
+void dropCachedPages(int fd);
+}  // namespace ReadBack

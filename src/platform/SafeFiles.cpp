@@ -1,0 +1,59 @@
+#include "platform/SafeFiles.h"
+#include <QByteArray>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+
+namespace SafeFiles {
+namespace {
+bool refusedByFileSystem(int err) {
+    return err == EINVAL || err == ENOSYS || err == ENOTSUP || err == EOPNOTSUPP || err == EPERM;
+}
+}  // namespace
+
+int renameNoReplace(const QString& from, const QString& to) {
+    const QByteArray a = from.toUtf8(), b = to.toUtf8();
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    int err = errno;
+    if (!refusedByFileSystem(err)) return err;
+    if (::link(a.constData(), b.constData()) == 0) {
+        if (::unlink(a.constData()) != 0) {
+            err = errno;
+            ::unlink(b.constData());  // keep the file under one name only
+            return err;
+        }
+        return 0;
+    }
+    err = errno;
+    if (err == EEXIST) return EEXIST;
+    if (!refusedByFileSystem(err)) return err;
+    struct stat st;
+    if (::lstat(b.constData(), &st) == 0) return EEXIST;
+    if (::rename(a.constData(), b.constData()) != 0) return errno;
+    return 0;
+}
+
+int syncFile(const QString& path) {
+    const int fd = ::open(path.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int rc = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return rc;
+}
+
+int syncFolder(const QString& folder) {
+    const int fd = ::open(folder.toUtf8().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    // Some file systems refuse fsync on a folder; that is not a failure of the copy.
+    int rc = ::fsync(fd) == 0 ? 0 : errno;
+    if (rc == EINVAL || rc == EBADF) rc = 0;
+    ::close(fd);
+    return rc;
+}
+
+QString errorText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+}  // namespace SafeFiles

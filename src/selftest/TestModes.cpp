@@ -1,0 +1,42 @@
+#include "selftest/TestModes.h"
+#include "selftest/SelfTest.h"
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <cstdio>
+#include <cstdlib>
+
+namespace TestModes {
+namespace {
+// Library chatter must not reach the mode's own output.
+void silenceLibraries() {
+    QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+}
+}  // namespace
+
+std::optional<int> runIfRequested(int argc, char** argv, const QStringList& args) {
+    const bool selftest = args.contains(QStringLiteral("--selftest"));
+    const bool importTest = args.contains(QStringLiteral("--import-test"));
+    const qsizetype bench = args.indexOf(QStringLiteral("--bench"));
+    const bool benchWithFolder = bench >= 0 && bench + 1 < args.size();
+    if (!selftest && !importTest && !benchWithFolder) return std::nullopt;
+
+    // Images are drawn in some checks: a GUI application on the offscreen platform.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    silenceLibraries();
+    QGuiApplication app(argc, argv);
+    int status = 0;
+    if (selftest) {
+        status = SelfTest::run() ? 0 : 1;
+    } else if (importTest) {
+        std::fputs("--import-test is not available in this build\n", stderr);
+        status = 1;
+    } else {
+        std::fputs("--bench is not available in this build\n", stderr);
+        status = 0;
+    }
+    std::fflush(stdout);
+    return status;
+}
+}  // namespace TestModes

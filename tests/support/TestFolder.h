@@ -1,0 +1,23 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+// A temporary folder for one test, removed with everything in it afterwards.
+class TestFolder {
+public:
+    TestFolder();
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const { return dir_.filePath(name); }
+    // Writes bytes to a file below the folder, making sub-folders as needed; returns its path.
+    QString write(const QString& name, const QByteArray& bytes = QByteArray("x")) const;
+    QString mkdir(const QString& name) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+// A file of the shared sample set, by its path below the testdata folder.
+QString sample(const QString& relativePath);
+// Reads a whole file; empty when it cannot be read.
+QByteArray readAll(const QString& path);
