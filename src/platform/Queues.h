@@ -1,0 +1,27 @@
+#pragma once
+#include <QThread>
+#include <QThreadPool>
+#include <functional>
+
+// Runs a function on the main thread, after what is already queued there.
+void postToMain(std::function<void()> work);
+
+// One background thread that runs its work in order: the serial queue of the design.
+class SerialQueue {
+public:
+    explicit SerialQueue(QThread::Priority priority = QThread::NormalPriority);
+    ~SerialQueue();  // waits for queued work
+    SerialQueue(const SerialQueue&) = delete;
+    SerialQueue& operator=(const SerialQueue&) = delete;
+
+    void async(std::function<void()> work);
+    // Blocks until everything queued so far has run.
+    void drain();
+
+private:
+    QThreadPool pool_;
+};
+
+// The shared pools for folder scans (user-initiated) and rescans (utility).
+QThreadPool& userInitiatedPool();
+QThreadPool& utilityPool();
