@@ -1,15 +1,45 @@
+#include "library/Prefs.h"
 #include "selftest/SelfTest.h"
+#include "selftest/SelfTestGroups.h"
+#include <QDir>
+#include <QUuid>
 #include <cstdio>
 
 namespace SelfTest {
-bool run() {
-    // The groups are called here in order as they are built.
+namespace {
+QString freshWorkFolder() {
+    return QDir::tempPath() + QStringLiteral("/quillmoor-selftest-") +
+           QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+void writeSummary() {
     if (failures == 0) {
         std::fputs("\nAll checks passed\n", stdout);
     } else {
         std::fprintf(stdout, "\n%lld check(s) failed\n", static_cast<long long>(failures));
     }
     std::fflush(stdout);
+}
+}  // namespace
+
+bool run() {
+    RunContext context;
+    context.folder = freshWorkFolder();
+    // A folder that cannot be made shows up as the failing checks that need it.
+    QDir().mkpath(context.folder);
+
+    // Tag colours come from the user's own settings, read once; they are never changed.
+    const Prefs& prefs = Prefs::shared();
+    context.labelMap = prefs.labelMap();
+    const auto tag1 = prefs.colour(1);
+    context.tag1Label = tag1 ? tag1->name : QStringLiteral("Blue");
+
+    sortChecks(context);
+    // The rename group runs here, on context.file("rename").
+    // The import group runs here, on context.file("import").
+
+    writeSummary();
+    QDir(context.folder).removeRecursively();
     return failures == 0;
 }
 }  // namespace SelfTest

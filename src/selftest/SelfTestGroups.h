@@ -1,0 +1,19 @@
+#pragma once
+#include <QString>
+#include <map>
+
+// The self-test's own groups, each run once by SelfTest::run() in this order. Every
+// group writes its check lines through SelfTest::check and never stops the run.
+namespace SelfTest {
+
+// What the groups of one run share: the work folder and the two values read once from
+// the user's settings before the first group.
+struct RunContext {
+    QString folder;
+    std::map<QString, int> labelMap;
+    QString tag1Label;
+    QString file(const QString& name) const { return folder + u'/' + name; }
+};
+
+void sortChecks(const RunContext& run);  // ordering by name and capture time
+}  // namespace SelfTest

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# --selftest in a fresh home: every check passes, the summary closes the output, and the
+# run leaves no work folder in the temporary directory and nothing in the Bin.
+set -u
+bin=$1
+root=$(mktemp -d); trap 'rm -rf "$root"' EXIT
+export HOME=$root/home XDG_CONFIG_HOME=$root/home/.config XDG_CACHE_HOME=$root/home/.cache \
+       XDG_DATA_HOME=$root/home/.local/share TMPDIR=$root/tmp
+mkdir -p "$HOME" "$TMPDIR"
+fail() { echo "FAILED: $*"; printf '%s\n' "$out"; exit 1; }
+
+out=$("$bin" --selftest 2>"$root/stderr"); status=$?
+[ $status -eq 0 ] || fail "exit status $status"
+[ ! -s "$root/stderr" ] || fail "standard error not empty: $(cat "$root/stderr")"
+
+# Check lines, then an empty line and the summary; nothing else.
+lines=$(printf '%s\n' "$out" | head -n -2)
+printf '%s\n' "$lines" | grep -vqE '^PASS  ' && fail "a line that is not a passed check"
+[ "$(printf '%s\n' "$out" | tail -n 2 | head -n 1)" = "" ] || fail "no empty line before the summary"
+[ "$(printf '%s\n' "$out" | tail -n 1)" = "All checks passed" ] || fail "wrong summary"
+
+# The groups' own sentences, in order.
+expected=(
+  "sorts names like the file manager (0002 before 0010)"
+  "sorts by capture time"
+  "sorts by capture time, newest first"
+)
+got=$(printf '%s\n' "$lines" | sed 's/^PASS  //')
+at=0
+for sentence in "${expected[@]}"; do
+  n=$(printf '%s\n' "$got" | grep -nFx -- "$sentence" | head -n 1 | cut -d: -f1)
+  [ -n "$n" ] || fail "missing check: $sentence"
+  [ "$n" -gt "$at" ] || fail "out of order: $sentence"
+  at=$n
+done
+
+leftover=$(find "$TMPDIR" -mindepth 1 -maxdepth 1 -name 'quillmoor-selftest-*')
+[ -z "$leftover" ] || fail "work folder left behind: $leftover"
+if [ -d "$XDG_DATA_HOME/Trash" ]; then
+  left=$(find "$XDG_DATA_HOME/Trash" -type f)
+  [ -z "$left" ] || fail "left in the Bin: $left"
+fi
+echo "self-test passed: $(printf '%s\n' "$lines" | wc -l) checks"
