@@ -1,0 +1,11 @@
+#pragma once
+#include <QString>
+#include <exiv2/exiv2.hpp>
+#include <memory>
+
+// Exiv2 set up once for use from many threads (its XMP parser must be initialised before
+// the first parallel read) and kept quiet: a damaged file is a missing result, not output.
+namespace Exiv2Support {
+// The file opened with its metadata read, or null when Exiv2 cannot read it.
+std::unique_ptr<Exiv2::Image> open(const QString& path);
+}  // namespace Exiv2Support
