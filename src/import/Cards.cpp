@@ -1,0 +1,62 @@
+#include "import/Cards.h"
+#include "platform/Volumes.h"
+#include <QDir>
+#include <QFileInfo>
+
+namespace Cards {
+std::mutex lock;
+QHash<QString, bool> known;
+
+namespace {
+bool hasDCIM(const QString& root) {
+    return QFileInfo(QDir::cleanPath(root + QStringLiteral("/DCIM"))).isDir();
+}
+
+std::optional<ImportSource> cardFrom(const VolumeInfo& volume, const QString& root) {
+    if (volume.rootFileSystem) return std::nullopt;
+    const bool qualifies = volume.removable == true || volume.ejectable == true ||
+                           volume.internal == false;
+    if (!qualifies || !hasDCIM(root)) return std::nullopt;
+    ImportSource s;
+    s.root = root;
+    s.name = volume.name.isEmpty() ? QFileInfo(root).fileName() : volume.name;
+    s.isCard = true;
+    s.volumeID = volume.uuid;
+    return s;
+}
+}  // namespace
+
+std::optional<ImportSource> source(const QString& volumeRoot) {
+    const auto volume = Volumes::holding(volumeRoot);
+    if (!volume) return std::nullopt;
+    return cardFrom(*volume, volumeRoot);
+}
+
+std::vector<ImportSource> mounted() {
+    std::vector<ImportSource> cards;
+    for (const VolumeInfo& v : Volumes::all())
+        if (!v.hidden)
+            if (auto card = cardFrom(v, v.root)) cards.push_back(std::move(*card));
+    return cards;
+}
+
+bool isOnCard(const QString& path) {
+    const auto volume = Volumes::holding(path);
+    if (!volume) return false;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        const auto it = known.constFind(volume->root);
+        if (it != known.constEnd()) return *it;
+    }
+    const bool card = cardFrom(*volume, volume->root).has_value() ||
+                      (!volume->rootFileSystem && !volume->propertiesKnown() && hasDCIM(volume->root));
+    std::lock_guard<std::mutex> guard(lock);
+    known.insert(volume->root, card);
+    return card;
+}
+
+void forgetAll() {
+    std::lock_guard<std::mutex> guard(lock);
+    known.clear();
+}
+}  // namespace Cards

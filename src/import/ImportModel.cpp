@@ -1,0 +1,68 @@
+#include "import/ImportModel.h"
+#include "platform/Paths.h"
+#include "platform/Volumes.h"
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+
+QString SourceFile::name() const { return QFileInfo(path).fileName(); }
+
+QString SourceFile::key() const {
+    const long long seconds = std::llround(modified);  // halves away from zero
+    return name().toLower() + u'|' + QString::number(size) + u'|' + QString::number(seconds);
+}
+
+std::vector<int> ImportPlan::newIndices() const {
+    std::vector<int> out;
+    for (int i = 0; i < int(files.size()); ++i)
+        for (const ImportTarget& t : targets)
+            if (t.names.contains(i)) {
+                out.push_back(i);
+                break;
+            }
+    return out;
+}
+
+std::vector<int> ImportPlan::doneIndices() const {
+    std::vector<int> out;
+    const std::vector<int> unnamed = unnamedIndices();
+    for (int i = 0; i < int(files.size()); ++i) {
+        bool named = false;
+        for (const ImportTarget& t : targets) named = named || t.names.contains(i);
+        if (!named && std::find(unnamed.begin(), unnamed.end(), i) == unnamed.end())
+            out.push_back(i);
+    }
+    return out;
+}
+
+std::vector<int> ImportPlan::unnamedIndices() const {
+    std::vector<int> out;
+    for (int i = 0; i < int(files.size()); ++i) {
+        bool missing = false;
+        for (const ImportTarget& t : targets)
+            missing = missing || (!t.names.contains(i) && !t.present.contains(i));
+        if (missing) out.push_back(i);
+    }
+    return out;
+}
+
+int ImportPlan::backupCatchUp() const {
+    if (targets.size() < 2) return 0;
+    int n = 0;
+    for (int i = 0; i < int(files.size()); ++i)
+        if (targets[1].names.contains(i) && !targets[0].names.contains(i)) ++n;
+    return n;
+}
+
+int ImportPlan::renamedCount() const {
+    int most = 0;
+    for (const ImportTarget& t : targets) most = std::max(most, t.renamed);
+    return most;
+}
+
+QString volumeName(const QString& path) {
+    const QString anchor = existingAncestor(path);
+    if (const auto volume = Volumes::holding(anchor); volume && !volume->name.isEmpty())
+        return volume->name;
+    return QFileInfo(anchor).fileName();
+}

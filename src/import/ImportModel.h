@@ -1,0 +1,80 @@
+#pragma once
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// The values that carry one import from the scan of a card to its result. Throughout
+// the import a file is named by its index in ImportPlan::files, the scan's order.
+// Paths are absolute; times are seconds since the Unix epoch.
+
+// The modification time used when the file system reports none. It enters the file's
+// key and thus the import records, so it never changes: 0001-01-01 00:00:00 UTC.
+inline constexpr double kDistantPast = -62135596800.0;
+
+// A camera card or a folder to import from.
+struct ImportSource {
+    QString root;
+    QString name;
+    bool isCard = false;
+    std::optional<QString> volumeID;  // the card volume's UUID
+
+    bool operator==(const ImportSource&) const = default;
+};
+
+// One file of the source.
+struct SourceFile {
+    QString path;      // as the scan met it, below the root it was given
+    QString relative;  // below the resolved root, no leading "/" ("DCIM/100EOSR5/IMG_0001.CR3")
+    std::int64_t size = 0;
+    double modified = kDistantPast;
+
+    bool operator==(const SourceFile&) const = default;
+    QString name() const;
+    // "img_0001.cr3|4096|101": lower-cased name, size, modification time rounded to
+    // whole seconds with halves away from zero. The folder is not part of it.
+    QString key() const;
+};
+
+struct ScanResult {
+    std::vector<SourceFile> files;
+    QStringList problems;
+};
+
+// The plan for one destination.
+struct ImportTarget {
+    QString base;    // the destination folder the user chose
+    QString folder;  // base + "/" + the import's folder name
+    QHash<int, QString> names;  // file index -> name it gets in `folder`
+    QSet<int> present;          // files this destination already has
+    int renamed = 0;            // planned names carrying a "-n" suffix
+    std::int64_t bytes = 0;     // sum of the sizes of the files in `names`
+};
+
+struct ImportPlan {
+    ImportSource source;
+    std::vector<SourceFile> files;
+    QStringList problems;
+    QString folderName;
+    std::vector<ImportTarget> targets;  // main first, then the backup
+    std::optional<double> lastImport;
+
+    // Files at least one target copies, ascending.
+    std::vector<int> newIndices() const;
+    // Files no target copies: shown and counted as imported earlier, ascending.
+    std::vector<int> doneIndices() const;
+    // Files the backup still needs that the main destination already has.
+    int backupCatchUp() const;
+    int renamedCount() const;
+    // Files some destination neither has nor gets, because no name could be found for
+    // them there (names that differ only in letter case, or no free suffix): they are
+    // never counted as imported earlier.
+    std::vector<int> unnamedIndices() const;
+};
+
+// The name of the drive a path lies on, also for a folder that does not exist yet: the
+// volume of its nearest existing ancestor, else that ancestor's last component.
+QString volumeName(const QString& path);

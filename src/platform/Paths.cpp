@@ -1,0 +1,14 @@
+#include "platform/Paths.h"
+#include <QDir>
+#include <sys/stat.h>
+
+QString existingAncestor(const QString& path) {
+    QString p = QDir::cleanPath(path.isEmpty() ? QStringLiteral("/") : path);
+    for (;;) {
+        struct stat st;
+        if (::lstat(p.toUtf8().constData(), &st) == 0) return p;
+        if (p == QLatin1String("/") || !p.startsWith(u'/')) return p;
+        const qsizetype slash = p.lastIndexOf(u'/');
+        p = slash <= 0 ? QStringLiteral("/") : p.left(slash);
+    }
+}

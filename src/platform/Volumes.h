@@ -1,0 +1,47 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// One mounted file system as the rest of the program sees it. Properties the system
+// does not report are absent, which is neither true nor false.
+struct VolumeInfo {
+    QString root;                // mount point, no trailing "/" except for "/" itself
+    QString device;              // "/dev/sdb1", "/dev/loop0"; empty for pseudo file systems
+    QString fsType;
+    QString name;                // label; else the mount point's last component; "/" is "this computer"
+    std::optional<QString> uuid;
+    std::optional<bool> removable;
+    std::optional<bool> ejectable;
+    std::optional<bool> internal;
+    bool rootFileSystem = false;
+    bool hidden = false;         // system mounts that are never offered to the user
+
+    // The block device behind the mount was found, so the three flags above are known.
+    bool propertiesKnown() const { return removable.has_value(); }
+};
+
+namespace Volumes {
+// Every mount in the system's mount order, hidden ones included.
+std::vector<VolumeInfo> all();
+// The volume that holds an existing path (the deepest mount point above its resolved
+// path); none when the path does not exist.
+std::optional<VolumeInfo> holding(const QString& path);
+// Free bytes for an unprivileged writer on the volume holding `path`; none when unknown.
+std::optional<std::int64_t> freeBytes(const QString& path);
+// A path under /media, /run/media or /mnt whose nearest existing ancestor lies on the
+// root file system: its drive is not plugged in, and writing there would fill the
+// system disk instead.
+bool driveConnected(const QString& path);
+// Unmounts the volume at `root` and powers its drive off (or detaches a loop device).
+// Empty text on success, else the reason.
+QString eject(const QString& root);
+
+// The seam for tests: a table that replaces the system's mounts while it is installed.
+struct Table {
+    std::function<std::vector<VolumeInfo>()> list;
+    std::function<QString(const QString& root)> eject;  // optional
+};
+void installTable(std::optional<Table> table);
+}  // namespace Volumes

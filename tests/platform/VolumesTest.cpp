@@ -1,0 +1,55 @@
+#include "platform/MountInfo.h"
+#include "platform/Paths.h"
+#include "platform/Volumes.h"
+#include "FakeVolumes.h"
+#include "TestFolder.h"
+#include <gtest/gtest.h>
+
+TEST(MountInfo, ParsesLinesWithEscapesAndOptionalFields) {
+    const QByteArray text =
+        "28 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n"
+        "46 28 7:0 / /media/me/EOS\\040DIGITAL rw,nosuid shared:5 master:1 - vfat /dev/loop0 rw\n"
+        "50 28 0:50 /sub /srv/bind rw - ext4 /dev/vda rw\n"
+        "garbage line\n";
+    const auto e = MountInfo::parse(text);
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_EQ(e[0].mountPoint, "/");
+    EXPECT_EQ(e[0].major, 254u);
+    EXPECT_EQ(e[1].mountPoint, "/media/me/EOS DIGITAL");
+    EXPECT_EQ(e[1].fsType, "vfat");
+    EXPECT_EQ(e[1].source, "/dev/loop0");
+    EXPECT_EQ(e[1].minor, 0u);
+    EXPECT_EQ(e[2].fsRoot, "/sub");
+}
+
+TEST(Volumes, RealTableHasTheRootFileSystemHidden) {
+    const auto all = Volumes::all();
+    const auto root = std::find_if(all.begin(), all.end(), [](auto& v) { return v.root == "/"; });
+    ASSERT_NE(root, all.end());
+    EXPECT_TRUE(root->rootFileSystem);
+    EXPECT_TRUE(root->hidden);
+    EXPECT_EQ(root->name, "this computer");
+    for (const auto& v : all)
+        if (v.root.startsWith("/proc") || v.root.startsWith("/sys") || v.fsType == "tmpfs")
+            EXPECT_TRUE(v.hidden) << v.root.toStdString();
+    const auto here = Volumes::holding(QDir::tempPath());
+    ASSERT_TRUE(here);
+    EXPECT_FALSE(Volumes::holding("/no/such/path"));
+}
+
+TEST(Paths, ExistingAncestorWalksUpToWhatExists) {
+    TestFolder dir;
+    EXPECT_EQ(existingAncestor(dir.path() + "/a/b"), dir.path());
+    EXPECT_EQ(existingAncestor(dir.path()), dir.path());
+    EXPECT_EQ(existingAncestor("/no-such-root-folder/x/y"), "/");
+}
+
+TEST(Volumes, UnpluggedDriveIsNotConnected) {
+    TestFolder dir;
+    FakeVolumes fake;
+    // Only paths below the usual mount folders can belong to a drive that is unplugged.
+    EXPECT_TRUE(Volumes::driveConnected(dir.path() + "/Weddings"));
+    EXPECT_FALSE(Volumes::driveConnected("/media/someone/Backup SSD/Weddings"));
+    EXPECT_FALSE(Volumes::driveConnected("/mnt/quillmoor-no-such-drive"));
+    EXPECT_FALSE(Volumes::driveConnected("/run/media/someone/SSD"));
+}
