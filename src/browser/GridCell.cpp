@@ -1,0 +1,55 @@
+#include "browser/GridCell.h"
+#include "browser/GridCollectionView.h"
+#include <QPainter>
+#include <cmath>
+
+void GridCell::setSelected(bool selected) {
+    if (selected_ == selected) return;
+    selected_ = selected;
+    updateSelection();
+    update();
+}
+
+void GridCell::setPicture(const QImage& image) {
+    picture_ = image;
+    scaled_ = QPixmap();
+    scaledFor_ = QSize();
+    update();
+}
+
+void GridCell::prepareForReuse() {
+    setPicture(QImage());
+    representedURL.reset();
+}
+
+GridCollectionView* GridCell::view() const { return view_.data(); }
+
+void GridCell::update() {
+    if (view_ && item_ >= 0) view_->updateItem(item_);
+}
+
+void GridCell::drawPicture(QPainter& painter, const QRectF& area) const {
+    if (picture_.isNull() || area.width() < 1 || area.height() < 1) return;
+    QSizeF fitted = QSizeF(picture_.size()).scaled(area.size(), Qt::KeepAspectRatio);
+    const QRectF target(area.x() + (area.width() - fitted.width()) / 2,
+                        area.y() + (area.height() - fitted.height()) / 2, fitted.width(),
+                        fitted.height());
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSize pixels(std::max(1, int(std::lround(fitted.width() * dpr))),
+                       std::max(1, int(std::lround(fitted.height() * dpr))));
+    // Reduce once with filtering and keep the result: repainting while scrolling then
+    // only blits, and a shrunken thumbnail stays free of aliasing.
+    if (scaledFor_ != pixels) {
+        const QImage reduced = pixels.width() < picture_.width()
+                                   ? picture_.scaled(pixels, Qt::IgnoreAspectRatio,
+                                                     Qt::SmoothTransformation)
+                                   : picture_;
+        scaled_ = QPixmap::fromImage(reduced);
+        scaled_.setDevicePixelRatio(dpr);
+        scaledFor_ = pixels;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawPixmap(target, scaled_, QRectF(QPointF(0, 0), QSizeF(scaled_.size())));
+    painter.restore();
+}

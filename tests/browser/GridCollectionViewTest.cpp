@@ -1,0 +1,156 @@
+#include "browser/GridCollectionView.h"
+#include "browser/ThumbCell.h"
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+// A data source that records what the view asks and reports.
+struct FakeSource : GridDataSource {
+    int count = 0;
+    QSize size{100, 132};
+    int made = 0;
+    std::vector<int> ended, prefetched, cancelled, selectedReports, deselectedReports;
+
+    int numberOfItems(GridCollectionView*) override { return count; }
+    std::shared_ptr<GridCell> cellForItem(GridCollectionView* view, int item) override {
+        ++made;
+        auto cell = std::static_pointer_cast<ThumbCell>(view->makeItem(ThumbCell::id, item));
+        cell->representedURL = QString::number(item);
+        return cell;
+    }
+    QSize sizeForItems(GridCollectionView*) override { return size; }
+    void prefetchItems(GridCollectionView*, const std::vector<int>& items) override {
+        prefetched.insert(prefetched.end(), items.begin(), items.end());
+    }
+    void cancelPrefetching(GridCollectionView*, const std::vector<int>& items) override {
+        cancelled.insert(cancelled.end(), items.begin(), items.end());
+    }
+    void didEndDisplaying(GridCollectionView*, GridCell&, int item) override { ended.push_back(item); }
+    void didSelectItems(GridCollectionView*, const std::vector<int>& items) override {
+        selectedReports.insert(selectedReports.end(), items.begin(), items.end());
+    }
+    void didDeselectItems(GridCollectionView*, const std::vector<int>& items) override {
+        deselectedReports.insert(deselectedReports.end(), items.begin(), items.end());
+    }
+};
+
+struct Grid {
+    FakeSource source;
+    GridCollectionView view;
+    explicit Grid(int count, GridCollectionView::Direction d = GridCollectionView::Direction::vertical)
+        : view(d) {
+        source.count = count;
+        view.registerCell(ThumbCell::id, [] { return std::make_shared<ThumbCell>(); });
+        view.setDataSource(&source);
+        view.resize(600, 400);
+        view.show();
+        view.reloadData();
+    }
+    QPoint centre(int item) { return view.itemViewportRect(item).center(); }
+};
+}  // namespace
+
+TEST(GridCollectionView, OnlyCellsOnScreenExistAndScrolledAwayOnesAreReused) {
+    Grid g(10000);
+    const int columns = g.view.columns();
+    ASSERT_GE(columns, 4);
+    const auto first = g.view.visibleItems();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.front(), 0);
+    EXPECT_LT(first.size(), 40u);  // a screenful, not ten thousand
+    // The screen after this one is prefetched; nothing has been cancelled yet.
+    EXPECT_FALSE(g.source.prefetched.empty());
+    EXPECT_GT(g.source.prefetched.front(), first.back());
+
+    g.view.verticalScrollBar()->setValue(g.view.verticalScrollBar()->maximum());
+    const auto last = g.view.visibleItems();
+    EXPECT_EQ(last.back(), 9999);
+    EXPECT_LT(last.size(), 40u);
+    // Every cell of the first screen went off screen and was handed back.
+    for (int item : first) EXPECT_NE(std::find(g.source.ended.begin(), g.source.ended.end(), item), g.source.ended.end());
+    EXPECT_FALSE(g.source.cancelled.empty());
+    // Reused cells are configured for the items they now show.
+    EXPECT_EQ(g.view.cellForItem(last.back())->representedURL, QString::number(9999));
+    EXPECT_LT(g.source.made, 200);
+}
+
+TEST(GridCollectionView, ProgramSelectionIsNotReportedButTheUsersIs) {
+    Grid g(50);
+    g.view.setSelectedItems({1, 3});
+    EXPECT_EQ(g.view.selectedItems(), (std::vector<int>{1, 3}));
+    EXPECT_TRUE(g.source.selectedReports.empty());
+    EXPECT_TRUE(g.source.deselectedReports.empty());
+    EXPECT_TRUE(g.view.cellForItem(3)->isSelected());
+
+    QTest::mouseClick(g.view.viewport(), Qt::LeftButton, {}, g.centre(2));
+    EXPECT_EQ(g.view.selectedItems(), std::vector<int>{2});
+    EXPECT_EQ(g.source.selectedReports, std::vector<int>{2});
+    EXPECT_EQ(g.source.deselectedReports, (std::vector<int>{1, 3}));
+    EXPECT_EQ(g.view.anchor, 2);
+
+    // Ctrl (the platform's Command) toggles and moves the anchor.
+    QTest::mouseClick(g.view.viewport(), Qt::LeftButton, Qt::ControlModifier, g.centre(5));
+    EXPECT_EQ(g.view.selectedItems(), (std::vector<int>{2, 5}));
+    EXPECT_EQ(g.view.anchor, 5);
+}
+
+TEST(GridCollectionView, ShiftClickGoesToTheCallbackAndChangesNoSelectionItself) {
+    Grid g(50);
+    g.view.setSelectedItems({0});
+    std::vector<std::pair<int, bool>> calls;
+    g.view.onShiftClick = [&](int item, bool adding) { calls.push_back({item, adding}); };
+    QTest::mouseClick(g.view.viewport(), Qt::LeftButton, Qt::ShiftModifier, g.centre(4));
+    QTest::mouseClick(g.view.viewport(), Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier, g.centre(6));
+    EXPECT_EQ(calls, (std::vector<std::pair<int, bool>>{{4, false}, {6, true}}));
+    EXPECT_EQ(g.view.selectedItems(), std::vector<int>{0});
+    EXPECT_TRUE(g.source.selectedReports.empty());
+
+    // Without a callback (the filmstrip) a Shift-click does nothing to the selection.
+    g.view.onShiftClick = nullptr;
+    QTest::mouseClick(g.view.viewport(), Qt::LeftButton, Qt::ShiftModifier, g.centre(7));
+    EXPECT_EQ(g.view.selectedItems(), std::vector<int>{0});
+}
+
+TEST(GridCollectionView, DoubleClickOpensAndRightClickReportsOnlyOverItems) {
+    Grid g(50);
+    std::vector<int> opened, rightClicked;
+    g.view.onDoubleClick = [&](int item) { opened.push_back(item); };
+    g.view.onRightClick = [&](int item) { rightClicked.push_back(item); };
+    QTest::mouseDClick(g.view.viewport(), Qt::LeftButton, {}, g.centre(3));
+    EXPECT_EQ(opened, std::vector<int>{3});
+    EXPECT_EQ(g.view.selectedItems(), std::vector<int>{3});
+
+    auto rightClick = [&](QPoint pos) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, g.view.viewport()->mapToGlobal(pos));
+        QCoreApplication::sendEvent(g.view.viewport(), &event);
+    };
+    rightClick(QPoint(2, 2));  // the inset: empty space
+    EXPECT_TRUE(rightClicked.empty());
+    rightClick(g.centre(7));
+    EXPECT_EQ(rightClicked, std::vector<int>{7});
+}
+
+TEST(GridCollectionView, RubberBandFromEmptySpaceSelectsWhatItCrosses) {
+    Grid g(50);
+    const QRect b = g.view.itemViewportRect(1);
+    const QPoint start(2, 2);
+    QTest::mousePress(g.view.viewport(), Qt::LeftButton, {}, start);
+    QMouseEvent move(QEvent::MouseMove, QPointF(b.center()), g.view.viewport()->mapToGlobal(QPointF(b.center())),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(g.view.viewport(), &move);
+    QTest::mouseRelease(g.view.viewport(), Qt::LeftButton, {}, b.center());
+    EXPECT_TRUE(g.view.isSelected(0) && g.view.isSelected(1));
+    EXPECT_EQ(g.view.selectedCount(), 2);
+}
+
+TEST(GridCollectionView, FilmstripLaysOutOneRowAndCentresAnItem) {
+    Grid g(200, GridCollectionView::Direction::horizontal);
+    g.source.size = QSize(112, 78);
+    g.view.invalidateLayout();
+    EXPECT_EQ(g.view.itemRect(3).y(), g.view.itemRect(150).y());
+    g.view.scrollToItem(150, GridCollectionView::ScrollPosition::centeredHorizontally);
+    const QRect r = g.view.itemViewportRect(150);
+    EXPECT_NEAR(r.center().x(), g.view.viewport()->width() / 2, 1);
+    EXPECT_NE(g.view.cellForItem(150), nullptr);
+}
