@@ -1,0 +1,104 @@
+// Reading one file's capture time, pixel size and orientation: videos from the file
+// system and the container, still images from their EXIF through Exiv2, fed only the
+// first part of the file where that holds the metadata.
+#include "library/Exiv2Support.h"
+#include "library/MetadataLoader.h"
+#include "library/VideoProbe.h"
+#include <QDateTime>
+#include <QFile>
+#include <QImageReader>
+
+namespace {
+
+// Metadata of ordinary images sits in the first few kilobytes; 256 KiB also covers large
+// maker notes and the frame header after big ICC profiles.
+constexpr qint64 kPrefixBytes = 256 * 1024;
+
+std::optional<QString> exifText(const Exiv2::ExifData& exif, const char* key) {
+    const auto it = exif.findKey(Exiv2::ExifKey(key));
+    if (it == exif.end()) return std::nullopt;
+    return QString::fromStdString(it->toString());
+}
+
+// "yyyy:MM:dd HH:mm:ss" in local time, plus the sub-second digits when they read as a
+// number.
+std::optional<double> exifDate(const QString& text, const std::optional<QString>& subsec) {
+    const QDateTime t =
+        QDateTime::fromString(text.left(19), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+    if (!t.isValid()) return std::nullopt;
+    double seconds = t.toSecsSinceEpoch();
+    if (subsec) {
+        const QString digits = subsec->trimmed();
+        bool ok = false;
+        const double fraction = (QStringLiteral("0.") + digits).toDouble(&ok);
+        if (!digits.isEmpty() && ok) seconds += fraction;
+    }
+    return seconds;
+}
+
+std::unique_ptr<Exiv2::Image> openImage(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return nullptr;
+    const QByteArray prefix = file.read(kPrefixBytes);
+    const bool whole = file.size() <= prefix.size();
+    try {
+        std::unique_ptr<Exiv2::Image> image(
+            Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(prefix.constData()),
+                                      long(prefix.size()))
+                .release());
+        if (image) {
+            image->readMetadata();
+            if (whole || image->pixelWidth() > 0) return image;
+        }
+    } catch (...) {
+    }
+    if (whole) return nullptr;
+    return Exiv2Support::open(path);  // the metadata lies further in
+}
+
+Meta readVideo(const QString& path) {
+    Meta meta;
+    const auto info = VideoProbe::probe(path);
+    meta.captured = VideoProbe::birthTime(path);
+    if (info) {
+        meta.width = info->width;
+        meta.height = info->height;
+        if (!meta.captured) meta.captured = info->creationTime;
+    }
+    return meta;
+}
+
+Meta readImage(const QString& path, MediaKind kind) {
+    Meta meta;
+    if (auto image = openImage(path)) {
+        meta.width = int(image->pixelWidth());
+        meta.height = int(image->pixelHeight());
+        const Exiv2::ExifData& exif = image->exifData();
+        const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        if (it != exif.end() && it->count() > 0) {
+            const long o = it->toLong();
+            if (o >= 1 && o <= 8) meta.orientation = int(o);
+        }
+        // The original date-time decides when it is there, even when it does not parse.
+        if (const auto original = exifText(exif, "Exif.Photo.DateTimeOriginal")) {
+            meta.captured = exifDate(*original, exifText(exif, "Exif.Photo.SubSecTimeOriginal"));
+        } else if (const auto dateTime = exifText(exif, "Exif.Image.DateTime")) {
+            meta.captured = exifDate(*dateTime, std::nullopt);
+        }
+    }
+    if ((meta.width <= 0 || meta.height <= 0) && kind != MediaKind::raw) {
+        const QSize size = QImageReader(path).size();
+        if (size.isValid()) {
+            meta.width = size.width();
+            meta.height = size.height();
+        }
+    }
+    return meta;
+}
+
+}  // namespace
+
+Meta MetadataLoader::read(const QString& path, MediaKind kind) {
+    if (kind == MediaKind::video) return readVideo(path);
+    return readImage(path, kind);
+}

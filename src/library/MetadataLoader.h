@@ -1,0 +1,56 @@
+#pragma once
+#include "library/MediaKind.h"
+#include "library/Meta.h"
+#include "library/PhotoItem.h"
+#include "platform/Queues.h"
+#include <QString>
+#include <functional>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+// Fills in capture times, pixel sizes, orientations and tags of a folder's photos in the
+// background: from the per-folder cache where the modification time matches exactly,
+// else read in parallel chunks of 48. Tags are always read afresh from the sidecars.
+// Batches reach the main thread only while their load's generation is still current.
+class MetadataLoader {
+public:
+    using Batch = std::vector<std::pair<PhotoRef, Meta>>;
+    using Apply = std::function<void(const Batch& batch, bool done)>;
+
+    static MetadataLoader& shared();
+    MetadataLoader();
+    ~MetadataLoader();
+
+    // Starts a new generation, superseding every earlier load, and loads the photos of
+    // `folder`. Call on the main thread; `apply` runs on the main thread, and the last call
+    // of a load that runs to its end has `done` true. No photos: no call at all.
+    void load(const std::vector<PhotoRef>& photos, const QString& folder, Apply apply);
+
+    // Loads photos that appeared in the folder while a load is running (the rescan case),
+    // without superseding it: queued after it, in the current generation, so the running
+    // load finishes and these follow; both stop when the user leaves the folder.
+    void loadAdded(const std::vector<PhotoRef>& photos, const QString& folder, Apply apply);
+
+    // Supersedes every running or queued load.
+    void cancel();
+
+    // The metadata of one file, tag 0. Synchronous; safe on any thread.
+    static Meta read(const QString& path, MediaKind kind);
+
+    // Number of misses read per batch.
+    static constexpr int chunkSize = 48;
+
+    // Blocks until every queued load has run (tests and the benchmark).
+    void waitForIdle();
+
+private:
+    void enqueue(const std::vector<PhotoRef>& photos, const QString& folder, Apply apply,
+                 quint64 generation);
+    bool isCurrent(quint64 generation) const;
+    void post(quint64 generation, const Apply& apply, Batch batch, bool done);
+
+    mutable std::mutex lock_;
+    quint64 generation_ = 0;
+    SerialQueue queue_;
+};
