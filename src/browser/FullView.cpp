@@ -1,0 +1,319 @@
+#include "browser/FullView.h"
+#include "browser/ThumbCell.h"
+#include "library/Palette.h"
+#include "platform/Queues.h"
+#include <QCursor>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QThreadPool>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <cmath>
+
+namespace {
+int roundHalfAway(double v) { return int(std::lround(v)); }
+}  // namespace
+
+FullView::FullView(FullViewServices services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)) {
+    setAttribute(Qt::WA_StyledBackground, true);
+    setFocusPolicy(Qt::StrongFocus);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Theme::stage());
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    stage = new QWidget;
+    stage->setAutoFillBackground(true);
+    stage->setPalette(pal);
+    stage->installEventFilter(this);
+    info = new InfoPanel;
+    info->setFixedWidth(infoWidth_);
+    line_ = new QWidget;
+    line_->setFixedHeight(1);
+    line_->setAutoFillBackground(true);
+    QPalette linePal = pal;
+    linePal.setColor(QPalette::Window, Theme::line());
+    line_->setPalette(linePal);
+
+    filmstrip = new GridCollectionView(GridCollectionView::Direction::horizontal);
+    filmstrip->setFixedHeight(filmHeight_);
+    filmstrip->setBackgroundColour(Theme::stage());
+    filmstrip->setItemSpacing(6);
+    filmstrip->setLineSpacing(6);
+    filmstrip->setSectionInsets(QMargins(8, 8, 8, 8));
+    filmstrip->setAllowsMultipleSelection(false);
+    filmstrip->registerCell(FilmCell::id, [] { return std::make_shared<FilmCell>(); });
+
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    top->addWidget(stage, 1);
+    top->addWidget(info);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(top, 1);
+    column->addWidget(line_);
+    column->addWidget(filmstrip);
+
+    scroll = new WheelScrollView(stage);
+    scroll->viewport()->setAutoFillBackground(true);
+    scroll->viewport()->setPalette(pal);
+    canvas = scroll->canvas();
+    scroll->onMagnifyEnded = [this] { liveMagnifyEnded(); };
+    scroll->onDoubleClick = [this] { if (onBack) onBack(); };
+    std::weak_ptr<bool> alive = alive_;
+    canvas->canPan = [this, alive] { return !alive.expired() && canPan(); };
+
+    player = new VideoPlayerView(stage);
+    player->hide();
+    gifView = new AnimatedImageView(stage);
+    gifView->hide();
+    pill = new TagPill(stage);
+}
+
+FullView::~FullView() { *alive_ = false; }
+
+void FullView::setInfoWidth(int width) {
+    infoWidth_ = width;
+    info->setFixedWidth(width);
+    info->setVisible(width > 0);
+}
+
+void FullView::setFilmHeight(int height) {
+    filmHeight_ = height;
+    filmstrip->setFixedHeight(height);
+    filmstrip->setVisible(height > 0);
+}
+
+bool FullView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == stage && event->type() == QEvent::Resize) {
+        layoutStage();
+        // Fill follows every change of the stage's size.
+        if (fit && item) applyZoom();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FullView::layoutStage() {
+    const QRect r = stage->rect();
+    scroll->setGeometry(r);
+    player->setGeometry(r);
+    gifView->setGeometry(r);
+    pill->adjustSize();
+    pill->move(r.right() + 1 - 14 - pill->width(), r.bottom() + 1 - 14 - pill->height());
+    pill->raise();
+}
+
+void FullView::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
+
+double FullView::backingScale() const {
+    return window() && window()->windowHandle() ? window()->windowHandle()->devicePixelRatio() : 2.0;
+}
+
+void FullView::setCanvasContents(const QImage& img) { canvas->setContents(img); }
+
+void FullView::display(const PhotoRef& photo) {
+    if (!photo) {
+        item.reset();
+        setCanvasContents(QImage());
+        player->clear();
+        gifView->clear();
+        return;
+    }
+    if (photo == item) {
+        refreshTag();
+        return;
+    }
+    item = photo;
+    player->clear();
+    gifView->clear();
+    showingFull = false;
+    image = QImage();
+    customPercent.reset();
+    refreshTag();
+    loadDetails(photo);
+    if (photo->kind == MediaKind::gif) {
+        scroll->hide();
+        player->hide();
+        gifView->show();
+        gifView->setFile(photo->path);
+        info->histogram->bins.clear();
+        info->histogram->update();
+        return;
+    }
+    if (photo->kind == MediaKind::video) {
+        scroll->hide();
+        gifView->hide();
+        player->show();
+        player->setSource(photo->url());
+        info->histogram->bins.clear();
+        info->histogram->update();
+        return;
+    }
+    scroll->show();
+    player->hide();
+    gifView->hide();
+    pill->raise();
+    if (photo->pixelWidth == 0 && services_.readSize) services_.readSize(*photo);
+    setDocSize(*photo);
+    recenter = true;
+    const QImage cached = services_.cachedPreview ? services_.cachedPreview(photo->path) : QImage();
+    if (!cached.isNull()) {
+        show(cached);
+        if (onDecoded) onDecoded(0, QStringLiteral("cached"));
+    } else {
+        // The thumbnail stands in, stretched, until the preview arrives.
+        setCanvasContents(services_.cachedThumbnail ? services_.cachedThumbnail(photo->path) : QImage());
+        if (services_.preview) {
+            QPointer<FullView> self(this);
+            services_.preview(photo, previewPixels(), 8, [self, photo](const QImage& img, double ms) {
+                if (!self || self->item != photo || img.isNull() || self->showingFull) return;
+                self->show(img);
+                if (self->onDecoded) self->onDecoded(ms, QStringLiteral("decoded"));
+            });
+        }
+    }
+    applyZoom();
+}
+
+void FullView::setDocSize(const PhotoItem& photo) {
+    const double scale = backingScale();
+    const bool turned = photo.orientation >= 5 && photo.orientation <= 8;
+    double w = turned ? photo.pixelHeight : photo.pixelWidth;
+    double h = turned ? photo.pixelWidth : photo.pixelHeight;
+    if (w < 1) w = 3000;
+    if (h <= 0) h = 2000;
+    docSize = QSizeF(w / scale, h / scale);
+    scroll->setDocumentSize(docSize);
+}
+
+void FullView::show(const QImage& img) {
+    setCanvasContents(img);
+    image = img;
+    if (item && item->pixelWidth == 0) {
+        const double scale = backingScale();
+        docSize = QSizeF(img.width() / scale, img.height() / scale);
+        scroll->setDocumentSize(docSize);
+    }
+    if (services_.histogram) {
+        QPointer<FullView> self(this);
+        auto histogram = services_.histogram;
+        const QImage shown = img;
+        utilityPool().start([self, histogram, shown] {
+            std::vector<float> bins = histogram(shown);
+            postToMain([self, shown, bins = std::move(bins)] {
+                if (!self || self->image.cacheKey() != shown.cacheKey()) return;
+                self->info->histogram->bins = bins;
+                self->info->histogram->update();
+            });
+        });
+    }
+    maybeLoadFull();
+}
+
+void FullView::maybeLoadFull() {
+    if (!item || showingFull || image.isNull()) return;
+    if (item->kind == MediaKind::gif || item->kind == MediaKind::video) return;
+    const double shownPixels = scroll->magnification() * docSize.width() * backingScale();
+    if (!(shownPixels > image.width() * 1.08)) return;
+    showingFull = true;
+    if (!services_.full) return;
+    QPointer<FullView> self(this);
+    const PhotoRef photo = item;
+    services_.full(photo, [self, photo](const QImage& img, double ms) {
+        if (!self || self->item != photo || img.isNull()) return;
+        self->setCanvasContents(img);
+        self->image = img;
+        if (self->onDecoded) self->onDecoded(ms, QStringLiteral("full resolution"));
+    });
+}
+
+double FullView::fillScale() const {
+    if (docSize.width() <= 0 || docSize.height() <= 0) return 0;
+    return std::min(scroll->width() / docSize.width(), scroll->height() / docSize.height());
+}
+
+void FullView::applyZoom() {
+    // The stage may have been resized while hidden, without a resize event.
+    if (scroll->geometry() != stage->rect()) layoutStage();
+    if (docSize.width() > 0 && scroll->width() > 0 && !scroll->isHidden()) {
+        const double fill = fillScale();
+        const double target = fit ? fill : zooms[zoomIndex] / 100.0;
+        scroll->minMagnification = std::min(0.1, fill);
+        const QPointF centre = (fit || recenter)
+                                   ? QPointF(docSize.width() / 2, docSize.height() / 2)
+                                   : scroll->visibleDocumentRect().center();
+        recenter = false;
+        scroll->setMagnification(target, centre);
+        info->setZoom(zoomIndex, fit);
+        maybeLoadFull();
+        updatePanCursor();
+    }
+    if (onZoomChanged) onZoomChanged();
+}
+
+void FullView::liveMagnifyEnded() {
+    fit = false;
+    const double p = scroll->magnification() * 100;
+    customPercent = roundHalfAway(p);
+    int best = 0;
+    for (int i = 1; i < int(zooms.size()); ++i)
+        if (std::abs(zooms[i] - p) < std::abs(zooms[best] - p)) best = i;
+    zoomIndex = best;
+    info->setZoom(-1, false);
+    maybeLoadFull();
+    updatePanCursor();
+    if (onZoomChanged) onZoomChanged();
+}
+
+QString FullView::zoomText() const {
+    if (customPercent) return QString::number(*customPercent) + QStringLiteral("%");
+    if (fit) {
+        const double fill = fillScale();
+        if (docSize.width() <= 0 || docSize.height() <= 0 || !(fill > 0)) return QStringLiteral("Fill");
+        return QStringLiteral("Fill \u00B7 ") + QString::number(roundHalfAway(fill * 100)) + QStringLiteral("%");
+    }
+    return QString::number(zooms[zoomIndex]) + QStringLiteral("%");
+}
+
+bool FullView::canPan() const {
+    if (fit || scroll->isHidden() || docSize.width() <= 0) return false;
+    const QSizeF frame = scroll->canvasSize();
+    const QSizeF clip = scroll->clipSize();
+    return frame.width() > clip.width() + 2 || frame.height() > clip.height() + 2;
+}
+
+void FullView::updatePanCursor() {
+    const bool pan = canPan();
+    canvas->setCursor(pan ? Qt::OpenHandCursor : Qt::ArrowCursor);
+}
+
+int FullView::previewPixels() const {
+    const double longer = std::max(stage->width(), stage->height()) * backingScale();
+    return int(std::clamp(longer, 1600.0, 3400.0));
+}
+
+void FullView::loadDetails(const PhotoRef& photo) {
+    const int token = ++detailsToken;
+    if (!services_.details) return;
+    QPointer<FullView> self(this);
+    auto details = services_.details;
+    userInitiatedPool().start([self, details, photo, token] {
+        auto rows = details(photo);
+        postToMain([self, token, rows = std::move(rows)] {
+            if (!self || self->detailsToken != token) return;
+            self->info->setDetails(rows);
+        });
+    });
+}
+
+void FullView::refreshTag() {
+    const int tag = item ? item->tag : 0;
+    pill->set(tag);
+    info->setShownTag(tag);
+    layoutStage();
+}
