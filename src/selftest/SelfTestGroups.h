@@ -15,5 +15,6 @@ struct RunContext {
     QString file(const QString& name) const { return folder + u'/' + name; }
 };
 
+void tagChecks(const RunContext& run);   // colour tags in sidecars
 void sortChecks(const RunContext& run);  // ordering by name and capture time
 }  // namespace SelfTest

@@ -34,6 +34,7 @@ bool run() {
     const auto tag1 = prefs.colour(1);
     context.tag1Label = tag1 ? tag1->name : QStringLiteral("Blue");
 
+    tagChecks(context);
     sortChecks(context);
     // The rename group runs here, on context.file("rename").
     // The import group runs here, on context.file("import").

@@ -21,6 +21,15 @@ printf '%s\n' "$lines" | grep -vqE '^PASS  ' && fail "a line that is not a passe
 
 # The groups' own sentences, in order.
 expected=(
+  "writes KT1_0001.xmp beside the RAW"
+  "writes Photo Mechanic colour class"
+  "writes Lightroom label name"
+  "reads the tag back"
+  "clears the tag"
+  "reads a Lightroom-only Red label"
+  "retags an existing sidecar"
+  "keeps other metadata in the sidecar"
+  "adds the Photo Mechanic namespace"
   "sorts names like the file manager (0002 before 0010)"
   "sorts by capture time"
   "sorts by capture time, newest first"
