@@ -1,0 +1,108 @@
+#pragma once
+#include "imaging/LRU.h"
+#include "library/PhotoItem.h"
+#include <QCache>
+#include <QImage>
+#include <QSet>
+#include <QString>
+#include <QThreadPool>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+// Queue priorities of pipeline requests: waiting work starts highest first.
+namespace QueuePriority {
+constexpr int veryLow = -8;
+constexpr int low = -4;
+constexpr int normal = 0;
+constexpr int high = 4;
+constexpr int veryHigh = 8;
+}  // namespace QueuePriority
+
+// What a decode gave: the image (null on failure), the road it took and its time.
+struct DecodedImage {
+    QImage image;
+    QString label;
+    double milliseconds = 0;
+};
+
+// The process-wide service that hands images to the interface: thumbnails (memory cache,
+// disk cache, else decoded), screen previews and full-resolution images, decoded on two
+// pools by priority. Requests for one file share one decode, work not yet started can be
+// dropped, and results arrive on the main thread as QImage (a thumbnail already in memory
+// is handed over at once, on the calling thread). Memory caches are keyed by path,
+// modification time and size, so an edited file never shows an old picture.
+class ImagePipeline {
+public:
+    // A null image means none could be made.
+    using ThumbnailDone = std::function<void(const QImage& image)>;
+    using PreviewDone = std::function<void(const QImage& image, double milliseconds)>;
+    using Decode = std::function<DecodedImage(const QString& path, MediaKind kind,
+                                              std::optional<int> orientation,
+                                              std::optional<int> maxPixel)>;
+
+    static ImagePipeline& shared();
+    // Tests give their own decoder and disk-cache folder.
+    explicit ImagePipeline(Decode decode = defaultDecode(), QString diskDir = QString());
+    ~ImagePipeline();  // drops queued work, waits for running work
+    ImagePipeline(const ImagePipeline&) = delete;
+    ImagePipeline& operator=(const ImagePipeline&) = delete;
+
+    static constexpr int thumbPixels = 448;
+    static constexpr qint64 thumbCacheBytes = 734003200;  // 700 MiB of decoded pixels
+    static constexpr int previewCapacity = 16;
+    static constexpr int fullCapacity = 3;
+    static constexpr int previewThreads = 4;
+    static int thumbThreads();  // max(processors - 1, 2)
+
+    void thumbnail(const PhotoRef& photo, int priority, ThumbnailDone done);
+    // `done` may be empty: a prefetch that only fills the cache.
+    void preview(const PhotoRef& photo, int maxPixel, int priority, PreviewDone done);
+    // Drops queued previews of every path not in `keeping`; running ones finish.
+    void cancelPreviews(const QSet<QString>& keeping);
+    void full(const PhotoRef& photo, PreviewDone done);
+    // Drops every thumbnail request not yet started; their completions are never called.
+    void cancelThumbnails();
+
+    // What the full view can show at once, without a request.
+    QImage cachedThumbnail(const PhotoItem& photo);
+    QImage cachedPreview(const PhotoItem& photo);
+
+    // The thumbnail disk cache, by file name stem (ThumbKey::diskName).
+    QImage readDisk(const QString& name) const;
+    void writeDisk(const QImage& image, const QString& name) const;
+    QString diskDir() const { return diskDir_; }
+
+    // Blocks until both pools are idle (tests and the benchmark).
+    void waitForIdle();
+
+    // The decoder the shared pipeline uses.
+    static Decode defaultDecode();
+
+private:
+    class Operation;
+    struct PreviewOp {
+        QString path;
+        Operation* operation = nullptr;
+        int priority = 0;
+        std::vector<PreviewDone> waiters;
+    };
+
+    void storeThumbnail(const QString& key, const QImage& image);
+
+    Decode decode_;
+    QString diskDir_;
+    QThreadPool thumbPool_;
+    QThreadPool previewPool_;
+
+    std::mutex thumbCacheLock_;
+    QCache<QString, QImage> thumbCache_;
+
+    std::mutex lock_;  // guards everything below
+    std::map<QString, std::vector<ThumbnailDone>> thumbWaiters_;
+    std::map<QString, PreviewOp> previewOps_;
+    LRU<QString, QImage> previews_{previewCapacity};
+    LRU<QString, QImage> fulls_{fullCapacity};
+};
