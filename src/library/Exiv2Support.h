@@ -6,6 +6,8 @@
 // Exiv2 set up once for use from many threads (its XMP parser must be initialised before
 // the first parallel read) and kept quiet: a damaged file is a missing result, not output.
 namespace Exiv2Support {
-// The file opened with its metadata read, or null when Exiv2 cannot read it.
+// The file opened with its metadata read, or null when Exiv2 cannot read it. Only the
+// first part of the file is read where that holds the metadata, as it does for nearly
+// every photo; the whole file is opened only when the metadata lies further in.
 std::unique_ptr<Exiv2::Image> open(const QString& path);
 }  // namespace Exiv2Support

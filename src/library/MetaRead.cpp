@@ -1,18 +1,12 @@
 // Reading one file's capture time, pixel size and orientation: videos from the file
-// system and the container, still images from their EXIF through Exiv2, fed only the
-// first part of the file where that holds the metadata.
+// system and the container, still images from their EXIF through Exiv2.
 #include "library/Exiv2Support.h"
 #include "library/MetadataLoader.h"
 #include "library/VideoProbe.h"
 #include <QDateTime>
-#include <QFile>
 #include <QImageReader>
 
 namespace {
-
-// Metadata of ordinary images sits in the first few kilobytes; 256 KiB also covers large
-// maker notes and the frame header after big ICC profiles.
-constexpr qint64 kPrefixBytes = 256 * 1024;
 
 std::optional<QString> exifText(const Exiv2::ExifData& exif, const char* key) {
     const auto it = exif.findKey(Exiv2::ExifKey(key));
@@ -36,26 +30,6 @@ std::optional<double> exifDate(const QString& text, const std::optional<QString>
     return seconds;
 }
 
-std::unique_ptr<Exiv2::Image> openImage(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return nullptr;
-    const QByteArray prefix = file.read(kPrefixBytes);
-    const bool whole = file.size() <= prefix.size();
-    try {
-        std::unique_ptr<Exiv2::Image> image(
-            Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(prefix.constData()),
-                                      long(prefix.size()))
-                .release());
-        if (image) {
-            image->readMetadata();
-            if (whole || image->pixelWidth() > 0) return image;
-        }
-    } catch (...) {
-    }
-    if (whole) return nullptr;
-    return Exiv2Support::open(path);  // the metadata lies further in
-}
-
 Meta readVideo(const QString& path) {
     Meta meta;
     const auto info = VideoProbe::probe(path);
@@ -70,7 +44,7 @@ Meta readVideo(const QString& path) {
 
 Meta readImage(const QString& path, MediaKind kind) {
     Meta meta;
-    if (auto image = openImage(path)) {
+    if (auto image = Exiv2Support::open(path)) {
         meta.width = int(image->pixelWidth());
         meta.height = int(image->pixelHeight());
         const Exiv2::ExifData& exif = image->exifData();

@@ -38,6 +38,10 @@ public:
     // The metadata of one file, tag 0. Synchronous; safe on any thread.
     static Meta read(const QString& path, MediaKind kind);
 
+    // The "Info" rows of a photo, (name, value) in display order. Reads the file afresh
+    // each time; may block on the file, so call it off the main thread.
+    static std::vector<std::pair<QString, QString>> details(const PhotoItem& photo);
+
     // Number of misses read per batch.
     static constexpr int chunkSize = 48;
 

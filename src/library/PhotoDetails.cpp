@@ -1,0 +1,140 @@
+// The rows of the information panel's "Info" section for one photo or video.
+#include "library/ByteCount.h"
+#include "library/Exiv2Support.h"
+#include "library/MetadataLoader.h"
+#include "library/VideoProbe.h"
+#include <QDateTime>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+using Rows = std::vector<std::pair<QString, QString>>;
+
+// The camera values rows 4 to 10 are made from, whatever the file's kind.
+struct CameraValues {
+    std::optional<QString> model;
+    std::optional<QString> lens;
+    std::optional<double> focal;
+    std::optional<long> iso;
+    std::optional<double> fNumber;
+    std::optional<double> exposure;
+    std::optional<double> bias;
+};
+
+bool isNumber(Exiv2::TypeId t) {
+    switch (t) {
+    case Exiv2::unsignedByte: case Exiv2::unsignedShort: case Exiv2::unsignedLong:
+    case Exiv2::unsignedRational: case Exiv2::signedByte: case Exiv2::signedShort:
+    case Exiv2::signedLong: case Exiv2::signedRational: case Exiv2::tiffFloat:
+    case Exiv2::tiffDouble:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isInteger(Exiv2::TypeId t) {
+    return t == Exiv2::unsignedByte || t == Exiv2::unsignedShort || t == Exiv2::unsignedLong ||
+           t == Exiv2::signedByte || t == Exiv2::signedShort || t == Exiv2::signedLong;
+}
+
+std::optional<QString> text(const Exiv2::ExifData& exif, const char* key) {
+    const auto it = exif.findKey(Exiv2::ExifKey(key));
+    if (it == exif.end() || it->typeId() != Exiv2::asciiString) return std::nullopt;
+    const QString v = QString::fromStdString(it->toString()).trimmed();
+    if (v.isEmpty()) return std::nullopt;
+    return v;
+}
+
+std::optional<double> number(const Exiv2::ExifData& exif, const char* key) {
+    const auto it = exif.findKey(Exiv2::ExifKey(key));
+    if (it == exif.end() || !isNumber(it->typeId()) || it->count() == 0) return std::nullopt;
+    const double v = it->toFloat(0);
+    if (!std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+CameraValues fromImage(const QString& path) {
+    CameraValues v;
+    const auto image = Exiv2Support::open(path);
+    if (!image) return v;
+    try {
+        const Exiv2::ExifData& exif = image->exifData();
+        v.model = text(exif, "Exif.Image.Model");
+        v.lens = text(exif, "Exif.Photo.LensModel");
+        v.focal = number(exif, "Exif.Photo.FocalLength");
+        const auto iso = exif.findKey(Exiv2::ExifKey("Exif.Photo.ISOSpeedRatings"));
+        if (iso != exif.end() && isInteger(iso->typeId()) && iso->count() > 0)
+            v.iso = iso->toLong(0);
+        v.fNumber = number(exif, "Exif.Photo.FNumber");
+        v.exposure = number(exif, "Exif.Photo.ExposureTime");
+        v.bias = number(exif, "Exif.Photo.ExposureBiasValue");
+    } catch (...) {
+    }
+    return v;
+}
+
+// Half away from zero, when the value fits an integer.
+std::optional<long long> rounded(double v) {
+    if (!std::isfinite(v)) return std::nullopt;
+    const double r = std::round(v);
+    if (r < double(INT_MIN) || r > double(INT_MAX)) return std::nullopt;
+    return static_cast<long long>(r);
+}
+
+void addCameraRows(Rows& rows, const CameraValues& v) {
+    if (v.model) rows.emplace_back("Camera", *v.model);
+    if (v.lens) rows.emplace_back("Lens", *v.lens);
+    if (v.focal)
+        if (const auto mm = rounded(*v.focal)) rows.emplace_back("Focal length", QString::number(*mm) + " mm");
+    if (v.iso) rows.emplace_back("ISO", QString::number(*v.iso));
+    if (v.fNumber) rows.emplace_back("Aperture", QString::asprintf("f/%.1f", *v.fNumber));
+    if (v.exposure && *v.exposure > 0) {
+        if (*v.exposure < 1) {
+            if (const auto d = rounded(1 / *v.exposure)) rows.emplace_back("Shutter", "1/" + QString::number(*d));
+        } else if (std::isfinite(*v.exposure)) {
+            rows.emplace_back("Shutter", QString::asprintf("%.1fs", *v.exposure));
+        }
+    }
+    if (v.bias) rows.emplace_back("Exp. comp.", QString::asprintf("%+.1f", *v.bias));
+}
+
+QString folderName(const QString& path) {
+    const QString parent = path.left(path.lastIndexOf(u'/'));
+    return parent.mid(parent.lastIndexOf(u'/') + 1);
+}
+
+}  // namespace
+
+std::vector<std::pair<QString, QString>> MetadataLoader::details(const PhotoItem& photo) {
+    Rows rows;
+    auto local = [](double seconds) {
+        return QDateTime::fromMSecsSinceEpoch(qint64(std::floor(seconds * 1000)));
+    };
+    const QDateTime when = local(photo.captured.value_or(photo.modified));
+    rows.emplace_back("Date", when.toString("dd/MM/yy"));
+    rows.emplace_back("Time", when.toString("HH:mm:ss"));
+
+    if (photo.kind == MediaKind::video) {
+        const auto info = VideoProbe::probe(photo.path);
+        if (info && info->duration && std::isfinite(*info->duration) && *info->duration > 0) {
+            const long long s = static_cast<long long>(*info->duration);
+            rows.emplace_back("Duration", QString::asprintf("%lld:%02lld", s / 60, s % 60));
+        }
+    } else {
+        addCameraRows(rows, fromImage(photo.path));
+    }
+
+    const bool turned = photo.orientation >= 5;
+    const int first = turned ? photo.pixelHeight : photo.pixelWidth;
+    const int second = turned ? photo.pixelWidth : photo.pixelHeight;
+    if (first > 0)
+        rows.emplace_back("Dimensions", QString::number(first) + QString::fromUtf8(" × ") +
+                                            QString::number(second));
+    rows.emplace_back("File size", ByteCount::file(photo.fileSize));
+    const QDateTime modified = local(photo.modified);
+    rows.emplace_back("Modified", modified.toString("dd/MM/yy") + u' ' + modified.toString("HH:mm:ss"));
+    rows.emplace_back("Folder", folderName(photo.path));
+    return rows;
+}
