@@ -161,13 +161,13 @@ void FullView::display(const PhotoRef& photo) {
     if (photo->pixelWidth == 0 && services_.readSize) services_.readSize(*photo);
     setDocSize(*photo);
     recenter = true;
-    const QImage cached = services_.cachedPreview ? services_.cachedPreview(photo->path) : QImage();
+    const QImage cached = services_.cachedPreview ? services_.cachedPreview(*photo) : QImage();
     if (!cached.isNull()) {
         show(cached);
         if (onDecoded) onDecoded(0, QStringLiteral("cached"));
     } else {
         // The thumbnail stands in, stretched, until the preview arrives.
-        setCanvasContents(services_.cachedThumbnail ? services_.cachedThumbnail(photo->path) : QImage());
+        setCanvasContents(services_.cachedThumbnail ? services_.cachedThumbnail(*photo) : QImage());
         if (services_.preview) {
             QPointer<FullView> self(this);
             services_.preview(photo, previewPixels(), 8, [self, photo](const QImage& img, double ms) {

@@ -17,8 +17,8 @@
 struct FullViewServices {
     using ImageDone = std::function<void(const QImage& image, double milliseconds)>;
     // Images that can be shown at once, from memory.
-    std::function<QImage(const QString& path)> cachedPreview;
-    std::function<QImage(const QString& path)> cachedThumbnail;
+    std::function<QImage(const PhotoItem&)> cachedPreview;
+    std::function<QImage(const PhotoItem&)> cachedThumbnail;
     std::function<void(const PhotoRef&, int maxPixel, int priority, ImageDone)> preview;
     std::function<void(const PhotoRef&, ImageDone)> full;
     // Fills the pixel size and orientation of a photo whose metadata has not arrived yet.

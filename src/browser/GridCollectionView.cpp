@@ -62,6 +62,12 @@ void GridCollectionView::setBackgroundColour(const QColor& colour) {
 
 void GridCollectionView::reloadData() {
     recycleAll();
+    // Item numbers change meaning: every prefetch made for the old numbers is void.
+    if (!prefetched_.empty()) {
+        const std::vector<int> old(prefetched_.begin(), prefetched_.end());
+        prefetched_.clear();
+        if (source_) source_->cancelPrefetching(this, old);
+    }
     count_ = source_ ? std::max(0, source_->numberOfItems(this)) : 0;
     selected_.resize(count_, 0);
     selectedCount_ = int(std::count(selected_.begin(), selected_.end(), 1));
@@ -70,12 +76,14 @@ void GridCollectionView::reloadData() {
 }
 
 void GridCollectionView::invalidateLayout() {
+    const QSize oldSize = itemSize_;
+    const int oldColumns = columns();
     if (source_) {
         const QSize s = source_->sizeForItems(this);
         itemSize_ = QSize(std::max(1, s.width()), std::max(1, s.height()));
     }
-    // Every cell may sit elsewhere now: lay them out afresh.
-    recycleAll();
+    // Cells that may sit elsewhere now are laid out afresh; an unchanged grid keeps them.
+    if (itemSize_ != oldSize || columns() != oldColumns) recycleAll();
     updateScrollBars();
     updateVisibleCells();
     viewport()->update();

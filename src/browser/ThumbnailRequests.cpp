@@ -1,4 +1,6 @@
 #include "browser/ThumbnailRequests.h"
+#include "platform/Queues.h"
+#include <atomic>
 #include <map>
 
 struct ThumbnailRequests::State {
@@ -16,6 +18,23 @@ struct ThumbnailRequests::State {
     // Ordered by priority (highest first), then by arrival.
     std::map<std::pair<int, Ticket>, Entry> queue;
     std::map<Ticket, int> keyOf;
+};
+
+struct ThumbnailRequests::Guard {
+    Guard(const std::shared_ptr<State>& s, std::uint64_t g) : state(s), generation(g) {}
+    ~Guard() {
+        if (finished) return;
+        // Possibly on a pipeline thread: the count belongs to the main thread.
+        postToMain([state = state, generation = generation] {
+            auto s = state.lock();
+            if (!s || generation != s->generation) return;
+            --s->inFlight;
+            pump(s);
+        });
+    }
+    std::weak_ptr<State> state;
+    std::uint64_t generation;
+    std::atomic<bool> finished{false};
 };
 
 ThumbnailRequests::ThumbnailRequests(Submit submit, int maxInFlight)
@@ -58,16 +77,16 @@ void ThumbnailRequests::pump(const std::shared_ptr<State>& state) {
         state->keyOf.erase(node.key().second);
         State::Entry entry = std::move(node.mapped());
         ++state->inFlight;
-        std::weak_ptr<State> weak = state;
-        const std::uint64_t generation = state->generation;
-        auto finished = std::make_shared<bool>(false);
-        // The pipeline may answer at once (a memory-cache hit) or later on the main thread.
+        // The pipeline may answer at once (a memory-cache hit), later on the main thread,
+        // or never when it drops its waiting requests: then the guard notices that the
+        // completion was thrown away uncalled and frees its place.
+        auto guard = std::make_shared<Guard>(state, state->generation);
         state->submit(entry.photo, entry.priority,
-                      [weak, generation, finished, done = std::move(entry.done)](const QImage& image) {
-                          if (*finished) return;
-                          *finished = true;
-                          auto state = weak.lock();
-                          if (!state || generation != state->generation) return;
+                      [guard, done = std::move(entry.done)](const QImage& image) {
+                          if (guard->finished) return;
+                          guard->finished = true;
+                          auto state = guard->state.lock();
+                          if (!state || guard->generation != state->generation) return;
                           --state->inFlight;
                           if (done) done(image);
                           pump(state);

@@ -12,8 +12,8 @@
 class ThumbnailRequests {
 public:
     using Done = std::function<void(const QImage&)>;
-    // Passes one request to the pipeline; `done` must be called exactly once, on the main
-    // thread, unless the pipeline's waiting requests are dropped (see `reset`).
+    // Passes one request to the pipeline, which calls `done` on the main thread, or drops
+    // it uncalled.
     using Submit = std::function<void(const PhotoRef&, int priority, Done done)>;
     using Ticket = std::uint64_t;
 
@@ -31,6 +31,7 @@ public:
 
 private:
     struct State;
+    struct Guard;
     static void pump(const std::shared_ptr<State>& state);
     // Shared with the completions, which may outlive this object.
     std::shared_ptr<State> state_;

@@ -11,8 +11,8 @@ struct FakeImages {
     std::vector<int> previewSizes;
     FullViewServices services() {
         FullViewServices s;
-        s.cachedPreview = [this](const QString& p) { return previews.count(p) ? previews[p] : QImage(); };
-        s.cachedThumbnail = [this](const QString& p) { return thumbs.count(p) ? thumbs[p] : QImage(); };
+        s.cachedPreview = [this](const PhotoItem& p) { return previews.count(p.path) ? previews[p.path] : QImage(); };
+        s.cachedThumbnail = [this](const PhotoItem& p) { return thumbs.count(p.path) ? thumbs[p.path] : QImage(); };
         s.preview = [this](const PhotoRef& photo, int maxPixel, int, FullViewServices::ImageDone done) {
             previewSizes.push_back(maxPixel);
             pendingPreviews.push_back({photo, std::move(done)});

@@ -1,4 +1,5 @@
 #include "browser/ThumbnailRequests.h"
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -64,6 +65,13 @@ TEST(ThumbnailRequests, ResetForgetsLateAnswersAndImmediateAnswersKeepFlowing) {
     pipeline.finishFirst();  // the old folder's answer arrives late
     EXPECT_EQ(delivered, 0);
     EXPECT_EQ(requests.inFlight(), 1);
+
+    // The pipeline drops its waiting requests uncalled: their places are freed.
+    pipeline.pending.clear();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requests.inFlight(), 0);
+    requests.request(photo("after"), 4, [&](const QImage&) { ++delivered; });
+    EXPECT_EQ(pipeline.handedOver.back(), "after");
 
     FakePipeline cached;
     cached.answerAtOnce = true;
