@@ -24,8 +24,12 @@ int FileSystem::info(const QString& path, struct stat& st) {
 
 int FileSystem::openRead(const QString& path, int& fd) {
     fd = ::open(path.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
-    return fd >= 0 ? 0 : errno;
+    if (fd < 0) return errno;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return 0;
 }
+
+int FileSystem::status(int fd, struct stat& st) { return ::fstat(fd, &st) == 0 ? 0 : errno; }
 
 int FileSystem::createNew(const QString& path, int& fd) {
     fd = ::open(path.toUtf8().constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,

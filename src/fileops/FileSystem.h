@@ -18,6 +18,8 @@ public:
     // lstat: a dangling link still counts as something at that name.
     virtual int info(const QString& path, struct stat& st);
     virtual int openRead(const QString& path, int& fd);
+    // fstat of an open file.
+    virtual int status(int fd, struct stat& st);
     // Creates a file that did not exist, readable and writable by the owner only.
     virtual int createNew(const QString& path, int& fd);
     // Reads up to `size` bytes; `got` 0 at the end of the file.

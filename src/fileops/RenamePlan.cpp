@@ -1,6 +1,7 @@
 #include "fileops/RenamePlan.h"
 #include "fileops/RenameTemplate.h"
 #include "library/MediaKind.h"
+#include "library/XMPStore.h"
 #include <QDir>
 #include <QHash>
 #include <QSet>
@@ -48,17 +49,6 @@ struct FolderView {
                                            QDir::NoDotAndDotDot,
                                        QDir::Unsorted);
         for (const QString& n : names) byBase[FileNames::baseName(n)] << n;
-    }
-    // The tag file of an exact base name: extension "xmp" in any letter case, the
-    // lower-case spelling first.
-    std::optional<QString> tagFile(const QString& base) const {
-        std::optional<QString> found;
-        for (const QString& n : byBase.value(base)) {
-            const QString ext = FileNames::extension(n);
-            if (ext == u"xmp") return n;
-            if (!found && ext.compare(u"xmp", Qt::CaseInsensitive) == 0) found = n;
-        }
-        return found;
     }
     // Media files of an exact base name, by name.
     QStringList media(const QString& base) const {
@@ -127,20 +117,20 @@ RenamePlan RenamePlan::make(const std::vector<PhotoRef>& photos, const QString& 
         const QString dir = folderOf(e.item->path);
         const FolderView& view = folder(dir);
         const QString base = e.item->baseName();
-        const auto tag = view.tagFile(base);
+        const auto tag = XMPStore::existingSidecar(e.item->path);
         if (!tag) continue;
         bool partnerStays = false;
         for (const QString& m : view.media(base))
             if (!movedPhotos.contains(joined(dir, m))) partnerStays = true;
         const QString newTag = newBases.value(key) + QStringLiteral(".xmp");
-        if (partnerStays || *tag == newTag) continue;
-        tagMoves.push_back({i, {joined(dir, *tag), joined(dir, newTag)}});
+        if (partnerStays || FileNames::lastComponent(*tag) == newTag) continue;
+        tagMoves.push_back({i, {*tag, joined(dir, newTag)}});
     }
 
     // Names that stay in each folder: everything but the selected photos and moving tag files.
     QSet<QString> leaving;
     for (const Entry& e : plan.entries) leaving.insert(QDir::cleanPath(e.item->path).toLower());
-    for (const TagMove& t : tagMoves) leaving.insert(t.move.from.toLower());
+    for (const TagMove& t : tagMoves) leaving.insert(QDir::cleanPath(t.move.from).toLower());
     std::map<QString, QSet<QString>> staying;
     auto stayingIn = [&](const QString& dir) -> const QSet<QString>& {
         auto it = staying.find(dir);

@@ -1,0 +1,160 @@
+#include "fileops/CopyFile.h"
+#include <QUuid>
+#include <cerrno>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+constexpr std::size_t kChunk = 4 << 20;
+constexpr std::size_t kSlots = 4;
+
+// The buffers a copy reads into, and the SHA-256 of what passes through them. For files
+// of more than one chunk a thread of its own hashes each chunk while the next is read and
+// written, so hashing adds nothing to the time of the copy.
+class HashingRing {
+public:
+    HashingRing(bool hashing, bool threaded) : hashing_(hashing) {
+        if (hashing && threaded) worker_ = std::thread([this] { work(); });
+    }
+    ~HashingRing() {
+        {
+            std::lock_guard lock(m_);
+            stop_ = true;
+        }
+        cv_.notify_all();
+        if (worker_.joinable()) worker_.join();
+    }
+
+    // The buffer to read the next chunk into, once the hasher is done with it.
+    char* next() {
+        const std::size_t slot = submitted_ % kSlots;
+        if (worker_.joinable()) {
+            std::unique_lock lock(m_);
+            cv_.wait(lock, [&] { return submitted_ - hashed_ < kSlots; });
+        }
+        if (!slots_[slot]) slots_[slot].reset(new char[kChunk]);
+        return slots_[slot].get();
+    }
+    // The buffer from next() now holds n bytes; it stays untouched until hashed.
+    void filled(std::size_t n) {
+        const std::size_t slot = submitted_ % kSlots;
+        if (!hashing_) {
+            ++submitted_;
+            return;
+        }
+        if (!worker_.joinable()) {
+            hash_.update(slots_[slot].get(), n);
+            ++submitted_;
+            return;
+        }
+        {
+            std::lock_guard lock(m_);
+            sizes_[slot] = n;
+            ++submitted_;
+        }
+        cv_.notify_all();
+    }
+    Sha256::Digest finish() {
+        if (worker_.joinable()) {
+            std::unique_lock lock(m_);
+            cv_.wait(lock, [&] { return hashed_ == submitted_; });
+        }
+        return hash_.finish();
+    }
+
+private:
+    void work() {
+        std::unique_lock lock(m_);
+        for (;;) {
+            cv_.wait(lock, [&] { return stop_ || hashed_ < submitted_; });
+            if (hashed_ == submitted_) return;  // stopping with nothing left
+            const std::size_t slot = hashed_ % kSlots, n = sizes_[slot];
+            lock.unlock();
+            hash_.update(slots_[slot].get(), n);
+            lock.lock();
+            ++hashed_;
+            cv_.notify_all();
+        }
+    }
+
+    const bool hashing_;
+    std::unique_ptr<char[]> slots_[kSlots];
+    std::size_t sizes_[kSlots] = {};
+    std::size_t submitted_ = 0, hashed_ = 0;
+    bool stop_ = false;
+    Sha256 hash_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::thread worker_;
+};
+
+QString folderOf(const QString& path) { return path.left(path.lastIndexOf(u'/') + 1); }
+
+CopyOutcome failure(int error) { return {CopyOutcome::Result::failed, error, false, false}; }
+
+// Writes the source into the open hidden file; 0 or an errno value.
+int pour(FileSystem& fs, int in, int out, HashingRing& ring) {
+    for (;;) {
+        char* buffer = ring.next();
+        std::size_t got = 0;
+        if (const int err = fs.read(in, buffer, kChunk, got)) return err;
+        if (got == 0) return 0;
+        ring.filled(got);
+        if (const int err = fs.write(out, buffer, got)) return err;
+    }
+}
+}  // namespace
+
+CopyOutcome copyFile(const QString& source, const QString& target, bool verify, FileSystem& fs) {
+    int in = -1;
+    if (const int err = fs.openRead(source, in)) return failure(err);
+    struct stat st {};
+    if (const int err = fs.status(in, st)) {
+        fs.close(in);
+        return failure(err);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        fs.close(in);
+        return failure(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    }
+
+    QString temporary;
+    int out = -1, err = EEXIST;
+    for (int attempt = 0; attempt < 8 && err == EEXIST; ++attempt) {
+        temporary = folderOf(target) + QStringLiteral(".quillmoor-copy-") +
+                    QUuid::createUuid().toString(QUuid::Id128).left(12);
+        err = fs.createNew(temporary, out);
+    }
+    if (err) {
+        fs.close(in);
+        return failure(err);
+    }
+
+    HashingRing ring(verify, st.st_size > off_t(kChunk));
+    err = pour(fs, in, out, ring);
+    fs.close(in);
+    if (!err) err = fs.keepAttributes(out, st);
+    if (!err) err = fs.sync(out);
+    if (const int closed = fs.close(out); !err) err = closed;
+    const Sha256::Digest streamed = ring.finish();
+    auto discard = [&](CopyOutcome outcome) {
+        fs.remove(temporary);  // nothing more can be done when this fails; the name is hidden
+        return outcome;
+    };
+    if (err) return discard(failure(err));
+
+    CopyOutcome done{CopyOutcome::Result::copied, 0, false, false};
+    if (verify) {
+        Sha256::Digest onDrive{};
+        if (fs.hashFromDrive(temporary, onDrive) != 0 || onDrive != streamed)
+            return discard({CopyOutcome::Result::mismatch, 0, false, false});
+        done.verified = true;
+    }
+    err = fs.rename(temporary, target);
+    if (err == EEXIST) return discard({CopyOutcome::Result::targetTaken, 0, false, false});
+    if (err) return discard(failure(err));
+    done.synced = fs.syncFolder(folderOf(target)) == 0;
+    return done;
+}

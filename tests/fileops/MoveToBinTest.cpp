@@ -1,0 +1,64 @@
+#include "fileops/FileOps.h"
+#include "TestFolder.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+namespace {
+struct BinFolder {
+    TestFolder dir;
+    BinFolder() {
+        for (const char* n : {"K_0001.CR3", "K_0001.JPG", "K_0001.xmp", "K_0002.CR3", "K_0002.xmp",
+                              "K_0003.CR3", "K_0003.MOV", "K_0003.XMP", "K_0004.CR3", "k_0004.xmp",
+                              "K_0005.JPG", "K_0005.Xmp", "lone.xmp"})
+            dir.write(n, n);
+    }
+    QStringList paths(const QStringList& names) const {
+        QStringList out;
+        for (const QString& n : names) out << dir.file(n);
+        return out;
+    }
+    QStringList planned(const QStringList& names) const {
+        QStringList out;
+        for (const QString& p : FileOps::binPlan(paths(names))) out << QFileInfo(p).fileName();
+        return out;
+    }
+};
+}  // namespace
+
+TEST(MoveToBin, TagFilesGoOnlyWithEveryPhotoThatUsesThem) {
+    BinFolder f;
+    struct Case { QStringList selected, planned; };
+    const Case cases[] = {
+        {{"K_0001.CR3"}, {"K_0001.CR3"}},                                  // the JPEG still uses it
+        {{"K_0001.CR3", "K_0001.JPG"}, {"K_0001.CR3", "K_0001.JPG", "K_0001.xmp"}},
+        {{"K_0002.CR3", "K_0002.CR3"}, {"K_0002.CR3", "K_0002.xmp"}},      // selected twice, planned once
+        {{"K_0003.CR3"}, {"K_0003.CR3"}},                                  // a video partner stays
+        {{"K_0003.MOV", "K_0003.CR3"}, {"K_0003.MOV", "K_0003.CR3", "K_0003.XMP"}},
+        {{"K_0004.CR3"}, {"K_0004.CR3"}},                                  // base names differ in case
+        {{"K_0005.JPG"}, {"K_0005.JPG", "K_0005.Xmp"}},
+        {{"lone.xmp"}, {"lone.xmp"}},
+        {{}, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(f.planned(c.selected), c.planned) << c.selected.join(",").toStdString();
+}
+
+TEST(MoveToBin, BinsWhereTheyCanBePutBack) {
+    BinFolder f;
+    const auto r = FileOps::moveToBin(f.paths({"K_0002.CR3", "gone.JPG"}));
+    ASSERT_EQ(r.failed.size(), 1u);
+    EXPECT_EQ(r.failed[0].first, "gone.JPG");
+    EXPECT_FALSE(r.failed[0].second.isEmpty());
+    ASSERT_EQ(r.binned.size(), 2);
+    for (const QString n : {"K_0002.CR3", "K_0002.xmp"}) {
+        EXPECT_FALSE(QFileInfo::exists(f.dir.file(n)));
+        const QString inBin = r.binned.value(f.dir.file(n));
+        EXPECT_NE(inBin, f.dir.file(n));
+        EXPECT_TRUE(inBin.startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                                     "/Trash/files/")) << inBin.toStdString();
+        EXPECT_EQ(readAll(inBin), QByteArray(n.toUtf8())) << inBin.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(f.dir.file("K_0001.CR3")));
+    EXPECT_TRUE(QFileInfo::exists(f.dir.file("K_0001.xmp")));
+}
