@@ -17,4 +17,5 @@ struct RunContext {
 
 void tagChecks(const RunContext& run);   // colour tags in sidecars
 void sortChecks(const RunContext& run);  // ordering by name and capture time
+void renameChecks(const QString& folder);  // rename templates, plans and renames on disk
 }  // namespace SelfTest

@@ -36,7 +36,7 @@ bool run() {
 
     tagChecks(context);
     sortChecks(context);
-    // The rename group runs here, on context.file("rename").
+    renameChecks(context.file("rename"));
     // The import group runs here, on context.file("import").
 
     writeSummary();
