@@ -5,9 +5,10 @@
 namespace Exiv2Support {
 namespace {
 
-// Metadata of ordinary images sits in the first few kilobytes; 256 KiB also covers large
-// maker notes and the frame header after big ICC profiles.
-constexpr qint64 kPrefixBytes = 256 * 1024;
+// Metadata of ordinary images sits in the first few kilobytes: 64 KiB holds a whole EXIF
+// segment and, nearly always, the frame header after it; 1 MiB covers big ICC profiles
+// and previews stored ahead of the frame.
+constexpr qint64 kPrefixes[] = {64 * 1024, 1024 * 1024};
 
 void setUp() {
     static std::once_flag once;
@@ -32,22 +33,39 @@ std::unique_ptr<Exiv2::Image> readFrom(Exiv2::Image::AutoPtr opened) {
 std::unique_ptr<Exiv2::Image> open(const QString& path) {
     setUp();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return nullptr;
-    const QByteArray prefix = file.read(kPrefixBytes);
-    const bool whole = file.size() <= prefix.size();
-    file.close();
-    try {
-        auto image = readFrom(Exiv2::ImageFactory::open(
-            reinterpret_cast<const Exiv2::byte*>(prefix.constData()), long(prefix.size())));
-        if (image && (whole || image->pixelWidth() > 0)) return image;
-    } catch (...) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return nullptr;
+    const qint64 size = file.size();
+    QByteArray head;
+    for (const qint64 prefix : kPrefixes) {
+        if (!head.isEmpty() && head.size() >= size) break;
+        head += file.read(prefix - head.size());
+        const bool whole = head.size() >= size;
+        try {
+            auto image = readFrom(Exiv2::ImageFactory::open(
+                reinterpret_cast<const Exiv2::byte*>(head.constData()), long(head.size())));
+            if (image && (whole || image->pixelWidth() > 0)) return image;
+        } catch (...) {
+        }
+        if (whole) return nullptr;
     }
-    if (whole) return nullptr;
+    file.close();
     try {
         return readFrom(Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString()));
     } catch (...) {
         return nullptr;
     }
+}
+
+Exiv2::ExifData decodeExif(const QByteArray& tiff) {
+    setUp();
+    Exiv2::ExifData exif;
+    try {
+        Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(tiff.constData()),
+                                  uint32_t(tiff.size()));
+    } catch (...) {
+        exif.clear();
+    }
+    return exif;
 }
 
 }  // namespace Exiv2Support

@@ -10,4 +10,7 @@ namespace Exiv2Support {
 // first part of the file is read where that holds the metadata, as it does for nearly
 // every photo; the whole file is opened only when the metadata lies further in.
 std::unique_ptr<Exiv2::Image> open(const QString& path);
+// An EXIF block (a TIFF header and its directories) held in memory; empty when it does
+// not decode.
+Exiv2::ExifData decodeExif(const QByteArray& tiff);
 }  // namespace Exiv2Support

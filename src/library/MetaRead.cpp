@@ -1,6 +1,7 @@
 // Reading one file's capture time, pixel size and orientation: videos from the file
 // system and the container, still images from their EXIF through Exiv2.
 #include "library/Exiv2Support.h"
+#include "library/HeifMeta.h"
 #include "library/MetadataLoader.h"
 #include "library/VideoProbe.h"
 #include <QDateTime>
@@ -42,23 +43,36 @@ Meta readVideo(const QString& path) {
     return meta;
 }
 
+// Orientation and capture time from EXIF.
+void fromExif(const Exiv2::ExifData& exif, Meta& meta) {
+    const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    if (it != exif.end() && it->count() > 0) {
+        const long o = it->toLong();
+        if (o >= 1 && o <= 8) meta.orientation = int(o);
+    }
+    // The original date-time decides when it is there, even when it does not parse.
+    if (const auto original = exifText(exif, "Exif.Photo.DateTimeOriginal")) {
+        meta.captured = exifDate(*original, exifText(exif, "Exif.Photo.SubSecTimeOriginal"));
+    } else if (const auto dateTime = exifText(exif, "Exif.Image.DateTime")) {
+        meta.captured = exifDate(*dateTime, std::nullopt);
+    }
+}
+
 Meta readImage(const QString& path, MediaKind kind) {
     Meta meta;
+    if (kind == MediaKind::heic) {
+        // libheif reads the boxes and the metadata items, not the whole file.
+        if (const auto heif = HeifMeta::read(path)) {
+            meta.width = heif->width;
+            meta.height = heif->height;
+            if (!heif->exif.isEmpty()) fromExif(Exiv2Support::decodeExif(heif->exif), meta);
+            return meta;
+        }
+    }
     if (auto image = Exiv2Support::open(path)) {
         meta.width = int(image->pixelWidth());
         meta.height = int(image->pixelHeight());
-        const Exiv2::ExifData& exif = image->exifData();
-        const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-        if (it != exif.end() && it->count() > 0) {
-            const long o = it->toLong();
-            if (o >= 1 && o <= 8) meta.orientation = int(o);
-        }
-        // The original date-time decides when it is there, even when it does not parse.
-        if (const auto original = exifText(exif, "Exif.Photo.DateTimeOriginal")) {
-            meta.captured = exifDate(*original, exifText(exif, "Exif.Photo.SubSecTimeOriginal"));
-        } else if (const auto dateTime = exifText(exif, "Exif.Image.DateTime")) {
-            meta.captured = exifDate(*dateTime, std::nullopt);
-        }
+        fromExif(image->exifData(), meta);
     }
     if ((meta.width <= 0 || meta.height <= 0) && kind != MediaKind::raw) {
         const QSize size = QImageReader(path).size();

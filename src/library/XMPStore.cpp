@@ -2,6 +2,8 @@
 // every tag write of the program goes through.
 #include "library/XMPStore.h"
 #include "library/Exiv2Support.h"
+#include "library/HeifMeta.h"
+#include "library/JpegXmp.h"
 #include "library/MediaKind.h"
 #include "library/PhotoItem.h"
 #include "library/Prefs.h"
@@ -9,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <mutex>
@@ -62,18 +65,35 @@ void fail(QString* error, const QString& message) {
     if (error) *error = message;
 }
 
+// xmp:Label of an image's own XMP packet, found by namespace as XMP readers do: older
+// packets spell the prefix "xap".
+std::optional<QString> packetLabel(const QByteArray& xmp) {
+    const QString packet = QString::fromUtf8(xmp);
+    static const QRegularExpression declared(QStringLiteral(
+        "xmlns:([A-Za-z_][\\w.-]*)\\s*=\\s*[\"']http://ns\\.adobe\\.com/xap/1\\.0/[\"']"));
+    const QRegularExpressionMatch m = declared.match(packet);
+    if (!m.hasMatch()) return std::nullopt;
+    return value(m.captured(1) + QStringLiteral(":Label"), packet);
+}
+
 // The xmp:Label an ordinary image carries in its own XMP, lower-cased as it stands.
-std::optional<QString> embeddedLabel(const QString& photoPath) {
-    auto image = Exiv2Support::open(photoPath);
-    if (!image) return std::nullopt;
-    try {
-        const Exiv2::XmpData& xmp = image->xmpData();
-        const auto it = xmp.findKey(Exiv2::XmpKey("Xmp.xmp.Label"));
-        if (it == xmp.end()) return std::nullopt;
-        return QString::fromStdString(it->toString()).toLower();
-    } catch (...) {
-        return std::nullopt;
+std::optional<QString> embeddedLabel(const QString& photoPath, MediaKind kind) {
+    std::optional<QString> label;
+    if (kind == MediaKind::jpeg) {
+        // Read from the segment headers alone.
+        if (const auto xmp = JpegXmp::packet(photoPath)) label = packetLabel(*xmp);
+    } else if (kind == MediaKind::heic) {
+        if (const auto heif = HeifMeta::read(photoPath)) label = packetLabel(heif->xmp);
+    } else if (auto image = Exiv2Support::open(photoPath)) {
+        try {
+            const Exiv2::XmpData& xmp = image->xmpData();
+            const auto it = xmp.findKey(Exiv2::XmpKey("Xmp.xmp.Label"));
+            if (it != xmp.end()) label = QString::fromStdString(it->toString());
+        } catch (...) {
+        }
     }
+    if (!label) return std::nullopt;
+    return label->toLower();
 }
 
 void hookQuit() {
@@ -118,7 +138,7 @@ int readTag(const QString& photoPath, const LabelMap& labels) {
     }
     const auto kind = Formats::kind(FileNames::extension(FileNames::lastComponent(photoPath)));
     if (!kind || *kind == MediaKind::raw || *kind == MediaKind::video) return 0;
-    if (const auto label = embeddedLabel(photoPath)) {
+    if (const auto label = embeddedLabel(photoPath, *kind)) {
         const auto it = labels.find(*label);
         return it == labels.end() ? 0 : it->second;
     }
