@@ -1,0 +1,52 @@
+#pragma once
+#include "imaging/ByteSource.h"
+#include <QSize>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+// EXIF fields of Canon CR2 and CR3 files, read straight from the container: the TIFF directories
+// of a CR2, the CMT1/CMT2 blocks of a CR3. Stateless and read-only; safe on any thread.
+namespace RawExif {
+
+struct Info {
+    // The photo's size: the Exif IFD's pixel dimensions, else 256 ImageWidth and 257 ImageLength,
+    // else the embedded JPEG's frame. (IFD0 of a CR2 describes its preview, which older bodies
+    // store at a reduced size: a 350D's IFD0 says 1536 x 1024 for a 3456 x 2304 photo.)
+    int64_t width = 0;
+    int64_t height = 0;
+    int orientation = 1;  // 274, clamped to 1..8
+    std::optional<double> captured;  // seconds since the epoch, from dateString and subsec
+    std::optional<QString> make;
+    std::optional<QString> model;
+    std::optional<QString> lens;
+    std::optional<int64_t> iso;
+    std::optional<double> fNumber;
+    std::optional<double> exposure;  // seconds
+    std::optional<double> focal;     // millimetres
+    std::optional<double> bias;      // exposure values
+    std::optional<QString> dateString;  // DateTimeOriginal, else DateTime
+    std::optional<QString> subsec;      // SubSecTimeOriginal
+    int64_t pixelXDimension = 0;        // 40962, the first one read
+    int64_t pixelYDimension = 0;        // 40963
+};
+
+// The record of a cr2 or cr3 file (by extension, any case); nothing for other extensions,
+// files of 64 bytes or fewer, unreadable files and containers that do not parse.
+std::optional<Info> read(const QString& path);
+// The same over bytes already open; `path` only chooses the reader by its extension.
+std::optional<Info> read(const ByteSource& source, const QString& path);
+
+// Walks the TIFF block whose header is at `base` (IFD0 and the Exif directories it points to,
+// at most 6 directories); true when at least one directory was visited.
+bool tiff(const ByteSource& source, int64_t base, Info& info);
+// Finds Canon's metadata box in a CR3 and reads its CMT1 and CMT2 blocks; true when one was read.
+bool cr3(const ByteSource& source, Info& info);
+// The EXIF block of a JPEG (its APP1 "Exif" segment); true when a directory was read.
+bool jpegExif(const ByteSource& source, Info& info);
+
+// The frame size of a JPEG (its first start-of-frame marker), over the JPEG's bytes or a range.
+std::optional<QSize> jpegSize(const QByteArray& jpeg);
+std::optional<QSize> jpegSize(const ByteSource& source, int64_t begin, int64_t end);
+
+}  // namespace RawExif
