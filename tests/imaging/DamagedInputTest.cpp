@@ -1,0 +1,47 @@
+// Truncated copies and random byte flips of the sample files: the readers answer or give
+// nothing, never a fault (the fuzz targets go further; this runs on every build).
+#include "TestFolder.h"
+#include "imaging/RawExif.h"
+#include "imaging/RawPreview.h"
+
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+namespace {
+
+void readEverything(const QByteArray& bytes, const QString& name) {
+    const MemorySource source(bytes);
+    (void)RawExif::read(source, name);
+    (void)RawPreview::locate(source, name);
+    RawExif::Info info;
+    (void)RawExif::jpegExif(source, info);
+}
+
+const char* const kSamples[] = {
+    "raw/cr2/Canon_EOS_350D_stripped.cr2",
+    "raw/cr3/Canon_EOS_M50_stripped.cr3",
+    "raw/cr3/Canon_EOS_R6_pruned.CR3",
+    "broken/Canon_EOS_R_truncated_131072.cr3",
+    "jpeg/o6_Samsung_SM-J327T1_subsec.jpg",
+    "broken/Samsung_SM-G900P_bad_GPS_IFD.jpg",
+};
+
+}  // namespace
+
+TEST(DamagedInput, TruncatedCopiesAndByteFlipsNeverFault) {
+    QRandomGenerator random(20240501);
+    for (const char* name : kSamples) {
+        SCOPED_TRACE(name);
+        const QByteArray whole = readAll(sample(name));
+        ASSERT_FALSE(whole.isEmpty());
+        // Only the metadata end of a large file matters to the readers; cut there densely.
+        const qsizetype span = std::min<qsizetype>(whole.size(), 160 * 1024);
+        for (qsizetype cut = 0; cut < span; cut += std::max<qsizetype>(1, span / 300))
+            readEverything(whole.left(cut), name);
+        for (int round = 0; round < 300; ++round) {
+            QByteArray flipped = whole.left(span);
+            for (int k = 0; k < 4; ++k) flipped[random.bounded(int(span))] = char(random.bounded(256));
+            readEverything(flipped, name);
+        }
+    }
+}
