@@ -107,54 +107,69 @@ int pour(FileSystem& fs, int in, int out, HashingRing& ring) {
 }
 }  // namespace
 
-CopyOutcome copyFile(const QString& source, const QString& target, bool verify, FileSystem& fs) {
+WrittenCopy writeCopy(const QString& source, const QString& target, bool verify, FileSystem& fs) {
+    WrittenCopy copy;
+    copy.target = target;
+    copy.verify = verify;
     int in = -1;
-    if (const int err = fs.openRead(source, in)) return failure(err);
-    struct stat st {};
-    if (const int err = fs.status(in, st)) {
-        fs.close(in);
-        return failure(err);
+    if (const int err = fs.openRead(source, in)) {
+        copy.failure = failure(err);
+        return copy;
     }
-    if (!S_ISREG(st.st_mode)) {
+    struct stat st {};
+    int err = fs.status(in, st);
+    if (!err && !S_ISREG(st.st_mode)) err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (err) {
         fs.close(in);
-        return failure(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        copy.failure = failure(err);
+        return copy;
     }
 
-    QString temporary;
-    int out = -1, err = EEXIST;
+    err = EEXIST;
     for (int attempt = 0; attempt < 8 && err == EEXIST; ++attempt) {
-        temporary = folderOf(target) + QStringLiteral(".quillmoor-copy-") +
-                    QUuid::createUuid().toString(QUuid::Id128).left(12);
-        err = fs.createNew(temporary, out);
+        copy.temporary = folderOf(target) + QStringLiteral(".quillmoor-copy-") +
+                         QUuid::createUuid().toString(QUuid::Id128).left(12);
+        err = fs.createNew(copy.temporary, copy.fd);
     }
     if (err) {
         fs.close(in);
-        return failure(err);
+        copy.failure = failure(err);
+        return copy;
     }
 
     HashingRing ring(verify, st.st_size > off_t(kChunk));
-    err = pour(fs, in, out, ring);
+    err = pour(fs, in, copy.fd, ring);
     fs.close(in);
-    if (!err) err = fs.keepAttributes(out, st);
-    if (!err) err = fs.sync(out);
-    if (const int closed = fs.close(out); !err) err = closed;
-    const Sha256::Digest streamed = ring.finish();
+    if (!err) err = fs.keepAttributes(copy.fd, st);
+    copy.streamed = ring.finish();
+    if (err) {
+        fs.close(copy.fd);
+        fs.remove(copy.temporary);  // nothing more can be done when this fails; the name is hidden
+        copy.failure = failure(err);
+    }
+    return copy;
+}
+
+CopyOutcome finishCopy(WrittenCopy& copy, FileSystem& fs) {
+    if (copy.failure) return *copy.failure;
+    int err = fs.sync(copy.fd);
+    if (const int closed = fs.close(copy.fd); !err) err = closed;
     auto discard = [&](CopyOutcome outcome) {
-        fs.remove(temporary);  // nothing more can be done when this fails; the name is hidden
+        fs.remove(copy.temporary);
         return outcome;
     };
     if (err) return discard(failure(err));
 
     CopyOutcome done{CopyOutcome::Result::copied, 0, false, false};
-    if (verify) {
+    if (copy.verify) {
         Sha256::Digest onDrive{};
-        if (fs.hashFromDrive(temporary, onDrive) != 0 || onDrive != streamed)
+        if (fs.hashFromDrive(copy.temporary, onDrive) != 0 || onDrive != copy.streamed)
             return discard({CopyOutcome::Result::mismatch, 0, false, false});
         done.verified = true;
     }
-    err = fs.rename(temporary, target);
+    err = fs.rename(copy.temporary, copy.target);
     if (err == EEXIST) return discard({CopyOutcome::Result::targetTaken, 0, false, false});
     if (err) return discard(failure(err));
-    done.synced = fs.syncFolder(folderOf(target)) == 0;
+    done.synced = fs.syncFolder(folderOf(copy.target)) == 0;
     return done;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "fileops/FileSystem.h"
 #include <cerrno>
+#include <atomic>
 #include <set>
 
 // The real file system, except that the calls numbered in `failing` (counting every
@@ -40,8 +41,8 @@ public:
 
 private:
     int fault() {
-        ++calls_;
-        if (failing_.count(calls_) || (diesAt_ > 0 && calls_ >= diesAt_)) {
+        const long call = ++calls_;
+        if (failing_.count(call) || (diesAt_ > 0 && call >= diesAt_)) {
             ++failures_;
             return EIO;
         }
@@ -49,6 +50,6 @@ private:
     }
     std::set<long> failing_;
     long diesAt_;
-    long calls_ = 0;
-    long failures_ = 0;
+    std::atomic<long> calls_ = 0;  // a copy is finished on a second thread
+    std::atomic<long> failures_ = 0;
 };
