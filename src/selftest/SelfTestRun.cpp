@@ -36,6 +36,8 @@ bool run() {
 
     tagChecks(context);
     sortChecks(context);
+    transferChecks(context);
+    binChecks(context);
     renameChecks(context.file("rename"));
     // The import group runs here, on context.file("import").
 

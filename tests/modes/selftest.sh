@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # --selftest in a fresh home: every check passes, the summary closes the output, and the
-# run leaves no work folder in the temporary directory and nothing in the Bin.
+# run leaves no work folder in the temporary directory and no Bin behind.
 set -u
 bin=$1
 root=$(mktemp -d); trap 'rm -rf "$root"' EXIT
@@ -33,6 +33,14 @@ expected=(
   "sorts names like the file manager (0002 before 0010)"
   "sorts by capture time"
   "sorts by capture time, newest first"
+  "copies the photo with its JPEG partner and .xmp (3 files)"
+  "copy matches the original byte for byte"
+  "never overwrites files already at the destination"
+  "moves the photo"
+  "Move to Bin keeps a tag file the JPEG partner still uses"
+  "binning both partners takes their tag file too"
+  "moves a photo and its tag file to the Bin, where they can be put back"
+  "leaves other photos alone"
 )
 got=$(printf '%s\n' "$lines" | sed 's/^PASS  //')
 at=0
@@ -45,8 +53,6 @@ done
 
 leftover=$(find "$TMPDIR" -mindepth 1 -maxdepth 1 -name 'quillmoor-selftest-*')
 [ -z "$leftover" ] || fail "work folder left behind: $leftover"
-if [ -d "$XDG_DATA_HOME/Trash" ]; then
-  left=$(find "$XDG_DATA_HOME/Trash" -type f)
-  [ -z "$left" ] || fail "left in the Bin: $left"
-fi
+# The home was fresh, so the Bin the run used is gone again with everything in it.
+[ ! -e "$XDG_DATA_HOME/Trash" ] || fail "left in the Bin: $(find "$XDG_DATA_HOME/Trash")"
 echo "self-test passed: $(printf '%s\n' "$lines" | wc -l) checks"
