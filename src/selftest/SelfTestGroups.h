@@ -18,6 +18,7 @@ struct RunContext {
 void tagChecks(const RunContext& run);   // colour tags in sidecars
 void sortChecks(const RunContext& run);  // ordering by name and capture time
 void transferChecks(const RunContext& run);  // copy and move with partners and tag files
+void rawPreviewChecks();                    // RAW preview readers on broken bytes
 void binChecks(const RunContext& run);       // Move to Bin
 void renameChecks(const QString& folder);  // rename templates, plans and renames on disk
 }  // namespace SelfTest

@@ -37,6 +37,7 @@ bool run() {
     tagChecks(context);
     sortChecks(context);
     transferChecks(context);
+    rawPreviewChecks();
     binChecks(context);
     renameChecks(context.file("rename"));
     // The import group runs here, on context.file("import").

@@ -37,6 +37,8 @@ expected=(
   "copy matches the original byte for byte"
   "never overwrites files already at the destination"
   "moves the photo"
+  "CR2 reader ignores a broken file"
+  "CR3 reader ignores a broken file"
   "Move to Bin keeps a tag file the JPEG partner still uses"
   "binning both partners takes their tag file too"
   "moves a photo and its tag file to the Bin, where they can be put back"
