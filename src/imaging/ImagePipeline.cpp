@@ -2,6 +2,7 @@
 #include "imaging/ThumbKey.h"
 #include "library/Storage.h"
 #include "platform/Queues.h"
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QRunnable>
@@ -36,7 +37,17 @@ QString keyOf(const PhotoItem& photo) {
 }  // namespace
 
 ImagePipeline& ImagePipeline::shared() {
-    static ImagePipeline* pipeline = new ImagePipeline;
+    static ImagePipeline* pipeline = [] {
+        auto* p = new ImagePipeline;
+        // No decode may still run while the process tears its libraries down.
+        if (auto* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [p] {
+                p->cancelThumbnails();
+                p->cancelPreviews({});
+                p->waitForIdle();
+            });
+        return p;
+    }();
     return *pipeline;
 }
 

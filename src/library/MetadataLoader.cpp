@@ -2,6 +2,7 @@
 #include "library/MetaCache.h"
 #include "library/Prefs.h"
 #include "library/XMPStore.h"
+#include <QCoreApplication>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 #include <numeric>
@@ -38,7 +39,16 @@ void parallelFor(int count, F&& body) {
 }  // namespace
 
 MetadataLoader& MetadataLoader::shared() {
-    static MetadataLoader* loader = new MetadataLoader;
+    static MetadataLoader* loader = [] {
+        auto* l = new MetadataLoader;
+        // The queue stops within one chunk, before the process tears its libraries down.
+        if (auto* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [l] {
+                l->cancel();
+                l->waitForIdle();
+            });
+        return l;
+    }();
     return *loader;
 }
 
@@ -53,8 +63,8 @@ void MetadataLoader::load(const std::vector<PhotoRef>& photos, const QString& fo
                           Apply apply) {
     quint64 generation;
     {
-        std::lock_guard guard(lock_);
-        generation = ++generation_;
+        std::lock_guard guard(generation_->lock);
+        generation = ++generation_->value;
     }
     enqueue(photos, folder, std::move(apply), generation);
 }
@@ -63,27 +73,22 @@ void MetadataLoader::loadAdded(const std::vector<PhotoRef>& photos, const QStrin
                                Apply apply) {
     quint64 generation;
     {
-        std::lock_guard guard(lock_);
-        generation = generation_;
+        std::lock_guard guard(generation_->lock);
+        generation = generation_->value;
     }
     enqueue(photos, folder, std::move(apply), generation);
 }
 
 void MetadataLoader::cancel() {
-    std::lock_guard guard(lock_);
-    ++generation_;
+    std::lock_guard guard(generation_->lock);
+    ++generation_->value;
 }
 
 void MetadataLoader::waitForIdle() { queue_.drain(); }
 
-bool MetadataLoader::isCurrent(quint64 generation) const {
-    std::lock_guard guard(lock_);
-    return generation == generation_;
-}
-
 void MetadataLoader::post(quint64 generation, const Apply& apply, Batch batch, bool done) {
-    postToMain([this, generation, apply, batch = std::move(batch), done] {
-        if (isCurrent(generation)) apply(batch, done);
+    postToMain([current = generation_, generation, apply, batch = std::move(batch), done] {
+        if (current->is(generation)) apply(batch, done);
     });
 }
 
@@ -126,7 +131,7 @@ void MetadataLoader::enqueue(const std::vector<PhotoRef>& photos, const QString&
         }
 
         for (size_t start = 0; start < misses.size(); start += chunkSize) {
-            if (!isCurrent(generation)) return;  // superseded: nothing more, nothing saved
+            if (!generation_->is(generation)) return;  // superseded: nothing more, nothing saved
             const size_t end = std::min(misses.size(), start + chunkSize);
             parallelFor(int(end - start), [&](int k) {
                 const Job& job = jobs[misses[start + k]];

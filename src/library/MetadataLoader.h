@@ -5,6 +5,7 @@
 #include "platform/Queues.h"
 #include <QString>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -49,12 +50,20 @@ public:
     void waitForIdle();
 
 private:
+    // The number of the newest load, shared with batches on their way to the main thread.
+    struct Generation {
+        std::mutex lock;
+        quint64 value = 0;
+        bool is(quint64 n) {
+            std::lock_guard guard(lock);
+            return n == value;
+        }
+    };
+
     void enqueue(const std::vector<PhotoRef>& photos, const QString& folder, Apply apply,
                  quint64 generation);
-    bool isCurrent(quint64 generation) const;
     void post(quint64 generation, const Apply& apply, Batch batch, bool done);
 
-    mutable std::mutex lock_;
-    quint64 generation_ = 0;
+    std::shared_ptr<Generation> generation_ = std::make_shared<Generation>();
     SerialQueue queue_;
 };
