@@ -1,10 +1,12 @@
 // Reading one file's capture time, pixel size and orientation: videos from the file
-// system and the container, still images from their EXIF through Exiv2.
+// system and the container, CR2 and CR3 with the RAW reader, other still images from their
+// EXIF through Exiv2 (HEIC through libheif's metadata items).
+#include "imaging/ExifDate.h"
+#include "imaging/RawExif.h"
 #include "library/Exiv2Support.h"
 #include "library/HeifMeta.h"
 #include "library/MetadataLoader.h"
 #include "library/VideoProbe.h"
-#include <QDateTime>
 #include <QImageReader>
 
 namespace {
@@ -13,22 +15,6 @@ std::optional<QString> exifText(const Exiv2::ExifData& exif, const char* key) {
     const auto it = exif.findKey(Exiv2::ExifKey(key));
     if (it == exif.end()) return std::nullopt;
     return QString::fromStdString(it->toString());
-}
-
-// "yyyy:MM:dd HH:mm:ss" in local time, plus the sub-second digits when they read as a
-// number.
-std::optional<double> exifDate(const QString& text, const std::optional<QString>& subsec) {
-    const QDateTime t =
-        QDateTime::fromString(text.left(19), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
-    if (!t.isValid()) return std::nullopt;
-    double seconds = t.toSecsSinceEpoch();
-    if (subsec) {
-        const QString digits = subsec->trimmed();
-        bool ok = false;
-        const double fraction = (QStringLiteral("0.") + digits).toDouble(&ok);
-        if (!digits.isEmpty() && ok) seconds += fraction;
-    }
-    return seconds;
 }
 
 Meta readVideo(const QString& path) {
@@ -52,9 +38,9 @@ void fromExif(const Exiv2::ExifData& exif, Meta& meta) {
     }
     // The original date-time decides when it is there, even when it does not parse.
     if (const auto original = exifText(exif, "Exif.Photo.DateTimeOriginal")) {
-        meta.captured = exifDate(*original, exifText(exif, "Exif.Photo.SubSecTimeOriginal"));
+        meta.captured = ExifDate::parseDate(*original, exifText(exif, "Exif.Photo.SubSecTimeOriginal"));
     } else if (const auto dateTime = exifText(exif, "Exif.Image.DateTime")) {
-        meta.captured = exifDate(*dateTime, std::nullopt);
+        meta.captured = ExifDate::parseLocal(*dateTime);  // no sub-seconds
     }
 }
 
@@ -88,5 +74,14 @@ Meta readImage(const QString& path, MediaKind kind) {
 
 Meta MetadataLoader::read(const QString& path, MediaKind kind) {
     if (kind == MediaKind::video) return readVideo(path);
+    // Canon RAW: our own container reader; anything it rejects goes the ordinary way.
+    if (const auto raw = RawExif::read(path)) {
+        Meta meta;
+        meta.width = int(raw->width);
+        meta.height = int(raw->height);
+        meta.orientation = raw->orientation;
+        meta.captured = raw->captured;
+        return meta;
+    }
     return readImage(path, kind);
 }

@@ -1,4 +1,5 @@
 // The rows of the information panel's "Info" section for one photo or video.
+#include "imaging/RawExif.h"
 #include "library/ByteCount.h"
 #include "library/Exiv2Support.h"
 #include "library/MetadataLoader.h"
@@ -122,8 +123,12 @@ std::vector<std::pair<QString, QString>> MetadataLoader::details(const PhotoItem
             const long long s = static_cast<long long>(*info->duration);
             rows.emplace_back("Duration", QString::asprintf("%lld:%02lld", s / 60, s % 60));
         }
+    } else if (const auto raw = RawExif::read(photo.path)) {
+        addCameraRows(rows, CameraValues{raw->model, raw->lens, raw->focal,
+                                         raw->iso ? std::optional<long>(long(*raw->iso)) : std::nullopt,
+                                         raw->fNumber, raw->exposure, raw->bias});
     } else {
-        addCameraRows(rows, fromImage(photo.path));
+        addCameraRows(rows, fromImage(photo.path));  // other kinds, and RAWs it rejects
     }
 
     const bool turned = photo.orientation >= 5;

@@ -264,6 +264,10 @@ TEST(MetadataLoader, ReadAgreesWithTheSamples) {
         {"other/animated_40frames.gif", MediaKind::gif, 40, 30, 1, std::nullopt},
         {"raw/cr2/Canon_EOS_350D_stripped.cr2", MediaKind::raw, 3456, 2304, 1,
          localTime("2005:08:03 18:59:18")},
+        {"raw/cr3/Canon_EOS_R6_pruned.CR3", MediaKind::raw, 3408, 2272, 1,
+         localTime("2021:05:12 12:21:21", 0.92)},
+        {"raw/nef/Nikon_D70_stripped.nef", MediaKind::raw, 3040, 2014, 1,
+         localTime("2004:06:09 16:02:35")},
         {"broken/zero_bytes.mov", MediaKind::video, 0, 0, 1, std::nullopt},
     };
     for (const auto& c : cases) {

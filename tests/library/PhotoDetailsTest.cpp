@@ -122,6 +122,20 @@ TEST(PhotoDetails, SamplesOfCamerasAndVideos) {
     EXPECT_EQ(row(phone, "Aperture"), "f/2.4");
     EXPECT_EQ(row(phone, "Shutter"), "1/1695");
 
+    // A CR3 through the RAW reader.
+    const Rows raw = MetadataLoader::details(
+        PhotoItem(sample("raw/cr3/Canon_EOS_R6_pruned.CR3"), MediaKind::raw, 1, 1e9));
+    EXPECT_EQ(names(raw), (QStringList{"Date", "Time", "Camera", "Lens", "Focal length", "ISO",
+                                       "Aperture", "Shutter", "Exp. comp.", "File size",
+                                       "Modified", "Folder"}));
+    EXPECT_EQ(row(raw, "Camera"), "Canon EOS R6");
+    EXPECT_EQ(row(raw, "Lens"), "RF70-200mm F2.8 L IS USM");
+    EXPECT_EQ(row(raw, "Focal length"), "200 mm");
+    EXPECT_EQ(row(raw, "ISO"), "100");
+    EXPECT_EQ(row(raw, "Aperture"), "f/25.0");
+    EXPECT_EQ(row(raw, "Shutter"), "1/4");
+    EXPECT_EQ(row(raw, "Exp. comp."), "+0.0");
+
     const Rows clip = MetadataLoader::details(
         PhotoItem(sample("video/Apple_iPhone6_portrait_rot90.mov"), MediaKind::video, 1, 1e9));
     EXPECT_EQ(row(clip, "Duration"), "0:04");
