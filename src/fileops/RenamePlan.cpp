@@ -72,6 +72,9 @@ RenamePlan RenamePlan::make(const std::vector<PhotoRef>& photos, const QString& 
         if (!shotNumbers.contains(shotKey(*p))) shotNumbers.insert(shotKey(*p), shotNumbers.size());
 
     QHash<QString, QString> newBases;  // shot key -> rendered base name
+    // Entries whose new name is no file name at all ("a/b", a line break): they get no move,
+    // so a refused name can never be taken for a path.
+    QSet<const PhotoItem*> unusable;
     for (const PhotoRef& p : photos) {
         Entry entry{p, p->name, std::nullopt};
         try {
@@ -81,6 +84,7 @@ RenamePlan RenamePlan::make(const std::vector<PhotoRef>& photos, const QString& 
             const QString ext = FileNames::extension(p->name);
             entry.newName = ext.isEmpty() ? rendered : rendered + u'.' + ext;
             if (entry.newName.toUtf8().size() > 255) entry.problem = QStringLiteral("That name is too long");
+            if (entry.problem) unusable.insert(p.get());
             newBases.insert(shotKey(*p), rendered);
         } catch (const RenameProblem& e) {
             if (!plan.problem) plan.problem = e.message;
@@ -105,14 +109,15 @@ RenamePlan RenamePlan::make(const std::vector<PhotoRef>& photos, const QString& 
     // renaming one half of a pair leaves the shared tag file with the half that stays.
     QSet<QString> movedPhotos;
     for (const Entry& e : plan.entries)
-        if (e.newName != e.item->name) movedPhotos.insert(QDir::cleanPath(e.item->path));
+        if (e.newName != e.item->name && !unusable.contains(e.item.get()))
+            movedPhotos.insert(QDir::cleanPath(e.item->path));
     struct TagMove { size_t entry; FileMove move; };
     std::vector<TagMove> tagMoves;
     QSet<QString> shotsDone;
     for (size_t i = 0; i < plan.entries.size(); ++i) {
         const Entry& e = plan.entries[i];
         const QString key = shotKey(*e.item);
-        if (e.newName == e.item->name || shotsDone.contains(key)) continue;
+        if (!movedPhotos.contains(QDir::cleanPath(e.item->path)) || shotsDone.contains(key)) continue;
         shotsDone.insert(key);
         const QString dir = folderOf(e.item->path);
         const FolderView& view = folder(dir);
@@ -154,7 +159,7 @@ RenamePlan RenamePlan::make(const std::vector<PhotoRef>& photos, const QString& 
     auto tagMove = tagMoves.begin();
     for (size_t i = 0; i < plan.entries.size(); ++i) {
         Entry& e = plan.entries[i];
-        if (e.newName == e.item->name) continue;
+        if (e.newName == e.item->name || unusable.contains(e.item.get())) continue;
         plan.moves.push_back({e.item->path, joined(folderOf(e.item->path), e.newName)});
         if (tagMove == tagMoves.end() || tagMove->entry != i) continue;
         const QString newTagName = FileNames::lastComponent(tagMove->move.to);

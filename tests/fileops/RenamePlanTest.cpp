@@ -96,6 +96,7 @@ TEST(RenamePlan, RefusedNames) {
         const auto plan = RenamePlan::make({p}, c.templ, "1");
         EXPECT_EQ(plan.entries[0].problem, c.problem) << c.templ.toStdString();
         EXPECT_FALSE(plan.canRename());
+        EXPECT_TRUE(plan.moves.empty());  // a refused name is never made into a path
     }
     EXPECT_TRUE(RenamePlan::make({p}, QString(251, 'a'), "1").canRename());  // 255 bytes
     EXPECT_EQ(RenamePlan::make({p}, QString(252, 'a'), "1").firstProblem(),
