@@ -1,24 +1,38 @@
+#include "app/AppDelegate.h"
+#include "app/LaunchOptions.h"
+#include "app/SingleInstance.h"
+#include "controls/DarkAppearance.h"
 #include "library/Storage.h"
+#include "platform/CommandLine.h"
 #include "selftest/TestModes.h"
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QImageReader>
 #include <QStringList>
+#include <QTimer>
 
 int main(int argc, char** argv) {
     // Our switches are read from a copy taken before Qt sees (and may swallow) them.
     QStringList args;
     for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    CommandLine::set(args);
 
     if (auto status = TestModes::runIfRequested(argc, argv, args)) return *status;
 
     Migration::fromWisp();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmoor"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quillmoor"));
-    window.setCentralWidget(new QLabel(QStringLiteral("Quillmoor")));
-    window.resize(1200, 800);
-    window.show();
+    QApplication::setDesktopFileName(QStringLiteral("app.quillmoor.Quillmoor"));
+    QImageReader::setAllocationLimit(2048);  // megabytes: 100-megapixel photos decode
+    DarkAppearance::apply(app);
+
+    // One copy per user: a plain launch hands over to a running copy. Automated runs keep
+    // to themselves and never answer for the user's own copy either.
+    const bool alone = isAutomated(args);
+    SingleInstance instance;
+    if (!alone && SingleInstance::raiseRunning()) return 0;
+
+    AppDelegate delegate(args);
+    if (!alone) instance.listen([&delegate] { delegate.raiseFrontWindow(); });
+    QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
     return app.exec();
 }

@@ -1,0 +1,170 @@
+#include "app/AppDelegate.h"
+#include "browser/BrowserSeams.h"
+#include "browser/BrowserViewController.h"
+#include "browser/BrowserWindow.h"
+#include "browser/BrowserWindowController.h"
+#include "library/Prefs.h"
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+std::optional<QString> picturesFolder() {
+    const QStringList found = QStandardPaths::standardLocations(QStandardPaths::PicturesLocation);
+    if (found.isEmpty()) return std::nullopt;
+    return found.first();
+}
+
+// A launch switch whose window is not part of this build: say so and end the run with a
+// failure, so that a script waiting for the window learns at once that none will come.
+void unavailable(const char* what) {
+    std::fprintf(stderr, "%s is not part of this build\n", what);
+    std::fflush(stderr);
+    QCoreApplication::exit(1);
+}
+// The folder is the card's mount point or lies below it. Compared by whole path components,
+// so a card at /media/CARD leaves a browser on /media/CARD2 alone.
+bool isInside(const QString& folder, const QString& card) {
+    const QString path = QDir::cleanPath(folder);
+    if (card == QLatin1String("/")) return true;
+    return path == card || path.startsWith(card + QLatin1Char('/'));
+}
+}  // namespace
+
+AppDelegate::AppDelegate(QStringList arguments) : arguments_(std::move(arguments)) {}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::applicationDidFinishLaunching() {
+    // The dark appearance is set on the application before this runs (main).
+    if (arguments_.contains(QStringLiteral("--update-test"))) {
+        unavailable("the update test");
+        return;
+    }
+    automated_ = isAutomated(arguments_);
+    updaterStarted = false;  // no updater yet; an automated run would never start one
+    buildMenu();
+    if (!automated_) watchCards();
+    if (arguments_.contains(QStringLiteral("--import-preview"))) {
+        unavailable("the import window");
+        return;
+    }
+    if (arguments_.contains(QStringLiteral("--feedback-preview"))) {
+        unavailable("the feedback window");
+        return;
+    }
+    if (arguments_.contains(QStringLiteral("--settings-preview"))) {
+        unavailable("the Settings window");
+        return;
+    }
+    const LaunchOptions options = LaunchOptions::parse(arguments_);
+    launchSize = options.size;
+    openFirstWindow(options);
+}
+
+void AppDelegate::buildMenu() {
+    // The menu bar arrives with the menu work; browser windows are QMainWindows so it can
+    // be set on each of them.
+}
+
+void AppDelegate::watchCards() {
+    // Card watching arrives with the import work; until then nothing is watched.
+    cardWatching_ = false;
+}
+
+void AppDelegate::openFirstWindow(const LaunchOptions& options) {
+    std::optional<QString> folder = options.folder;
+    if (!folder) folder = Prefs::shared().lastFolder();
+    if (!folder) folder = picturesFolder();
+    makeBrowser(folder, options.view)->showWindow();
+}
+
+BrowserWindowController* AppDelegate::makeBrowser(std::optional<QString> folder, ViewMode view) {
+    auto controller = std::make_unique<BrowserWindowController>(std::move(folder), view, launchSize);
+    BrowserWindowController* made = controller.get();
+    controllers.push_back(std::move(controller));
+    QPointer<AppDelegate> self(this);
+    connect(made, &BrowserWindowController::willClose, this, [self](BrowserWindowController* closing) {
+        if (self) self->drop(closing);
+    });
+    made->browser->onOpenInNewTab = [self, made](const QString& folderPath) {
+        if (!self) return;
+        BrowserWindowController* tab = self->makeBrowser(folderPath, ViewMode::grid);
+        tab->joinWindow(made->window(), made);
+        tab->showWindow();
+    };
+    return made;
+}
+
+void AppDelegate::drop(BrowserWindowController* controller) {
+    // Deleting later: the close is still being delivered to this controller's window.
+    auto it = std::find_if(controllers.begin(), controllers.end(),
+                           [controller](const auto& c) { return c.get() == controller; });
+    if (it == controllers.end()) return;
+    it->release()->deleteLater();
+    controllers.erase(it);
+}
+
+BrowserWindowController* AppDelegate::keyBrowser() const {
+    auto* window = qobject_cast<BrowserWindow*>(QApplication::activeWindow());
+    return window ? window->currentController() : nullptr;
+}
+
+std::optional<QString> AppDelegate::folderForNewWindow() const {
+    if (BrowserWindowController* key = keyBrowser())
+        if (key->browser->folder) return key->browser->folder;
+    return Prefs::shared().lastFolder();
+}
+
+BrowserWindowController* AppDelegate::newWindow() {
+    BrowserWindowController* made = makeBrowser(folderForNewWindow(), ViewMode::grid);
+    made->showWindow();
+    return made;
+}
+
+BrowserWindowController* AppDelegate::newWindowForTab() {
+    BrowserWindowController* key = keyBrowser();
+    BrowserWindowController* made = makeBrowser(folderForNewWindow(), ViewMode::grid);
+    // Only browser windows hold browser tabs; with another window key (or none) the new
+    // browser opens in a window of its own.
+    if (key) made->joinWindow(key->window(), key);
+    made->showWindow();
+    return made;
+}
+
+void AppDelegate::openFolder(const QString& folder) {
+    for (const auto& c : controllers) {
+        BrowserWindow* window = c->window();
+        if (window && window->isVisible() && !window->isMinimized()) {
+            c->browser->load(folder);
+            c->showWindow();
+            return;
+        }
+    }
+    makeBrowser(folder, ViewMode::grid)->showWindow();
+}
+
+void AppDelegate::releaseCard(const QString& cardPath) {
+    BrowserSeams::cancelThumbnails();  // no decode may be left reading from the card
+    const QString card = QDir::cleanPath(cardPath);
+    for (const auto& c : controllers) {
+        const auto& folder = c->browser->folder;
+        if (!folder || !isInside(*folder, card)) continue;
+        std::optional<QString> next = Prefs::shared().importMain();
+        if (!next) next = picturesFolder();
+        if (next) c->browser->load(*next);
+    }
+}
+
+void AppDelegate::raiseFrontWindow() {
+    for (const auto& c : controllers) {
+        if (c->window() && c->window()->isVisible()) {
+            c->window()->showNormal();
+            c->window()->raise();
+            c->window()->activateWindow();
+            return;
+        }
+    }
+}

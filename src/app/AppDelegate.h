@@ -1,0 +1,59 @@
+#pragma once
+#include "app/LaunchOptions.h"
+#include "browser/ViewMode.h"
+#include <QObject>
+#include <QPointer>
+#include <QSizeF>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class BrowserWindowController;
+class QWidget;
+
+// The owner of every window of the program and its launch sequence. Browser windows and
+// tabs each have one controller here, kept until their window or tab closes.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    explicit AppDelegate(QStringList arguments);
+    ~AppDelegate() override;
+
+    std::vector<std::unique_ptr<BrowserWindowController>> controllers;
+    // The Settings, feedback and import windows: not part of this build yet. Their
+    // controllers are kept here when they arrive (the Settings window for good).
+    QPointer<QWidget> settingsWindow;
+    QPointer<QWidget> feedbackWindow;
+    QPointer<QWidget> importWindow;
+    std::optional<QSizeF> launchSize;
+    // The software updater is not part of this build: an interactive run would start
+    // it here; an automated run never does.
+    bool updaterStarted = false;
+
+    // The launch sequence, run once the event loop has started.
+    void applicationDidFinishLaunching();
+    void openFirstWindow(const LaunchOptions& options);
+    BrowserWindowController* makeBrowser(std::optional<QString> folder, ViewMode view);
+    BrowserWindowController* newWindow();
+    BrowserWindowController* newWindowForTab();
+    void openFolder(const QString& folder);
+    void releaseCard(const QString& cardPath);
+    // Brings the first visible browser window to the front (a second launch asks this).
+    void raiseFrontWindow();
+    static bool applicationShouldTerminateAfterLastWindowClosed() { return true; }
+
+    bool automated() const { return automated_; }
+    bool cardWatching() const { return cardWatching_; }
+
+private:
+    std::optional<QString> folderForNewWindow() const;
+    BrowserWindowController* keyBrowser() const;
+    void drop(BrowserWindowController* controller);
+    void buildMenu();
+    void watchCards();
+
+    QStringList arguments_;
+    bool automated_ = false;
+    bool cardWatching_ = false;
+};

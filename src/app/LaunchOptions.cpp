@@ -1,0 +1,48 @@
+#include "app/LaunchOptions.h"
+#include <QDir>
+#include <cmath>
+
+LaunchOptions LaunchOptions::parse(const QStringList& arguments) {
+    LaunchOptions options;
+    qsizetype i = 1;
+    while (i < arguments.size()) {
+        const QString& arg = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (!hasValue) break;
+        const QString& value = arguments[i + 1];
+        if (arg == QLatin1String("--open")) {
+            options.folder = QDir::cleanPath(QDir::current().absoluteFilePath(value));
+        } else if (arg == QLatin1String("--view")) {
+            options.view = value == QLatin1String("full") ? ViewMode::full : ViewMode::grid;
+        } else if (arg == QLatin1String("--size")) {
+            QList<double> numbers;
+            for (const QString& piece : value.split(QLatin1Char('x'), Qt::SkipEmptyParts)) {
+                bool ok = false;
+                const double n = piece.toDouble(&ok);  // C locale: a full stop is the decimal sign
+                if (ok && std::isfinite(n)) numbers.append(n);
+            }
+            if (numbers.size() == 2) options.size = QSizeF(numbers[0], numbers[1]);
+        } else {
+            ++i;
+            continue;
+        }
+        i += 2;
+    }
+    return options;
+}
+
+const QStringList& automationSwitches() {
+    static const QStringList switches{
+        QStringLiteral("--open"),          QStringLiteral("--view"),
+        QStringLiteral("--size"),          QStringLiteral("--uitest"),
+        QStringLiteral("--debug-layout"),  QStringLiteral("--update-test"),
+        QStringLiteral("--settings-preview"), QStringLiteral("--feedback-preview"),
+        QStringLiteral("--import-preview")};
+    return switches;
+}
+
+bool isAutomated(const QStringList& arguments) {
+    for (const QString& s : automationSwitches())
+        if (arguments.contains(s)) return true;
+    return false;
+}

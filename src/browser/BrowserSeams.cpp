@@ -1,0 +1,31 @@
+#include "browser/BrowserSeams.h"
+#include "browser/BrowserViewController.h"
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace BrowserSeams {
+void revealInSidebar(BrowserViewController&, const QString&) {
+    // No folder sidebar yet: its place in the split view stays empty.
+}
+
+void cancelThumbnails() {
+    // No thumbnail queue yet: there is nothing queued to drop.
+}
+
+void openRenamePreview(BrowserViewController&) {
+    // The rename sheet is not part of this build: no sheet opens and no window-number
+    // file is written, so a script waiting for one sees that nothing was shown.
+    std::fputs("rename preview: the rename sheet is not part of this build\n", stderr);
+}
+
+void refreshFullViewColours(BrowserViewController&) {
+    // The full view and its information panel recolour themselves once they exist.
+}
+
+void runUITest(BrowserViewController&) {
+    // The UI test is not part of this build; say so and fail rather than pass silently.
+    std::fputs("UI test: not available in this build\n", stderr);
+    std::fflush(stderr);
+    QCoreApplication::exit(1);
+}
+}  // namespace BrowserSeams

@@ -1,0 +1,234 @@
+#include "browser/BrowserViewController.h"
+#include "browser/BrowserSeams.h"
+#include "controls/FlatButton.h"
+#include "controls/SegmentedControl.h"
+#include "controls/SheetQueue.h"
+#include "library/FolderScanner.h"
+#include "library/FolderWatcher.h"
+#include "library/Prefs.h"
+#include "platform/CommandLine.h"
+#include "platform/Queues.h"
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QTimer>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+// Lists a folder off the main thread and hands the photos back to a live controller.
+void listInBackground(QThreadPool& pool, QPointer<BrowserViewController> self, int token,
+                      const QString& folder,
+                      void (BrowserViewController::*finish)(int, std::vector<PhotoRef>, const QString&)) {
+    pool.start([self, token, folder, finish] {
+        // A folder that cannot be listed shows as empty; there is nothing to report.
+        auto items = FolderScanner::list(folder).value_or(std::vector<PhotoRef>{});
+        postToMain([self, token, folder, finish, items = std::move(items)]() mutable {
+            if (self) (self.data()->*finish)(token, std::move(items), folder);
+        });
+    });
+}
+}  // namespace
+
+BrowserViewController::BrowserViewController(std::optional<QString> folderArg, ViewMode initialView,
+                                             QWidget* parent)
+    : QWidget(parent),
+      folder(std::move(folderArg)),
+      sortKey(Prefs::shared().sortKey()),
+      ascending(Prefs::shared().sortAscending()),
+      startMode(initialView) {
+    refreshWork = new QTimer(this);
+    refreshWork->setSingleShot(true);
+    watcher = new FolderWatcher(this);
+    build();
+}
+
+BrowserViewController::~BrowserViewController() {
+    // The key monitor is an application-wide filter: it must not outlive us.
+    delete keyMonitor;
+}
+
+QString BrowserViewController::titleFor(const std::optional<QString>& folder) {
+    if (!folder) return QStringLiteral("Quillmoor");
+    const QString name = FileNames::lastComponent(QDir::cleanPath(*folder));
+    return name.isEmpty() ? QDir::cleanPath(*folder) : name;
+}
+
+void BrowserViewController::load(const QString& url) {
+    const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(url));
+    folder = path;
+    Prefs::shared().setLastFolder(path);
+    if (onTitleChanged) onTitleChanged(titleFor(folder));
+    BrowserSeams::revealInSidebar(*this, path);
+    const int token = ++loadToken;
+    BrowserSeams::cancelThumbnails();
+    // Only this browser's metadata is superseded: other tabs keep loading theirs.
+    ++metaGeneration_;
+    refreshWork->stop();
+    empty->setText(QStringLiteral("Opening %1…").arg(titleFor(folder)));
+    empty->show();
+    layoutOverlays();
+    listInBackground(userInitiatedPool(), this, token, path, &BrowserViewController::finishLoad);
+    QPointer<BrowserViewController> self(this);
+    watcher->watch(path, [self] {
+        if (self) self->rescan();
+    });
+}
+
+void BrowserViewController::finishLoad(int token, std::vector<PhotoRef> items, const QString& folderPath) {
+    if (token != loadToken) return;  // a newer load has begun
+    all = std::move(items);
+    current = 0;
+    interacted = false;
+    setSelectedIndices({});
+    refreshList(false);
+    scrollGridToTop();
+    if (startMode == ViewMode::full) {
+        startMode = ViewMode::grid;
+        if (!visible.empty()) {
+            current = std::min(1, int(visible.size()) - 1);
+            setMode(ViewMode::full);
+        }
+    }
+    startMetadata(all, folderPath, true);
+    if (CommandLine::has(QStringLiteral("--rename-preview")) && !uiTestStarted) {
+        uiTestStarted = true;
+        QTimer::singleShot(2000, this, [this] { renamePreview(); });
+    }
+    if (CommandLine::has(QStringLiteral("--uitest")) && !uiTestStarted) {
+        uiTestStarted = true;
+        QTimer::singleShot(4000, this, [this] { BrowserSeams::runUITest(*this); });
+    }
+}
+
+void BrowserViewController::refreshList(bool keepCurrent) {
+    const PhotoRef remembered = validIndex(current) ? visible[size_t(current)] : nullptr;
+    std::unordered_set<const PhotoItem*> selected;
+    for (int i : selectedIndices())
+        if (validIndex(i)) selected.insert(visible[size_t(i)].get());
+
+    std::vector<PhotoRef> filtered;
+    if (filter.empty()) {
+        filtered = all;
+    } else {
+        for (const auto& item : all)
+            if (filter.count(item->tag)) filtered.push_back(item);
+    }
+    visible = Sorter::sort(filtered, sortKey, ascending);
+
+    const int count = int(visible.size());
+    int found = -1;
+    if (keepCurrent && remembered) {
+        for (int i = 0; i < count; ++i)
+            if (visible[size_t(i)] == remembered) {
+                found = i;
+                break;
+            }
+    }
+    current = found >= 0 ? found : std::max(0, std::min(current, count - 1));
+
+    reloadGrid();
+    std::vector<int> selection;
+    for (int i = 0; i < count; ++i)
+        if (selected.count(visible[size_t(i)].get())) selection.push_back(i);
+    if (selection.empty() && count > 0) selection.push_back(current);
+    setSelectedIndices(selection);
+
+    refreshFilm();
+    updateChips();
+    empty->setHidden(!visible.empty() || mode == ViewMode::full);
+    if (all.empty())
+        empty->setText(QStringLiteral("No photos or videos in this folder"));
+    else if (visible.empty())
+        empty->setText(QStringLiteral("Nothing tagged with those colours"));
+    layoutOverlays();
+    if (mode == ViewMode::full) show(current);
+    updateStatus();
+}
+
+void BrowserViewController::rescan() {
+    if (!folder) return;
+    listInBackground(utilityPool(), this, loadToken, *folder, &BrowserViewController::finishRescan);
+}
+
+void BrowserViewController::finishRescan(int token, std::vector<PhotoRef> items, const QString& folderPath) {
+    if (token != loadToken) return;
+    std::unordered_map<QString, PhotoRef> byPath;
+    for (const auto& item : all) byPath.emplace(item->path, item);  // the first one wins
+    std::unordered_set<QString> listed;
+    for (const auto& item : items) listed.insert(item->path);
+    std::unordered_set<QString> known;
+    for (const auto& [path, item] : byPath) known.insert(path);
+    if (listed == known) return;  // sidecar writes and the like: nothing to show
+
+    std::vector<PhotoRef> next;
+    std::vector<PhotoRef> added;
+    next.reserve(items.size());
+    for (auto& item : items) {
+        auto it = byPath.find(item->path);
+        if (it != byPath.end()) {
+            next.push_back(it->second);  // keeps its metadata, tag and identity
+        } else {
+            next.push_back(item);
+            added.push_back(item);
+        }
+    }
+    all = std::move(next);
+    refreshList(true);
+    if (!added.empty()) startMetadata(added, folderPath, false);
+}
+
+void BrowserViewController::sortChanged() {
+    static const SortKey keys[] = {SortKey::name, SortKey::capture, SortKey::modified};
+    const int segment = sortControl->selectedSegment();
+    sortKey = segment >= 0 && segment < 3 ? keys[segment] : SortKey::name;
+    Prefs::shared().setSortKey(sortKey);
+    refreshList(true);
+    scrollToCurrent();
+}
+
+void BrowserViewController::flipSort() {
+    ascending = !ascending;
+    Prefs::shared().setSortAscending(ascending);
+    dirButton->setLabel(directionLabel(ascending));
+    refreshList(true);
+    scrollToCurrent();
+}
+
+void BrowserViewController::prefsChanged() {
+    refreshChipColours();
+    refreshTagKeys();
+    BrowserSeams::refreshFullViewColours(*this);
+    refreshVisibleTags();
+}
+
+void BrowserViewController::chooseFolder() {
+    if (!window() || !sheets) return;
+    auto* panel = new QFileDialog(window());
+    panel->setFileMode(QFileDialog::Directory);
+    panel->setOption(QFileDialog::ShowDirsOnly);
+    panel->setLabelText(QFileDialog::Accept, QStringLiteral("Open"));
+    if (folder) panel->setDirectory(*folder);
+    QPointer<BrowserViewController> self(this);
+    connect(panel, &QFileDialog::accepted, this, [self, panel] {
+        const QStringList chosen = panel->selectedFiles();
+        if (self && !chosen.isEmpty()) self->load(chosen.first());
+    });
+    sheets()->present(panel);
+}
+
+void BrowserViewController::renamePreview() {
+    std::vector<int> first;
+    for (int i = 0; i < std::min<int>(int(visible.size()), 6); ++i) first.push_back(i);
+    setSelectedIndices(first);
+    BrowserSeams::openRenamePreview(*this);
+}
+
+void BrowserViewController::menuOpen() {
+    if (validIndex(current)) setMode(ViewMode::full);
+}
+
+void BrowserViewController::startMetadata(const std::vector<PhotoRef>&, const QString&, bool) {
+    // Capture times, sizes and tags are filled in once the metadata loader is part of the
+    // build; until then photos keep the values of their listing.
+}

@@ -1,0 +1,224 @@
+#pragma once
+#include "browser/ViewMode.h"
+#include "library/PhotoItem.h"
+#include "library/Sorter.h"
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+class BarView;
+class FlatButton;
+class FolderWatcher;
+class FullView;
+class GridCollectionView;
+class QHBoxLayout;
+class QKeyEvent;
+class QLabel;
+class QSlider;
+class QTimer;
+class QWheelEvent;
+class SegmentedControl;
+class SheetQueue;
+class ThinSplitView;
+class ToastView;
+struct Meta;
+
+// One browser: the content of a browser window or of one of its tabs. It lists a folder
+// off the main thread, fills in metadata as it arrives, keeps `visible` filtered and
+// sorted with the current photo and the selection surviving, and follows the folder on
+// disk. It is also its own root widget.
+//
+// The class is spread over several source files, one per concern:
+//   BrowserViewController.cpp        state, loading, rescans, sorting      (shell)
+//   BrowserViewControllerLayout.cpp  bars, status line, fitting, toggles   (shell)
+//   BrowserViewControllerGrid.cpp    grid, filmstrip and full view wiring  (grid)
+//   BrowserViewControllerKeys.cpp    keys, wheel, navigation, view modes   (grid)
+//   BrowserViewControllerTags.cpp    colour tags and the tag filter        (grid)
+// The grid, keys and tags files start as plain seams that the grid work fills in.
+//
+// Everything here runs on the main thread. Every index that comes from a view or a
+// stored field is checked against `visible` before use.
+class BrowserViewController : public QWidget {
+    Q_OBJECT
+public:
+    BrowserViewController(std::optional<QString> folder, ViewMode initialView,
+                          QWidget* parent = nullptr);
+    ~BrowserViewController() override;
+
+    // ---- State -------------------------------------------------------------------
+    std::optional<QString> folder;       // the folder shown; set by load
+    std::vector<PhotoRef> all;           // every listed photo, in listing order
+    std::vector<PhotoRef> visible;       // `all` filtered and sorted: visible indices
+    std::set<int> filter;                // tag numbers shown, 0 = untagged; empty = all
+    SortKey sortKey;                     // "sortKey" setting, capture when absent
+    bool ascending;                      // "sortAscending" setting
+    int current = 0;                     // visible index of the current photo
+    std::optional<std::vector<PhotoRef>> fullItems;  // full view limited to these
+    QPointer<QDialog> renameSheet;       // the open rename sheet
+    QList<QWidget*> gridOptional;        // grid-bar items hidden first for room
+    QList<QWidget*> fullOptional;        // full-bar items hidden first for room
+    std::vector<int> filmIndices;        // visible indices shown by the filmstrip
+    double wheelTotal = 0;               // precise scroll gathered in this gesture
+    bool wheelStepped = false;           // this wheel gesture has stepped
+    double lastWheel = -std::numeric_limits<double>::infinity();  // seconds since epoch
+    ViewMode mode = ViewMode::grid;
+    ViewMode startMode;                  // asked for at creation; grid after first load
+    bool started = false;                // the view has appeared once
+    int loadToken = 0;                   // generation of folder loads
+    QTimer* refreshWork = nullptr;       // the pending refresh after metadata batches
+    FolderWatcher* watcher = nullptr;    // follows `folder`
+    QObject* keyMonitor = nullptr;       // application event filter for key presses
+    bool syncingFilm = false;            // the program is changing the filmstrip selection
+    struct Decode { double ms; QString what; };
+    std::optional<Decode> lastDecode;    // last full-view image load, for the status line
+    bool interacted = false;             // a key or click since the last load
+    bool uiTestStarted = false;          // rename preview or UI test scheduled
+    QPointer<QMessageBox> pendingAlert;  // the question before a move to the Bin
+    struct Edit { QStringList paths; QString app; };
+    std::optional<Edit> lastEdit;        // last photos handed to the editing application
+
+    // ---- Views (made by build) ---------------------------------------------------
+    ThinSplitView* split = nullptr;      // sidebar beside the grid
+    QWidget* sidebarHost = nullptr;      // the folder sidebar is put here
+    BarView* topBar = nullptr;
+    BarView* filterBar = nullptr;        // height 40 in the grid, 0 in the full view
+    QWidget* gridBar = nullptr;          // grid controls in the top bar
+    QWidget* fullBar = nullptr;          // full-view controls in the top bar
+    QWidget* gridScroll = nullptr;       // stage of the grid: buildGrid puts `grid` in it
+    GridCollectionView* grid = nullptr;  // the thumbnail grid (made by buildGrid)
+    QWidget* fullStage = nullptr;        // stage of the full view, laid over the content
+    FullView* full = nullptr;            // the full view (made by buildFull)
+    BarView* statusBar = nullptr;
+    QLabel* statusLeft = nullptr;
+    QLabel* statusRight = nullptr;
+    ToastView* toast = nullptr;
+    QLabel* empty = nullptr;             // shown instead of an empty grid
+    QSlider* sizeSlider = nullptr;       // 90 to 320, thumbnail size
+    SegmentedControl* sortControl = nullptr;  // "Name", "Capture time", "Modified"
+    FlatButton* dirButton = nullptr;
+    QList<FlatButton*> chips;            // tags 1 to 9 of the filter bar
+    FlatButton* untaggedChip = nullptr;
+    FlatButton* showAllButton = nullptr;
+    QLabel* zoomLabel = nullptr;
+    FlatButton* fitButton = nullptr;
+    QList<FlatButton*> tagKeys;          // tags 1 to 9 of the full-view bar
+    FlatButton* filmButton = nullptr;
+    FlatButton* infoButton = nullptr;
+    double lastGridWidth = 0;
+
+    // Per-window services, given by the window that hosts this browser.
+    std::function<SheetQueue*()> sheets;                  // one sheet at a time per window
+    std::function<void(const QString&)> onTitleChanged;   // folder name for window and tab
+    std::function<void(const QString&)> onOpenInNewTab;   // the sidebar's "Open in New Tab"
+
+    // ---- Loading (BrowserViewController.cpp) --------------------------------------
+    void load(const QString& url);
+    void chooseFolder();
+    void finishLoad(int token, std::vector<PhotoRef> items, const QString& folder);
+    void refreshList(bool keepCurrent);
+    void metadataArrived(const std::vector<std::pair<PhotoRef, Meta>>& batch, bool done);
+    void rescan();
+    void finishRescan(int token, std::vector<PhotoRef> items, const QString& folder);
+    void sortChanged();
+    void flipSort();
+    void prefsChanged();
+    void renamePreview();
+    // The window title for a folder: its last path component, "Quillmoor" for none.
+    static QString titleFor(const std::optional<QString>& folder);
+    // The sort direction button's label: "↑  Ascending" or "↓  Descending".
+    static QString directionLabel(bool ascending);
+    bool validIndex(int i) const { return i >= 0 && i < int(visible.size()); }
+
+    // ---- Layout, bars and status line (BrowserViewControllerLayout.cpp) -----------
+    void updateStatus();
+    void updateFullBar();
+    void toggleFilmstrip();
+    void toggleInfo();
+    void toggleFilmstripAction() { toggleFilmstrip(); }
+    void toggleInfoAction() { toggleInfo(); }
+    // Hides optional bar items, from the front of the list, until the bar fits.
+    void fit(QWidget* bar, const QList<QWidget*>& optional);
+    void viewDidLayout();
+    // "--debug-layout": two lines of geometry on standard error and the window number.
+    void writeLayoutReport();
+
+    // ---- Grid, filmstrip and full view (BrowserViewControllerGrid.cpp) ------------
+    void buildGrid();                     // makes `grid` inside `gridScroll`
+    void buildFull();                     // makes `full` inside `fullStage`
+    std::vector<int> selectedIndices() const;  // the grid's selection, visible indices
+    // Sets the grid's selection; made by the program, so not reported as the user's.
+    void setSelectedIndices(const std::vector<int>& indices);
+    void reloadGrid();                    // reload the data and clear the range anchor
+    void scrollGridToTop();
+    void gridResized();
+    void updateSizeRange();
+    void sizeChanged();
+    void applyPanels();                   // filmstrip and info panel from the settings
+    QString fullZoomText() const;         // the full view's zoom text
+    bool fullFits() const;                // the full view fills its area
+    QRectF gridFrame() const;             // for the layout report
+    QRectF gridClipBounds() const;
+    QSizeF gridItemSize() const;
+    void sidebarOpenInNewTab(const QString& folder);
+
+    // ---- Keys, wheel, navigation, view modes (BrowserViewControllerKeys.cpp) ------
+    bool handleKey(QKeyEvent* event);
+    bool wheel(QWheelEvent* event);
+    void setMode(ViewMode mode);
+    void openFull(int index, bool fit);
+    void selectRun(int to, bool adding);
+    void moveInGrid(int keyCode, bool extend);
+    void selectAllVisible();
+    std::vector<int> fullIndices() const;
+    void refreshFilm();
+    void show(int index);
+    void step(int offset);
+    void scrollToCurrent();
+    void backToGrid();
+    void prevPhoto();
+    void nextPhoto();
+    void zoomIn();
+    void zoomOut();
+    void toggleFit();
+
+    // ---- Tags and the tag filter (BrowserViewControllerTags.cpp) ------------------
+    void applyTag(int tag);
+    void tagKeyClicked(int tag);
+    void chipClicked(int tag);
+    void showAll();
+    void editColours();
+    void refreshChipColours();
+    void refreshTagKeys();
+    void updateChips();
+    void refreshVisibleTags();
+
+    // ---- File commands (later work) ----------------------------------------------
+    void menuOpen();
+    void menuCopy();
+    void menuMove();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    void buildGridBar();
+    void buildFullBar();
+    void buildStatus();
+    void viewDidAppear();
+    void layoutOverlays();
+    void startMetadata(const std::vector<PhotoRef>& items, const QString& folder, bool fresh);
+    std::uint64_t metaGeneration_ = 0;   // this browser's metadata generation
+};

@@ -1,0 +1,449 @@
+// The browser's view tree, its bars and status line, fitting the bars to the window, the
+// filmstrip and info toggles, and the first appearance.
+#include "browser/BrowserViewController.h"
+#include "controls/BarView.h"
+#include "controls/FlatButton.h"
+#include "controls/OneLineLabel.h"
+#include "controls/Pin.h"
+#include "controls/SegmentedControl.h"
+#include "controls/ThinSplitView.h"
+#include "controls/ToastView.h"
+#include "controls/UiFont.h"
+#include "library/Palette.h"
+#include "library/Prefs.h"
+#include "platform/CommandLine.h"
+#include "platform/WindowIdFile.h"
+#include <QApplication>
+#include <QBoxLayout>
+#include <QDir>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QSlider>
+#include <QTimer>
+#include <QWindow>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+QWidget* row(int spacing, std::initializer_list<QWidget*> views) {
+    auto* group = new QWidget;
+    auto* layout = new QHBoxLayout(group);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (QWidget* v : views) layout->addWidget(v, 0, Qt::AlignVCenter);
+    return group;
+}
+
+QWidget* spacer() {
+    auto* v = new QWidget;
+    v->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    v->setMinimumWidth(0);
+    return v;
+}
+
+QWidget* barLabel(const QString& text) { return new OneLineLabel(text, 12, Theme::quiet()); }
+
+QWidget* sizeGlyph(int side, double radius) {
+    auto* box = new QWidget;
+    box->setFixedSize(side, side);
+    box->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: %2px;")
+                           .arg(Theme::quiet().name())
+                           .arg(radius));
+    box->setAttribute(Qt::WA_StyledBackground);
+    return box;
+}
+
+// The stage the grid or the full view is put into: a plain area in a theme colour.
+QWidget* stage(const QColor& color) {
+    auto* v = new QWidget;
+    v->setAutoFillBackground(true);
+    QPalette pal = v->palette();
+    pal.setColor(QPalette::Window, color);
+    v->setPalette(pal);
+    return v;
+}
+
+template <class Fn>
+FlatButton* button(const QString& label, FlatButton::Style style, QObject* receiver, Fn action) {
+    auto* b = new FlatButton(label, style);
+    QObject::connect(b, &QAbstractButton::clicked, receiver, action);
+    return b;
+}
+
+// Passes the key presses of one browser's window to it while it is the tab on show.
+class KeyMonitor : public QObject {
+public:
+    explicit KeyMonitor(BrowserViewController* browser) : browser_(browser) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !browser_ || !browser_->isVisible()) return false;
+        auto* widget = qobject_cast<QWidget*>(target);
+        if (!widget || widget->window() != browser_->window()) return false;
+        // Key presses reach the focus widget and then travel up; answer the first only.
+        if (widget != QApplication::focusWidget() && QApplication::focusWidget()) return false;
+        return browser_->handleKey(static_cast<QKeyEvent*>(event));
+    }
+
+private:
+    QPointer<BrowserViewController> browser_;
+};
+
+// Writes a rectangle or a size as the layout report does: one decimal at least.
+QString number(double v) {
+    QString s = QString::number(v, 'f', 6);
+    while (s.endsWith(QLatin1Char('0')) && !s.endsWith(QLatin1String(".0"))) s.chop(1);
+    return s;
+}
+QString rectText(const QRectF& r) {
+    return QStringLiteral("(%1, %2, %3, %4)")
+        .arg(number(r.x()), number(r.y()), number(r.width()), number(r.height()));
+}
+QString sizeText(const QSizeF& s) {
+    return QStringLiteral("(%1, %2)").arg(number(s.width()), number(s.height()));
+}
+
+QString abbreviateHome(const QString& path) {
+    const QString home = QDir::homePath();
+    if (path == home) return QStringLiteral("~");
+    if (path.startsWith(home + QLatin1Char('/'))) return QLatin1Char('~') + path.mid(home.size());
+    return path;
+}
+}  // namespace
+
+void BrowserViewController::build() {
+    resize(1440, 900);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Theme::bg());
+    setPalette(pal);
+
+    topBar = new BarView(Theme::bar(), this);
+    filterBar = new BarView(Theme::bar(), this);
+    split = new ThinSplitView(Qt::Horizontal, this);
+    fullStage = stage(Theme::stage());
+    fullStage->setParent(this);
+    statusBar = new BarView(Theme::bar(), this);
+    statusBar->topLine = true;
+    statusBar->bottomLine = false;
+    topBar->setFixedHeight(48);
+    filterBar->setFixedHeight(40);
+    statusBar->setFixedHeight(26);
+
+    sidebarHost = stage(Theme::sidebar());
+    gridScroll = stage(Theme::bg());
+    split->addWidget(sidebarHost);
+    split->addWidget(gridScroll);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(topBar);
+    column->addWidget(filterBar);
+    column->addWidget(split, 1);
+    column->addWidget(statusBar);
+    fullStage->hide();
+
+    buildGrid();
+    buildGridBar();
+    buildFullBar();
+    buildStatus();
+    buildFull();
+
+    toast = new ToastView(this);
+    empty = new OneLineLabel(QString(), 14, Theme::quiet(), this);
+    empty->setAlignment(Qt::AlignCenter);
+    gridScroll->installEventFilter(this);
+}
+
+void BrowserViewController::buildGridBar() {
+    sizeSlider = new QSlider(Qt::Horizontal);
+    sizeSlider->setRange(90, 320);
+    sizeSlider->setFixedWidth(130);
+    sizeSlider->setValue(int(std::lround(Prefs::shared().thumbSize())));
+    sizeSlider->setAccessibleName(QStringLiteral("Thumbnail size"));
+    sizeSlider->setToolTip(QStringLiteral("Thumbnail size (+ and − keys)"));
+    auto* size = row(8, {sizeGlyph(8, 2), sizeSlider, sizeGlyph(14, 3)});
+    connect(sizeSlider, &QSlider::valueChanged, this, [this] { sizeChanged(); });
+
+    sortControl = new SegmentedControl(
+        {QStringLiteral("Name"), QStringLiteral("Capture time"), QStringLiteral("Modified")});
+    sortControl->setSelectedSegment(int(sortKey));
+    sortControl->setAccessibleName(QStringLiteral("Sort by"));
+    connect(sortControl, &SegmentedControl::activated, this, [this] { sortChanged(); });
+    dirButton = button(directionLabel(ascending), FlatButton::Style::normal, this, [this] { flipSort(); });
+
+    for (int tag = 1; tag <= 9; ++tag) {
+        auto* chip = button(QStringLiteral("0"), FlatButton::Style::chip, this,
+                            [this, tag] { chipClicked(tag); });
+        chip->setTag(tag);
+        chips.append(chip);
+    }
+    untaggedChip = button(QStringLiteral("Untagged"), FlatButton::Style::chip, this,
+                          [this] { chipClicked(0); });
+    showAllButton = button(QStringLiteral("Show all"), FlatButton::Style::chip, this, [this] { showAll(); });
+
+    auto* tagColours = button(QStringLiteral("Tag colours…"), FlatButton::Style::normal, this,
+                              [this] { editColours(); });
+    auto* copy = button(QStringLiteral("Copy…"), FlatButton::Style::normal, this, [this] { menuCopy(); });
+    copy->setToolTip(QStringLiteral("Copy the selected photos to another folder (Shift+Ctrl+C)"));
+    auto* move = button(QStringLiteral("Move…"), FlatButton::Style::normal, this, [this] { menuMove(); });
+    move->setToolTip(QStringLiteral("Move the selected photos to another folder (Shift+Ctrl+M)"));
+    auto* open = button(QStringLiteral("Open  ↵"), FlatButton::Style::primary, this, [this] { menuOpen(); });
+    gridOptional = {tagColours};
+
+    gridBar = new QWidget;
+    auto* bar = new QHBoxLayout(gridBar);
+    bar->setContentsMargins(14, 0, 14, 0);
+    bar->setSpacing(14);
+    for (QWidget* v : {barLabel(QStringLiteral("Size")), size, divider(), barLabel(QStringLiteral("Sort")),
+                       row(6, {sortControl, dirButton})})
+        bar->addWidget(v, 0, Qt::AlignVCenter);
+    bar->addWidget(spacer(), 1);
+    bar->addWidget(row(6, {tagColours, copy, move, open}), 0, Qt::AlignVCenter);
+    pinLoose(gridBar, topBar);
+
+    auto* chipRow = new QWidget;
+    auto* chipsLayout = new QHBoxLayout(chipRow);
+    chipsLayout->setContentsMargins(14, 0, 14, 0);
+    chipsLayout->setSpacing(6);
+    auto* show = barLabel(QStringLiteral("Show"));
+    show->setContentsMargins(0, 0, 4, 0);  // 10 after the label in all
+    chipsLayout->addWidget(show, 0, Qt::AlignVCenter);
+    for (FlatButton* chip : chips) chipsLayout->addWidget(chip, 0, Qt::AlignVCenter);
+    chipsLayout->addWidget(untaggedChip, 0, Qt::AlignVCenter);
+    chipsLayout->addWidget(showAllButton, 0, Qt::AlignVCenter);
+    chipsLayout->addWidget(spacer(), 1);
+    auto* hint = new OneLineLabel(
+        QStringLiteral("Click colours to combine them · 1–9 tags the selection · 0 clears"), 12,
+        Theme::quiet());
+    hint->elideMode = Qt::ElideRight;
+    hint->setShrinkable(true);
+    hint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    chipsLayout->addWidget(hint, 100, Qt::AlignVCenter);
+    pinLoose(chipRow, filterBar);
+    refreshChipColours();
+}
+
+void BrowserViewController::buildFullBar() {
+    auto* thumbnails = button(QStringLiteral("‹  Thumbnails"), FlatButton::Style::normal, this,
+                              [this] { backToGrid(); });
+    auto* prev = button(QStringLiteral("←"), FlatButton::Style::normal, this, [this] { prevPhoto(); });
+    prev->setAccessibilityName(QStringLiteral("Previous photo"));
+    auto* next = button(QStringLiteral("→"), FlatButton::Style::normal, this, [this] { nextPhoto(); });
+    next->setAccessibilityName(QStringLiteral("Next photo"));
+
+    auto* zoomOutButton = button(QStringLiteral("−"), FlatButton::Style::square, this, [this] { zoomOut(); });
+    zoomOutButton->setAccessibilityName(QStringLiteral("Zoom out"));
+    zoomLabel = new OneLineLabel(QStringLiteral("Fill"), 12.5, Theme::text());
+    zoomLabel->setFixedWidth(92);
+    zoomLabel->setAlignment(Qt::AlignCenter);
+    auto* zoomInButton = button(QStringLiteral("+"), FlatButton::Style::square, this, [this] { zoomIn(); });
+    zoomInButton->setAccessibilityName(QStringLiteral("Zoom in"));
+    fitButton = button(QStringLiteral("Z  Fill"), FlatButton::Style::normal, this, [this] { toggleFit(); });
+
+    auto* tagGroup = row(4, {});
+    for (int tag = 1; tag <= 9; ++tag) {
+        auto* key = button(QString(), FlatButton::Style::square, this, [this, tag] { tagKeyClicked(tag); });
+        key->setTag(tag);
+        tagKeys.append(key);
+        tagGroup->layout()->addWidget(key);
+    }
+    auto* clear = button(QStringLiteral("0"), FlatButton::Style::square, this, [this] { tagKeyClicked(0); });
+    clear->setAccessibilityName(QStringLiteral("Clear tag"));
+    tagGroup->layout()->addWidget(clear);
+
+    filmButton = button(QStringLiteral("Filmstrip"), FlatButton::Style::normal, this,
+                        [this] { toggleFilmstripAction(); });
+    infoButton = button(QStringLiteral("Info"), FlatButton::Style::normal, this, [this] { toggleInfoAction(); });
+    auto* copy = button(QStringLiteral("Copy…"), FlatButton::Style::normal, this, [this] { menuCopy(); });
+    auto* move = button(QStringLiteral("Move…"), FlatButton::Style::normal, this, [this] { menuMove(); });
+    fullOptional = {move, copy, tagGroup};
+
+    fullBar = new QWidget;
+    auto* bar = new QHBoxLayout(fullBar);
+    bar->setContentsMargins(14, 0, 14, 0);
+    bar->setSpacing(16);
+    for (QWidget* v : {static_cast<QWidget*>(thumbnails), row(4, {prev, next}), divider(),
+                       row(6, {zoomOutButton, zoomLabel, zoomInButton, fitButton}), divider(), tagGroup})
+        bar->addWidget(v, 0, Qt::AlignVCenter);
+    bar->addWidget(spacer(), 1);
+    bar->addWidget(row(6, {filmButton, infoButton, copy, move}), 0, Qt::AlignVCenter);
+    pinLoose(fullBar, topBar);
+    fullBar->hide();
+
+    refreshTagKeys();
+    filmButton->setOn(Prefs::shared().showFilmstrip());
+    infoButton->setOn(Prefs::shared().showInfo());
+}
+
+void BrowserViewController::buildStatus() {
+    auto* left = new OneLineLabel(QString(), 12, Theme::text3());
+    left->setShrinkable(true);
+    auto* right = new OneLineLabel(QString(), 12, Theme::quiet());
+    right->setShrinkable(true);
+    right->elideMode = Qt::ElideRight;
+    right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    statusLeft = left;
+    statusRight = right;
+    auto* layout = new QHBoxLayout(statusBar);
+    layout->setContentsMargins(14, 1, 14, 0);
+    layout->setSpacing(20);
+    layout->addWidget(left, 3);
+    layout->addWidget(right, 2);
+}
+
+QString BrowserViewController::directionLabel(bool up) {
+    return up ? QStringLiteral("↑  Ascending") : QStringLiteral("↓  Descending");
+}
+
+void BrowserViewController::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!started) {
+        started = true;
+        viewDidAppear();
+    }
+}
+
+void BrowserViewController::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    viewDidLayout();
+}
+
+bool BrowserViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == gridScroll && event->type() == QEvent::Resize) {
+        gridResized();
+        layoutOverlays();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BrowserViewController::viewDidAppear() {
+    split->setSizes({240, std::max(1, split->width() - 240 - ThinSplitView::dividerThickness)});
+    keyMonitor = new KeyMonitor(this);
+    connect(&Prefs::shared(), &Prefs::changed, this, [this] { prefsChanged(); });
+    setMode(ViewMode::grid);
+    if (folder)
+        load(*folder);
+    else
+        updateStatus();
+    if (CommandLine::has(QStringLiteral("--debug-layout"))) {
+        QPointer<BrowserViewController> self(this);
+        QTimer::singleShot(6000, this, [self] {
+            if (self && self->window()) self->writeLayoutReport();
+        });
+    }
+}
+
+void BrowserViewController::writeLayoutReport() {
+    QWidget* win = window();
+    const QScreen* screen = win->screen();
+    const QRectF visibleFrame = screen ? QRectF(screen->availableGeometry()) : QRectF();
+    const QString first = QStringLiteral("window %1 screen %2\n")
+                              .arg(rectText(win->frameGeometry()), rectText(visibleFrame));
+    const QString second = QStringLiteral("gridScroll %1 clip %2 grid %3 item %4\n")
+                               .arg(rectText(gridScroll->geometry()), rectText(gridClipBounds()),
+                                    rectText(gridFrame()), sizeText(gridItemSize()));
+    std::fputs(first.toUtf8().constData(), stderr);
+    std::fputs(second.toUtf8().constData(), stderr);
+    std::fflush(stderr);
+    WindowIdFile::write(QString::fromLatin1(WindowIdFile::browser), win->winId());
+}
+
+void BrowserViewController::viewDidLayout() {
+    fit(gridBar, gridOptional);
+    fit(fullBar, fullOptional);
+    layoutOverlays();
+}
+
+void BrowserViewController::layoutOverlays() {
+    if (!fullStage) return;
+    const int top = topBar->geometry().bottom() + 1;
+    fullStage->setGeometry(0, top, width(), std::max(0, statusBar->geometry().top() - top));
+    const int toastWidth = std::min(toast->sizeHint().width(), std::max(0, width() - 40));
+    toast->setGeometry((width() - toastWidth) / 2, statusBar->geometry().top() - 20 - toast->height(),
+                       toastWidth, toast->height());
+    const QRect stageRect(gridScroll->mapTo(this, QPoint(0, 0)), gridScroll->size());
+    const QSize emptySize(std::min(stageRect.width(), empty->sizeHint().width() + 8), empty->sizeHint().height());
+    empty->setGeometry(QRect(QPoint(0, 0), emptySize).translated(stageRect.center() - QPoint(emptySize.width() / 2, emptySize.height() / 2)));
+    empty->raise();
+    toast->raise();
+}
+
+void BrowserViewController::fit(QWidget* bar, const QList<QWidget*>& optional) {
+    const int room = topBar->width();
+    if (room <= 100 || optional.isEmpty() || !bar) return;
+    auto spacingOf = [](QWidget* v) {
+        auto* box = v->parentWidget() ? qobject_cast<QBoxLayout*>(v->parentWidget()->layout()) : nullptr;
+        return box ? box->spacing() : 6;
+    };
+    auto widthOf = [](QWidget* v) { return v->sizeHint().width(); };
+    int need = bar->layout()->minimumSize().width();
+    for (QWidget* v : optional)
+        if (v->isHidden()) need += widthOf(v) + spacingOf(v);
+    QList<bool> hide;
+    for (QWidget* v : optional) {
+        const bool marked = need > room - 4;
+        if (marked) need -= widthOf(v) + spacingOf(v);
+        hide.append(marked);
+    }
+    for (int i = 0; i < optional.size(); ++i)
+        if (optional[i]->isHidden() != hide[i]) optional[i]->setHidden(hide[i]);
+}
+
+void BrowserViewController::updateStatus() {
+    QString path;
+    if (validIndex(current))
+        path = visible[size_t(current)]->path;
+    else if (folder)
+        path = *folder;
+    path = abbreviateHome(path);
+    const QString dot3 = QStringLiteral("   ·   ");
+    if (mode == ViewMode::grid) {
+        statusLeft->setText(QStringLiteral("Selected %1 of %2").arg(selectedIndices().size()).arg(visible.size()) +
+                            dot3 + QString::number(all.size()) + QStringLiteral(" in folder") + dot3 + path);
+        statusRight->setText(QStringLiteral(
+            "Double-click, Space or ↵ to open  ·  E edit  ·  + − thumbnail size  ·  1–9 tag"));
+        return;
+    }
+    QString position = QStringLiteral("%1 of %2").arg(current + 1).arg(visible.size());
+    if (fullItems) {
+        const auto at = std::find(filmIndices.begin(), filmIndices.end(), current);
+        const int n = at == filmIndices.end() ? 1 : int(at - filmIndices.begin()) + 1;
+        position = QStringLiteral("%1 of %2 selected").arg(n).arg(filmIndices.size());
+    }
+    QString left;
+    if (validIndex(current)) left = visible[size_t(current)]->name + dot3 + position + dot3 + fullZoomText();
+    if (Prefs::shared().showTimings() && lastDecode)
+        left += dot3 + lastDecode->what + QLatin1Char(' ') + QString::number(lastDecode->ms, 'f', 0) +
+                QStringLiteral(" ms");
+    statusLeft->setText(left);
+    statusRight->setText(
+        QStringLiteral("Esc back  ·  ← →  ·  + − zoom  ·  Z fill  ·  E edit  ·  F filmstrip  ·  I info"));
+}
+
+void BrowserViewController::updateFullBar() {
+    const int tag = validIndex(current) ? visible[size_t(current)]->tag : -1;
+    for (FlatButton* key : tagKeys) key->setOn(key->tag() == tag);
+    zoomLabel->setText(fullZoomText());
+    fitButton->setOn(fullFits());
+    if (mode == ViewMode::full) updateStatus();
+}
+
+void BrowserViewController::toggleFilmstrip() {
+    const bool show = !Prefs::shared().showFilmstrip();
+    Prefs::shared().setShowFilmstrip(show);
+    applyPanels();
+    filmButton->setOn(show);
+}
+
+void BrowserViewController::toggleInfo() {
+    const bool show = !Prefs::shared().showInfo();
+    Prefs::shared().setShowInfo(show);
+    applyPanels();
+    infoButton->setOn(show);
+}

@@ -1,0 +1,55 @@
+#pragma once
+#include <QAbstractButton>
+#include <QColor>
+#include <QString>
+#include <optional>
+
+// The flat push button of every window: plain, primary, filter chip and square forms,
+// with an optional colour dot in front of the label and an on state for toggles.
+class FlatButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    enum class Style { normal, primary, chip, square };
+
+    explicit FlatButton(const QString& label, Style style = Style::normal,
+                        QWidget* parent = nullptr);
+
+    Style style() const { return style_; }
+    QString label() const { return label_; }
+    void setLabel(const QString& label);
+    std::optional<QColor> dot() const { return dot_; }
+    void setDot(std::optional<QColor> dot);
+    bool isOn() const { return isOn_; }
+    void setOn(bool on);
+    std::optional<QString> accessibilityName() const { return accessibilityName_; }
+    void setAccessibilityName(std::optional<QString> name);
+    bool hover() const { return hover_; }
+    // The button number of a chip or tag key (the tag it stands for).
+    int tag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    // What the button draws in its present state.
+    struct Look { QColor fill, stroke, text; };
+    Look look() const;
+    QFont labelFont() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+
+private:
+    int dotSpace() const;
+    void updateAccessibleName();
+
+    Style style_;
+    QString label_;
+    std::optional<QColor> dot_;
+    bool isOn_ = false;
+    std::optional<QString> accessibilityName_;
+    bool hover_ = false;
+    int tag_ = 0;
+};

@@ -1,0 +1,29 @@
+#include "controls/SheetQueue.h"
+#include <QDialog>
+#include <QTimer>
+
+SheetQueue::SheetQueue(QWidget* window) : QObject(window), window_(window) {}
+
+void SheetQueue::present(QDialog* dialog) {
+    if (dialog->parentWidget() != window_) dialog->setParent(window_, dialog->windowFlags() | Qt::Sheet);
+    dialog->setWindowModality(Qt::WindowModal);
+    waiting_.push_back(dialog);
+    if (!current_) openNext();
+}
+
+void SheetQueue::openNext() {
+    if (current_) return;
+    while (!waiting_.empty() && !current_) {
+        current_ = waiting_.front();
+        waiting_.pop_front();
+    }
+    if (!current_) return;
+    QDialog* dialog = current_;
+    connect(dialog, &QDialog::finished, this, [this, dialog] {
+        if (current_ == dialog) current_ = nullptr;
+        dialog->deleteLater();
+        // After the finishing dialog's own handlers have run.
+        QTimer::singleShot(0, this, [this] { openNext(); });
+    });
+    dialog->open();
+}

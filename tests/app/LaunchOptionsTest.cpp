@@ -1,0 +1,46 @@
+#include "app/LaunchOptions.h"
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+QStringList line(std::initializer_list<const char*> words) {
+    QStringList args{QStringLiteral("quillmoor")};
+    for (const char* w : words) args << QString::fromUtf8(w);
+    return args;
+}
+}  // namespace
+
+TEST(LaunchOptions, SizeValues) {
+    struct Case { const char* value; std::optional<QSizeF> size; };
+    const Case cases[] = {
+        {"1200x800", QSizeF(1200, 800)}, {"1200", std::nullopt},
+        {"1200x800x600", std::nullopt},  {"1200xx800", QSizeF(1200, 800)},
+        {"1200X800", std::nullopt},      {"1200xabcx800", QSizeF(1200, 800)},
+        {"1382.4x864", QSizeF(1382.4, 864)}, {"infx800", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto options = LaunchOptions::parse(line({"--size", c.value}));
+        EXPECT_EQ(options.size, c.size) << c.value;
+    }
+}
+
+TEST(LaunchOptions, SwitchesTakeTheNextArgumentWhateverItLooksLike) {
+    const QString cwd = QDir::currentPath();
+    EXPECT_FALSE(LaunchOptions::parse(line({"--open"})).folder);
+    const auto swallowed = LaunchOptions::parse(line({"--open", "--view", "full"}));
+    EXPECT_EQ(swallowed.folder, QDir::cleanPath(cwd + "/--view"));
+    EXPECT_EQ(swallowed.view, ViewMode::grid);
+    EXPECT_EQ(LaunchOptions::parse(line({"--view", "Full"})).view, ViewMode::grid);
+    EXPECT_EQ(LaunchOptions::parse(line({"--view", "full"})).view, ViewMode::full);
+    EXPECT_EQ(LaunchOptions::parse(line({"--open", "/a", "--open", "b"})).folder,
+              QDir::cleanPath(cwd + "/b"));
+    // The program path is never read as a switch.
+    EXPECT_FALSE(LaunchOptions::parse({QStringLiteral("--open"), QStringLiteral("x")}).folder);
+}
+
+TEST(LaunchOptions, AutomationSwitchesAreMatchedExactly) {
+    EXPECT_TRUE(isAutomated(line({"--size", "1200x800"})));
+    EXPECT_TRUE(isAutomated(line({"--import-preview"})));
+    EXPECT_FALSE(isAutomated(line({"--demo"})));
+    EXPECT_FALSE(isAutomated(line({"--open=/x", "--Size"})));
+}
