@@ -3,8 +3,8 @@
 #include <QString>
 #include <optional>
 
-// What a HEIC/HEIF file's primary image says about itself, read with libheif from the
-// file's box structure and its metadata items, never decoding pixels.
+// What a HEIC/HEIF file's primary image says about itself, read from its 'meta' box and
+// metadata items through pread, never touching the image data.
 namespace HeifMeta {
 
 struct Info {

@@ -1,3 +1,4 @@
+#include "library/HeifMeta.h"
 #include "library/MetaCache.h"
 #include "library/MetadataLoader.h"
 #include "library/XMPStore.h"
@@ -319,4 +320,30 @@ TEST(MetadataLoader, PortraitVideoReportsPortraitSize) {
     const Meta m = MetadataLoader::read(landscape, MediaKind::video);
     EXPECT_EQ(m.width, 1920);
     EXPECT_EQ(m.height, 1080);
+}
+
+TEST(HeifMeta, SizeExifAndXmpOfTheSamples) {
+    const std::tuple<const char*, int, int, bool> cases[] = {
+        {"heic/Apple_iPhone7_o1.heic", 4032, 3024, false},
+        {"heic/Apple_iPhone13ProMax_irot270_o6.heic", 4032, 3024, false},
+        {"heic/Canon_EOS_R5.HIF", 2400, 1600, true},
+        {"heic/Samsung_Galaxy_S24FE_o6.heic", 4000, 1848, true},
+    };
+    for (const auto& [file, w, h, xmp] : cases) {
+        SCOPED_TRACE(file);
+        const auto info = HeifMeta::read(sample(file));
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->width, w);
+        EXPECT_EQ(info->height, h);
+        EXPECT_TRUE(info->exif.startsWith("MM") || info->exif.startsWith("II"));
+        EXPECT_EQ(info->xmp.contains("x:xmpmeta"), xmp);
+    }
+    // Orientation and capture time come from the EXIF item.
+    const Meta m = MetadataLoader::read(sample("heic/Apple_iPhone13ProMax_irot270_o6.heic"),
+                                        MediaKind::heic);
+    EXPECT_EQ(m.orientation, 6);
+    EXPECT_EQ(m.captured, localTime("2022:02:16 12:55:41", 0.762));
+    EXPECT_FALSE(HeifMeta::read(sample("broken/oom_large_box.heic")).has_value() &&
+                 HeifMeta::read(sample("broken/oom_large_box.heic"))->width > 0);
+    EXPECT_FALSE(HeifMeta::read(sample("jpeg/o3_Apple_iPhone5.jpg")));
 }
