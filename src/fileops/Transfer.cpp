@@ -3,6 +3,7 @@
 #include "library/PhotoItem.h"
 #include "platform/SafeFiles.h"
 #include <cerrno>
+#include <deque>
 #include <future>
 
 namespace FileOps {
@@ -13,10 +14,13 @@ QString joined(const QString& folder, const QString& name) {
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
 }
 
-// One transfer's bookkeeping. While one file's copy is synced, read back and named on a
-// thread of its own, the next file is read and written: the drive reads, writes and
-// verifies at once, as cp overlaps reading with the kernel's writing back. Outcomes are
-// recorded on the caller's thread, in order.
+// Copies being synced, read back and named while the next file is written. With one in
+// flight a verified copy took 2.5 times as long as cp + sync; with four, 1.5 times
+// (bench/verified_copy.cpp): the drive gets reads and writes to overlap, as it does
+// with cp and the kernel's writing back.
+constexpr size_t kInFlight = 4;
+
+// One transfer's bookkeeping. Outcomes are recorded on the caller's thread, in file order.
 class Transfer {
 public:
     Transfer(bool move, bool compare, FileSystem& fs) : move_(move), compare_(compare), fs_(fs) {}
@@ -44,21 +48,27 @@ public:
             // Another file system after all (a mount inside the folder): copy instead.
         }
         WrittenCopy written = writeCopy(file, target, compare_, fs_);
-        settle();
-        if (written.failure) return record(group, file, *written.failure);
-        inFlight_ = InFlight{&group, file,
+        while (inFlight_.size() >= kInFlight) settleOldest();
+        if (written.failure) {
+            settle();
+            return record(group, file, *written.failure);
+        }
+        inFlight_.push_back(InFlight{&group, file,
                              std::async(std::launch::async, [this, w = std::move(written)]() mutable {
                                  return finishCopy(w, fs_);
-                             })};
+                             })});
     }
 
-    // Waits for the copy in flight and records how it ended.
+    // Waits for the copies in flight and records how they ended.
     void settle() {
-        if (!inFlight_) return;
-        InFlight done = std::move(*inFlight_);
-        inFlight_.reset();
+        while (!inFlight_.empty()) settleOldest();
+    }
+    void settleOldest() {
+        InFlight done = std::move(inFlight_.front());
+        inFlight_.pop_front();
         record(*done.group, done.file, done.outcome.get());
     }
+
 
     TransferResult result;
 
@@ -95,7 +105,7 @@ private:
 
     const bool move_, compare_;
     FileSystem& fs_;
-    std::optional<InFlight> inFlight_;
+    std::deque<InFlight> inFlight_;
 };
 }  // namespace
 
