@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 
 namespace ReadBack {
@@ -20,38 +21,52 @@ void dropCachedPages(int fd) {
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
 }
 
+// Opens read-only without touching the access time where the system allows it (only the
+// owner or a privileged process may ask for O_NOATIME).
+static int openForReading(const QByteArray& path, int extra) {
+    int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOATIME | extra);
+    if (fd < 0 && errno == EPERM) fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | extra);
+    return fd;
+}
+
 Result sha256FromDrive(const QString& path) {
-    Result result;
-    const QByteArray p = path.toUtf8();
-    // Flush and drop through an ordinary descriptor first: pages written through the
-    // cache must reach the drive before a direct read can see them.
-    int fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        result.error = errno;
-        return result;
-    }
-    dropCachedPages(fd);
-    int direct = ::open(p.constData(), O_RDONLY | O_CLOEXEC | O_DIRECT);
-    if (direct >= 0) {
-        ::close(fd);
-        fd = direct;
-    }
     void* raw = nullptr;
     if (::posix_memalign(&raw, kAlign, kChunk) != 0) {
-        ::close(fd);
+        Result result;
         result.error = ENOMEM;
         return result;
     }
     std::unique_ptr<void, FreeDeleter> buffer(raw);
+    return sha256FromDrive(path, buffer.get(), kChunk);
+}
+
+Result sha256FromDrive(const QString& path, void* buffer, std::size_t capacity) {
+    Result result;
+    const QByteArray p = path.toUtf8();
+    // Flush and drop through an ordinary descriptor first: pages written through the
+    // cache must reach the drive before a direct read can see them.
+    int fd = openForReading(p, 0);
+    if (fd < 0) {
+        result.error = errno;
+        result.atOpen = true;
+        return result;
+    }
+    dropCachedPages(fd);
+    const bool aligned = reinterpret_cast<std::uintptr_t>(buffer) % kAlign == 0 && capacity % kAlign == 0;
+    int direct = aligned ? openForReading(p, O_DIRECT) : -1;
+    if (direct >= 0) {
+        ::close(fd);
+        fd = direct;
+    }
     Sha256 hash;
     std::int64_t offset = 0;
     bool directMode = direct >= 0;
     for (;;) {
-        ssize_t n = ::pread(fd, buffer.get(), kChunk, offset);
+        ssize_t n = ::pread(fd, buffer, capacity, offset);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EINVAL && directMode) {
             // The file system took O_DIRECT at open but refuses the read: read normally.
-            const int plain = ::open(p.constData(), O_RDONLY | O_CLOEXEC);
+            const int plain = openForReading(p, 0);
             if (plain < 0) {
                 result.error = errno;
                 break;
@@ -66,7 +81,7 @@ Result sha256FromDrive(const QString& path) {
             break;
         }
         if (n == 0) break;
-        hash.update(buffer.get(), std::size_t(n));
+        hash.update(buffer, std::size_t(n));
         offset += n;
     }
     ::close(fd);

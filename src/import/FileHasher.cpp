@@ -1,0 +1,51 @@
+#include "import/FileHasher.h"
+#include "fileops/Hex.h"
+#include "import/ImportModel.h"
+#include "platform/ReadBack.h"
+#include "platform/SafeFiles.h"
+#include <QFileInfo>
+#include <stdlib.h>
+#include <unistd.h>
+#include <cerrno>
+#include <new>
+
+AlignedBuffer::AlignedBuffer(std::size_t capacity) : capacity_(capacity) {
+    void* raw = nullptr;
+    if (::posix_memalign(&raw, 16384, capacity) != 0) throw std::bad_alloc();
+    data_.reset(raw);
+}
+
+void AlignedBuffer::Free::operator()(void* p) const { ::free(p); }
+
+namespace FileHasher {
+Hash sha256AndSize(const QString& path, const AlignedBuffer& buffer) {
+    const ReadBack::Result r = ReadBack::sha256FromDrive(path, buffer.data(), buffer.capacity());
+    const QString name = QFileInfo(path).fileName();
+    if (!r.ok()) {
+        const QString what = r.atOpen ? QStringLiteral("Couldn't open ") : QStringLiteral("Couldn't read ");
+        throw ImportFailure{ImportFailure::read,
+                            what + name + QStringLiteral(" (") + SafeFiles::errorText(r.error) + u')'};
+    }
+    return {hex(r.digest), r.size};
+}
+}  // namespace FileHasher
+
+void writeAll(int fd, const void* data, std::int64_t count, const QString& place) {
+    const char* p = static_cast<const char*>(data);
+    std::int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(fd, p + done, std::size_t(count - done));
+        if (n >= 0) {
+            done += n;
+            continue;
+        }
+        const int err = errno;
+        if (err == EINTR) continue;
+        if (err == EFBIG)  // this one file is too large for the drive's file system
+            throw ImportFailure{ImportFailure::refused, QStringLiteral("Couldn't write to ") + volumeName(place) +
+                                                            QStringLiteral(" (") + SafeFiles::errorText(err) + u')'};
+        if (err == ENOSPC) throw ImportFailure{ImportFailure::write, volumeName(place) + QStringLiteral(" is full")};
+        throw ImportFailure{ImportFailure::write, QStringLiteral("Couldn't write to ") + volumeName(place) +
+                                                      QStringLiteral(" (") + SafeFiles::errorText(err) + u')'};
+    }
+}

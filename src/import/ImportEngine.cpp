@@ -1,0 +1,140 @@
+#include "import/ImportEngine.h"
+#include "import/FileHasher.h"
+#include "platform/SafeFiles.h"
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+
+namespace {
+double now() { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
+
+// mkdir -p that reports the errno of the step that failed.
+int makeFolders(const QString& path) {
+    QString sofar;
+    for (const QString& part : QDir::cleanPath(path).split(u'/', Qt::SkipEmptyParts)) {
+        sofar += u'/' + part;
+        const QByteArray p = sofar.toUtf8();
+        if (::mkdir(p.constData(), 0755) == 0) continue;
+        const int err = errno;
+        struct stat st;
+        if (err == EEXIST && ::stat(p.constData(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+        return err == EEXIST ? ENOTDIR : err;
+    }
+    return 0;
+}
+
+// Removes the temporary copies an interrupted import left: only hidden regular files
+// with our ending, one by one; folders and links of that name are not ours.
+void clearLeftovers(const QString& folder) {
+    DIR* dir = ::opendir(folder.toUtf8().constData());
+    if (!dir) return;
+    const int dfd = ::dirfd(dir);
+    while (dirent* e = ::readdir(dir)) {
+        const QByteArray name(e->d_name);
+        if (!name.startsWith('.') || !name.endsWith(kPartialSuffix)) continue;
+        struct stat st;
+        if (::fstatat(dfd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(dfd, name.constData(), 0);
+    }
+    ::closedir(dir);
+}
+}  // namespace
+
+ImportEngine::ImportEngine(ImportPlan plan_, Hooks hooks_) : plan(std::move(plan_)), hooks(std::move(hooks_)) {
+    // A card that is a mounted volume of its own is watched by its device too: a card
+    // pulled out may leave its folder listing behind for a while.
+    if (plan.source.isCard) {
+        const QString root = QFileInfo(plan.source.root).canonicalFilePath();
+        if (auto v = Volumes::holding(plan.source.root); v && !root.isEmpty() && v->root == root && !v->rootFileSystem)
+            cardVolume_ = v;
+    }
+}
+
+void ImportEngine::requestStop() {
+    std::lock_guard<std::mutex> guard(lock);
+    stopRequested = true;
+}
+
+ImportEngine::Result ImportEngine::run(const Emit& emit) {
+    Result r;
+    r.saved.resize(plan.targets.size());
+    r.started = r.finished = now();
+    const std::vector<int> news = plan.newIndices();
+    std::int64_t total = 0;
+    for (int i : news) total += plan.files[i].size;
+
+    for (const ImportTarget& t : plan.targets) {
+        const QString folderName = QFileInfo(t.folder).fileName();
+        // A drive that is not plugged in leaves only its empty mount folder on the
+        // system disk: filling that would put the photos somewhere the user can't see.
+        if (!Volumes::driveConnected(t.base)) {
+            r.halted = QStringLiteral("Couldn't make the folder “%1”: the drive it goes on isn't connected (%2)")
+                           .arg(folderName, t.base);
+            r.finished = now();
+            return r;
+        }
+        if (const int err = makeFolders(t.folder)) {
+            r.halted = QStringLiteral("Couldn't make the folder “%1” on %2: %3")
+                           .arg(folderName, volumeName(t.base), SafeFiles::errorText(err));
+            r.finished = now();
+            return r;
+        }
+        clearLeftovers(t.folder);
+    }
+
+    const AlignedBuffer buf(4 << 20);
+    std::int64_t done = 0;
+    for (int i : news) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (stopRequested) {
+                r.stopped = true;
+                break;
+            }
+        }
+        emit(Event::of(Event::started, i));
+        std::map<int, QString> placed;
+        std::optional<QString> hash;
+        std::optional<ImportFailure> last;
+        for (int attempt = 1; attempt <= 2 && !hash; ++attempt) {
+            try {
+                hash = copy(i, attempt, placed, buf, emit, done, total);
+            } catch (const ImportFailure& f) {
+                if (attempt == 1) ++r.retried;
+                last = f;
+                if (!sourceStillThere()) break;
+            } catch (const std::exception& e) {
+                last = ImportFailure{ImportFailure::read, QString::fromLocal8Bit(e.what())};
+            }
+        }
+        for (const auto& [k, name] : placed) r.saved[std::size_t(k)].insert(i, name);
+        done += plan.files[i].size;
+        emit(Event::bytesOf(done, total));
+        if (hash) {
+            r.hashes.insert(i, *hash);
+            r.copied.push_back(i);
+            emit(Event::of(Event::done, i));
+            continue;
+        }
+        if (!sourceStillThere()) {
+            const QString message = QStringLiteral("The card was taken out while this photo was being copied");
+            r.failed[i] = message;
+            r.halted = QStringLiteral("The card was taken out before the import finished.");
+            emit(Event::failedOf(i, message));
+            break;
+        }
+        r.failed[i] = last->message;
+        emit(Event::failedOf(i, last->message));
+        if (last->kind == ImportFailure::write) {
+            r.halted = last->message;
+            break;
+        }
+    }
+    r.finished = now();
+    return r;
+}

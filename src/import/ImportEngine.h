@@ -1,0 +1,100 @@
+#pragma once
+#include "import/ImportFailure.h"
+#include "import/ImportModel.h"
+#include "platform/Volumes.h"
+#include <QHash>
+#include <functional>
+#include <map>
+#include <mutex>
+
+class AlignedBuffer;
+
+// Carries out one planned import, synchronously on the caller's thread: every new file
+// is read from the card once, written to a hidden temporary copy on each destination
+// that needs it, read back from the drive and compared (size and SHA-256), and only then
+// given its final name, never replacing anything. One engine runs once.
+class ImportEngine {
+public:
+    // Called synchronously on the engine's thread; what they do is ignored.
+    struct Hooks {
+        std::function<void(int file, const SourceFile&)> beforeRead;
+        // After a temporary copy was written, synced and closed, before its read-back.
+        std::function<void(int file, const QString& tempPath, int attempt)> afterWrite;
+    };
+
+    struct Event {
+        enum Kind { started, writing, checked, done, failed, bytes };
+        Kind kind = started;
+        int file = -1;
+        double fraction = 0;       // writing
+        int target = -1;           // checked
+        QString message;           // failed
+        std::int64_t bytesDone = 0, bytesTotal = 0;  // bytes
+
+        static Event of(Kind kind, int file) {
+            Event e;
+            e.kind = kind;
+            e.file = file;
+            return e;
+        }
+        static Event writingOf(int file, double fraction) {
+            Event e = of(writing, file);
+            e.fraction = fraction;
+            return e;
+        }
+        static Event checkedOf(int file, int target) {
+            Event e = of(checked, file);
+            e.target = target;
+            return e;
+        }
+        static Event failedOf(int file, const QString& message) {
+            Event e = of(failed, file);
+            e.message = message;
+            return e;
+        }
+        static Event bytesOf(std::int64_t done, std::int64_t total) {
+            Event e;
+            e.kind = bytes;
+            e.bytesDone = done;
+            e.bytesTotal = total;
+            return e;
+        }
+    };
+
+    struct Result {
+        std::vector<int> copied;            // in the order copied (ascending)
+        std::map<int, QString> failed;      // file index -> message
+        bool stopped = false;
+        std::optional<QString> halted;
+        QHash<int, QString> hashes;         // SHA-256 of the bytes read from the card
+        std::vector<QHash<int, QString>> saved;  // per target: file index -> final name
+        int retried = 0;
+        double started = 0, finished = 0;   // seconds since the epoch
+    };
+
+    explicit ImportEngine(ImportPlan plan, Hooks hooks = {});
+
+    const ImportPlan plan;
+    Hooks hooks;
+    std::mutex lock;             // guards stopRequested
+    bool stopRequested = false;  // set (under `lock`) to stop after the file in hand
+
+    void requestStop();
+    Result run(const std::function<void(const Event&)>& emit);
+
+private:
+    using Emit = std::function<void(const Event&)>;
+    QString copy(int i, int attempt, std::map<int, QString>& placed, const AlignedBuffer& buf,
+                 const Emit& emit, std::int64_t base, std::int64_t total);
+    QString place(const QString& temp, const QString& folder, const QString& planned,
+                  const QString& original);
+    bool sourceStillThere() const;
+
+    std::optional<VolumeInfo> cardVolume_;  // the mounted volume of a card source
+};
+
+// The hidden name of a copy in progress: "." + planned name + ".quillmoor-partial",
+// with the planned name shortened where the whole would not fit the file system's
+// limit on a name.
+QString temporaryName(const QString& planned);
+inline constexpr const char* kPartialSuffix = ".quillmoor-partial";

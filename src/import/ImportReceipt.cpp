@@ -1,0 +1,153 @@
+#include "import/ImportReceipt.h"
+#include "import/FileHasher.h"
+#include "library/ByteCount.h"
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QStandardPaths>
+#include <fcntl.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
+namespace ImportReceipt {
+namespace {
+QString britishTime(double seconds, const QString& pattern) {
+    const QDateTime t = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)));
+    return QLocale(QLocale::English, QLocale::UnitedKingdom).toString(t, pattern);
+}
+
+bool contains(const std::vector<int>& v, int i) { return std::find(v.begin(), v.end(), i) != v.end(); }
+
+// Creates a new file with the text; refuses an existing one. 0 or errno.
+int writeNew(const QString& path, const QByteArray& bytes) {
+    const QByteArray p = path.toUtf8();
+    const int fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return errno;
+    try {
+        writeAll(fd, bytes.constData(), bytes.size(), path);
+    } catch (const ImportFailure&) {
+        ::close(fd);
+        ::unlink(p.constData());  // our own half-written receipt
+        return EIO;
+    }
+    ::close(fd);
+    return 0;
+}
+}  // namespace
+
+std::vector<std::pair<int, QString>> notCopied(const ImportPlan& plan, const ImportEngine::Result& result) {
+    const std::vector<int> news = plan.newIndices();
+    const std::vector<int> unnamed = plan.unnamedIndices();
+    std::vector<std::pair<int, QString>> out;
+    for (int i = 0; i < int(plan.files.size()); ++i) {
+        if (contains(news, i) && !contains(result.copied, i)) {
+            const auto f = result.failed.find(i);
+            out.push_back({i, f != result.failed.end() ? f->second
+                                                        : QStringLiteral("not copied (the import stopped first)")});
+        } else if (contains(unnamed, i)) {
+            out.push_back({i, QStringLiteral("not copied (no free name for it in the import folder)")});
+        }
+    }
+    return out;
+}
+
+QString text(const ImportPlan& plan, const ImportEngine::Result& result, const std::optional<QString>& camera) {
+    QStringList l;
+    l << QStringLiteral("Quillmoor import receipt") << QString();
+    l << QStringLiteral("From:      ") + plan.source.name + (camera ? QStringLiteral(" (") + *camera + u')' : QString());
+    for (std::size_t k = 0; k < plan.targets.size(); ++k)
+        l << (k == 0 ? QStringLiteral("Copied to: ") : QString(11, u' ')) + plan.targets[k].folder;
+    l << QStringLiteral("Started:   ") + britishTime(result.started, QStringLiteral("d MMM yyyy, HH:mm:ss"));
+    l << QStringLiteral("Finished:  ") + britishTime(result.finished, QStringLiteral("d MMM yyyy, HH:mm:ss"));
+    l << QString();
+    const auto missing = notCopied(plan, result);
+    l << QStringLiteral("On the card:            ") + QString::number(plan.files.size());
+    l << QStringLiteral("Copied now:             ") + QString::number(result.copied.size());
+    l << QStringLiteral("Already in the folder:  ") + QString::number(plan.doneIndices().size());
+    l << QStringLiteral("Not copied:             ") + QString::number(missing.size());
+    l << QString();
+    if (!missing.empty() || !plan.problems.isEmpty()) {
+        l << QStringLiteral("NOT EVERYTHING WAS COPIED. These need another try:");
+        for (const auto& [i, why] : missing) l << QStringLiteral("  ") + plan.files[std::size_t(i)].relative + QStringLiteral("  ") + why;
+        for (const QString& p : plan.problems) l << QStringLiteral("  ") + p;
+    } else {
+        l << QStringLiteral("Every photo on the card is accounted for.");
+        l << QStringLiteral("Every copy was read back from the drive and matched the card (SHA-256).");
+    }
+    l << QStringLiteral("Nothing on the card was changed.");
+    if (result.halted) l << QString() << *result.halted;
+    l << QString() << QStringLiteral("Copied now:");
+    for (int i : result.copied) {
+        const SourceFile& f = plan.files[std::size_t(i)];
+        QString line = QStringLiteral("  ") + f.relative + QStringLiteral("  ") + ByteCount::file(f.size) +
+                       QStringLiteral("  sha256 ") + result.hashes.value(i);
+        QStringList names;
+        for (const auto& saved : result.saved)
+            if (saved.contains(i) && !names.contains(saved.value(i))) names << saved.value(i);
+        if (!(names.size() == 1 && names.first() == f.name())) {
+            std::sort(names.begin(), names.end());
+            line += QStringLiteral("  saved as ") + names.join(QStringLiteral(", "));
+        }
+        l << line;
+    }
+    return l.join(u'\n') + u'\n';
+}
+
+QByteArray historyLine(const ImportPlan& plan, const ImportEngine::Result& result) {
+    QJsonObject o;
+    QJsonArray to;
+    for (const ImportTarget& t : plan.targets) to.append(t.folder);
+    o.insert("already", qint64(plan.doneIndices().size()));
+    o.insert("at", result.finished);
+    o.insert("card", plan.source.name);
+    o.insert("copied", qint64(result.copied.size()));
+    o.insert("notCopied", qint64(notCopied(plan, result).size()));
+    o.insert("to", to);
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+std::optional<QString> appSupportFolder() {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty()) return std::nullopt;
+    return data + QStringLiteral("/Quillmoor");
+}
+
+QStringList write(const ImportPlan& plan, const ImportEngine::Result& result,
+                  const std::optional<QString>& camera, const std::optional<QString>& historyFolder) {
+    const QByteArray receipt = text(plan, result, camera).toUtf8();
+    const QString stamp = britishTime(result.finished, QStringLiteral("yyyy-MM-dd HH.mm"));
+    QStringList written;
+    for (const ImportTarget& t : plan.targets) {
+        if (!QFileInfo(t.folder).isDir()) continue;
+        for (int n = 1; n <= 99; ++n) {
+            const QString path = t.folder + QStringLiteral("/Quillmoor Import ") + stamp +
+                                 (n == 1 ? QString() : u'-' + QString::number(n)) + QStringLiteral(".txt");
+            const int err = writeNew(path, receipt);
+            if (err == EEXIST) continue;  // also when the name was taken a moment ago
+            if (err == 0) written << path;
+            break;
+        }
+    }
+    const std::optional<QString> folder = historyFolder ? historyFolder : appSupportFolder();
+    if (folder) {
+        QDir().mkpath(*folder);
+        const QByteArray line = historyLine(plan, result) + '\n';
+        const QByteArray path = (*folder + QStringLiteral("/import-history.jsonl")).toUtf8();
+        const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            try {
+                writeAll(fd, line.constData(), line.size(), *folder);
+            } catch (const ImportFailure&) {
+            }
+            ::close(fd);
+        }
+    }
+    return written;
+}
+}  // namespace ImportReceipt

@@ -1,0 +1,20 @@
+#pragma once
+#include "import/ImportEngine.h"
+
+// The receipt left in each destination's import folder after an import, whatever its
+// outcome, and the line appended to the application-wide import history.
+namespace ImportReceipt {
+// The receipt's text, lines joined with "\n" and a final "\n".
+QString text(const ImportPlan& plan, const ImportEngine::Result& result, const std::optional<QString>& camera);
+// The history object as one compact JSON line with sorted keys, without the "\n".
+QByteArray historyLine(const ImportPlan& plan, const ImportEngine::Result& result);
+// Writes a receipt into every target folder that exists (never over a file) and the
+// history line into `historyFolder` (the app-support folder when absent). Returns the
+// receipts written, in target order. Never fails.
+QStringList write(const ImportPlan& plan, const ImportEngine::Result& result,
+                  const std::optional<QString>& camera, const std::optional<QString>& historyFolder);
+// "Quillmoor" in the user's application-data folder; not created here.
+std::optional<QString> appSupportFolder();
+// The files not copied, ascending, with the reason to show for each.
+std::vector<std::pair<int, QString>> notCopied(const ImportPlan& plan, const ImportEngine::Result& result);
+}  // namespace ImportReceipt

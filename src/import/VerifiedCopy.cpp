@@ -1,0 +1,232 @@
+// One attempt at one file: read the card once, write every destination's temporary
+// copy, read every copy back from the drive, and only then give each its name.
+#include "fileops/Hex.h"
+#include "import/FileHasher.h"
+#include "import/ImportEngine.h"
+#include "import/ImportRecord.h"
+#include "platform/SafeFiles.h"
+#include "platform/Sha256.h"
+#include <QDateTime>
+#include <QFileInfo>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+
+namespace {
+constexpr std::size_t kChunk = 4 << 20;
+
+// Errors of one name or one file that say nothing about the drive as a whole.
+bool refusesTheName(int err) { return err == ENAMETOOLONG || err == EILSEQ || err == EINVAL; }
+
+int openCardFile(const QString& path) {
+    const QByteArray p = path.toUtf8();
+    int fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC | O_NOATIME);
+    if (fd < 0 && errno == EPERM) fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC);
+    return fd;
+}
+
+bool exists(const QString& path) {
+    struct stat st;
+    return ::lstat(path.toUtf8().constData(), &st) == 0;
+}
+
+struct Out {
+    int k;
+    int fd;
+    QString temp;
+    QString name;
+    bool named = false;
+};
+
+// Closes and removes what an attempt leaves open when it fails; copies already named
+// are no longer at their temporary path and stay.
+struct Cleanup {
+    int card = -1;
+    std::vector<Out> outs;
+    bool armed = true;
+    ~Cleanup() {
+        for (Out& o : outs) {
+            if (o.fd >= 0) ::close(o.fd);
+            if (armed && !o.named) ::unlink(o.temp.toUtf8().constData());
+        }
+        if (card >= 0) ::close(card);
+    }
+};
+}  // namespace
+
+QString temporaryName(const QString& planned) {
+    const QByteArray suffix(kPartialSuffix);
+    QByteArray name = planned.toUtf8();
+    const qsizetype room = NAME_MAX - 1 - suffix.size();
+    if (name.size() > room) {
+        name.truncate(room);
+        // Never cut a character in half.
+        while (!name.isEmpty() && (static_cast<unsigned char>(name.back()) & 0xC0) == 0x80) name.chop(1);
+        if (!name.isEmpty() && static_cast<unsigned char>(name.back()) >= 0xC0) name.chop(1);
+    }
+    return QString::fromUtf8('.' + name + suffix);
+}
+
+QString ImportEngine::copy(int i, int attempt, std::map<int, QString>& placed, const AlignedBuffer& buf,
+                           const Emit& emit, std::int64_t base, std::int64_t total) {
+    const SourceFile& file = plan.files[std::size_t(i)];
+    if (hooks.beforeRead) hooks.beforeRead(i, file);
+    const QString name = file.name();
+    auto fail = [](ImportFailure::Kind kind, const QString& text) { return ImportFailure{kind, text}; };
+
+    Cleanup c;
+    c.card = openCardFile(file.path);
+    if (c.card < 0)
+        throw fail(ImportFailure::read, QStringLiteral("Couldn't open %1 on the card (%2)").arg(name, SafeFiles::errorText(errno)));
+    ::posix_fadvise(c.card, 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    for (std::size_t k = 0; k < plan.targets.size(); ++k) {
+        const ImportTarget& t = plan.targets[k];
+        if (!t.names.contains(i) || placed.count(int(k))) continue;
+        const QString planned = t.names.value(i);
+        const QString temp = t.folder + u'/' + temporaryName(planned);
+        const QByteArray tp = temp.toUtf8();
+        ::unlink(tp.constData());
+        const int fd = ::open(tp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            const int err = errno;
+            const QString drive = volumeName(t.base);
+            if (refusesTheName(err))
+                throw fail(ImportFailure::refused, QStringLiteral("%1 doesn't accept the name %2 (%3)")
+                                                       .arg(drive, planned, SafeFiles::errorText(err)));
+            throw fail(ImportFailure::write, QStringLiteral("Couldn't write to %1 (%2)").arg(drive, SafeFiles::errorText(err)));
+        }
+        c.outs.push_back({int(k), fd, temp, planned});
+    }
+
+    Sha256 hash;
+    double lastFraction = 0.0;
+    std::int64_t read = 0;
+    for (;;) {
+        const ssize_t n = ::pread(c.card, buf.data(), kChunk, read);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0)
+            throw fail(ImportFailure::read, QStringLiteral("Couldn't read %1 from the card (%2)").arg(name, SafeFiles::errorText(errno)));
+        if (n == 0) break;
+        hash.update(buf.data(), std::size_t(n));
+        for (const Out& o : c.outs) {
+            try {
+                writeAll(o.fd, buf.data(), n, o.temp);
+            } catch (ImportFailure& f) {
+                if (f.kind == ImportFailure::refused)
+                    f.message = QStringLiteral("%1 is too large for the file system of %2")
+                                    .arg(name, volumeName(plan.targets[std::size_t(o.k)].base));
+                throw;
+            }
+        }
+        // The card's pages are not needed again: keep them out of the cache.
+        ::posix_fadvise(c.card, read, n, POSIX_FADV_DONTNEED);
+        read += n;
+        const double fraction = file.size < 1 ? 1.0 : double(read) / double(file.size);
+        if (fraction >= 1.0 || fraction - lastFraction >= 0.08) {
+            emit(Event::writingOf(i, fraction));
+            emit(Event::bytesOf(base + read, total));
+            lastFraction = fraction;
+        }
+    }
+    if (read != file.size)
+        throw fail(ImportFailure::changed, QStringLiteral("%1 wasn't the size the card said it was (%2 of %3 bytes)")
+                                               .arg(name).arg(read).arg(file.size));
+
+    for (Out& o : c.outs) {
+        const QString drive = volumeName(plan.targets[std::size_t(o.k)].base);
+        if (::fsync(o.fd) != 0)
+            throw fail(ImportFailure::write, QStringLiteral("Couldn't finish writing %1 to %2 (%3)")
+                                                 .arg(name, drive, SafeFiles::errorText(errno)));
+        const int fd = o.fd;
+        o.fd = -1;
+        if (::close(fd) != 0)
+            throw fail(ImportFailure::write, QStringLiteral("Couldn't finish writing %1 to %2").arg(name, drive));
+    }
+    const QString sha = hex(hash.finish());
+
+    for (const Out& o : c.outs) {
+        if (hooks.afterWrite) hooks.afterWrite(i, o.temp, attempt);
+        const QString drive = volumeName(plan.targets[std::size_t(o.k)].base);
+        FileHasher::Hash back;
+        try {
+            back = FileHasher::sha256AndSize(o.temp, buf);
+        } catch (const ImportFailure&) {
+            throw fail(ImportFailure::mismatch, QStringLiteral("Couldn't read back the copy of %1 on %2").arg(name, drive));
+        }
+        if (back.size != read || back.sha256 != sha)
+            throw fail(ImportFailure::mismatch, QStringLiteral("The copy of %1 on %2 didn't match the card").arg(name, drive));
+        emit(Event::checkedOf(i, o.k));
+    }
+
+    const double seconds = std::floor(file.modified);
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               {time_t(seconds), long(std::llround((file.modified - seconds) * 1e9) % 1000000000)}};
+    for (Out& o : c.outs) {
+        const ImportTarget& t = plan.targets[std::size_t(o.k)];
+        ::utimensat(AT_FDCWD, o.temp.toUtf8().constData(), times, 0);
+        const QString given = place(o.temp, t.folder, o.name, name);
+        o.named = true;
+        placed[o.k] = given;
+        SafeFiles::syncFolder(t.folder);
+        ImportRecordLine line;
+        line.k = file.key();
+        line.n = name;
+        line.s = read;
+        line.m = file.modified;
+        line.h = sha;
+        line.f = given;
+        line.t = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+        line.c = plan.source.name;
+        line.v = plan.source.volumeID;
+        try {
+            ImportRecord::append({line}, t.folder + u'/' + QLatin1String(kImportRecordName));
+        } catch (...) {
+            // A copy that is safe in place is never undone for want of its record line.
+        }
+    }
+    return sha;
+}
+
+QString ImportEngine::place(const QString& temp, const QString& folder, const QString& planned,
+                            const QString& original) {
+    const qsizetype dot = original.lastIndexOf(u'.');
+    const QString stem = dot < 0 ? original : original.left(dot);
+    const QString ext = dot < 0 ? QString() : original.mid(dot);
+    int tried = 0;
+    auto attempt = [&](const QString& candidate) -> std::optional<QString> {
+        ++tried;
+        const int err = SafeFiles::renameNoReplace(temp, folder + u'/' + candidate);
+        if (err == 0) return candidate;
+        if (err == EEXIST) return std::nullopt;
+        const QString text = QStringLiteral("Couldn't name the copy %1 on %2 (%3)")
+                                 .arg(candidate, volumeName(folder), SafeFiles::errorText(err));
+        throw ImportFailure{refusesTheName(err) ? ImportFailure::refused : ImportFailure::write, text};
+    };
+    if (auto given = attempt(planned)) return *given;
+    for (int n = 2; tried < 10000; ++n) {
+        const QString candidate = stem + u'-' + QString::number(n) + ext;
+        if (candidate == planned) continue;
+        if (auto given = attempt(candidate)) return *given;
+    }
+    throw ImportFailure{ImportFailure::write, QStringLiteral("Couldn't find a free name for %1").arg(original)};
+}
+
+bool ImportEngine::sourceStillThere() const {
+    const QString root = plan.source.root;
+    if (!plan.source.isCard) return exists(root);
+    if (!exists(root + QStringLiteral("/DCIM"))) return false;
+    if (!cardVolume_) return true;
+    // The device check: the same volume must still be mounted there, and its block
+    // device must still be known to the kernel.
+    const auto now = Volumes::holding(root);
+    if (!now || now->root != cardVolume_->root || now->device != cardVolume_->device) return false;
+    if (!cardVolume_->device.isEmpty()) {
+        const QString kernel = QFileInfo(QFileInfo(cardVolume_->device).canonicalFilePath()).fileName();
+        if (!kernel.isEmpty() && !exists(QStringLiteral("/sys/class/block/") + kernel)) return false;
+    }
+    return true;
+}

@@ -1,0 +1,131 @@
+#include "import/CardScanner.h"
+#include "import/ImportPlanner.h"
+#include "import/ImportRecord.h"
+#include "FakeVolumes.h"
+#include "ImportFixtures.h"
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+struct Planner : ::testing::Test {
+    TestFolder dir;
+    ImportSource source;
+    void SetUp() override {
+        source = {dir.file("card"), "EOS_DIGITAL", true, QString("CARD-1")};
+        dir.mkdir("card/DCIM");
+    }
+    QString cardFile(const QString& rel, qsizetype size, quint32 seed) {
+        return writeFile(dir, "card/" + rel, size, seed, 1795000000 + seed * 7);
+    }
+    ImportPlan plan(const QStringList& bases, const QString& folder = "Job") {
+        return ImportPlanner::plan(source, CardScanner::scan(source), folder, bases);
+    }
+    int index(const ImportPlan& p, const QString& rel) {
+        for (int i = 0; i < int(p.files.size()); ++i)
+            if (p.files[i].relative == rel) return i;
+        return -1;
+    }
+    void record(const QString& folder, const SourceFile& f, double t, std::optional<QString> v, QString c = "EOS_DIGITAL") {
+        QDir().mkpath(folder);
+        ImportRecordLine l{f.key(), f.name(), f.size, f.modified, QString(64, '0'), f.name(), t, c, v};
+        ImportRecord::append({l}, folder + "/" + kImportRecordName);
+    }
+};
+}  // namespace
+
+TEST_F(Planner, FirstImportThenRecordedFilesArePresentEvenWhenDeleted) {
+    std::int64_t sum = 0;
+    for (int n = 1; n <= 10; ++n) {
+        cardFile(QString("DCIM/100EOSR5/KT1_%1.CR3").arg(n, 4, 10, QChar('0')), 100 + n, quint32(n));
+        sum += 100 + n;
+    }
+    const QStringList bases = {dir.file("main"), dir.file("backup")};
+    ImportPlan p = plan(bases);
+    ASSERT_EQ(p.targets.size(), 2u);
+    EXPECT_EQ(p.targets[0].folder, dir.file("main/Job"));
+    EXPECT_EQ(p.newIndices().size(), 10u);
+    EXPECT_TRUE(p.targets[0].present.isEmpty());
+    EXPECT_EQ(p.targets[0].renamed, 0);
+    EXPECT_EQ(p.targets[1].bytes, sum);
+    EXPECT_FALSE(p.lastImport);
+
+    // The main folder's record knows every file; the copies themselves are gone.
+    for (const auto& f : p.files) record(dir.file("main/Job"), f, 1795001000 + f.size, QString("CARD-1"));
+    record(dir.file("main/Job"), p.files[0], 1799999999, QString("OTHER-CARD"));
+    ImportPlan again = plan({dir.file("main")});
+    EXPECT_TRUE(again.newIndices().empty());
+    EXPECT_EQ(again.doneIndices().size(), 10u);
+    ASSERT_TRUE(again.lastImport);
+    EXPECT_DOUBLE_EQ(*again.lastImport, 1795001110);  // the latest line of this card only
+
+    // A backup added later catches up on everything.
+    ImportPlan withBackup = plan(bases);
+    EXPECT_TRUE(withBackup.targets[0].names.isEmpty());
+    EXPECT_EQ(withBackup.backupCatchUp(), 10);
+
+    // A folder source is matched by name.
+    source = {dir.file("card"), "EOS_DIGITAL", false, std::nullopt};
+    EXPECT_TRUE(plan({dir.file("main")}).lastImport);
+    source.name = "Elsewhere";
+    EXPECT_FALSE(plan({dir.file("main")}).lastImport);
+    EXPECT_TRUE(plan({}).newIndices().empty());
+    EXPECT_EQ(plan({}).doneIndices().size(), 10u);
+}
+
+TEST_F(Planner, NamesAvoidClashesAndKeepPairsTogether) {
+    const QString raw4 = cardFile("DCIM/100EOSR5/KT1_0004.CR3", 400, 5);
+    cardFile("DCIM/100EOSR5/KT1_0003.CR3", 300, 3);
+    cardFile("DCIM/100EOSR5/KT1_0003.JPG", 120, 4);
+    cardFile("DCIM/100EOSR5/KT1_0001.CR3", 900, 1);
+    cardFile("DCIM/101EOSR5/KT1_0001.CR3", 500, 11);
+    cardFile("DCIM/101EOSR5/kt1_0005.jpg", 50, 12);
+    QDir().mkpath(dir.file("dest/Job"));
+    QFile::copy(raw4, dir.file("dest/Job/KT1_0004.CR3"));            // identical: present
+    dir.write("dest/Job/KT1_0003.JPG", seeded(120, 99));              // same size, other bytes
+    dir.write("dest/Job/KT1_0005.JPG", "different case, different file");
+
+    const ImportPlan p = plan({dir.file("dest")});
+    const ImportTarget& t = p.targets[0];
+    const struct {
+        const char* relative;
+        const char* name;  // nullptr: present
+    } expected[] = {
+        {"DCIM/100EOSR5/KT1_0001.CR3", "KT1_0001.CR3"},   {"DCIM/100EOSR5/KT1_0003.CR3", "KT1_0003-2.CR3"},
+        {"DCIM/100EOSR5/KT1_0003.JPG", "KT1_0003-2.JPG"}, {"DCIM/100EOSR5/KT1_0004.CR3", nullptr},
+        {"DCIM/101EOSR5/KT1_0001.CR3", "KT1_0001-2.CR3"}, {"DCIM/101EOSR5/kt1_0005.jpg", "kt1_0005-2.jpg"},
+    };
+    for (const auto& e : expected) {
+        const int i = index(p, e.relative);
+        ASSERT_GE(i, 0) << e.relative;
+        if (e.name) EXPECT_EQ(t.names.value(i), e.name) << e.relative;
+        else EXPECT_TRUE(t.present.contains(i) && !t.names.contains(i)) << e.relative;
+    }
+    EXPECT_EQ(t.renamed, 4);
+    EXPECT_EQ(t.bytes, 900 + 300 + 120 + 500 + 50);
+}
+
+TEST_F(Planner, NamesThatDifferOnlyInCaseAreReportedNotImported) {
+    cardFile("DCIM/100/a.JPG", 10, 1);
+    cardFile("DCIM/100/a.jpg", 11, 2);
+    cardFile("DCIM/100/b.jpg", 12, 3);
+    const ImportPlan p = plan({dir.file("dest")});
+    EXPECT_EQ(p.targets[0].names.size(), 1);
+    EXPECT_EQ(p.newIndices(), (std::vector<int>{index(p, "DCIM/100/b.jpg")}));
+    EXPECT_TRUE(p.doneIndices().empty());
+    EXPECT_EQ(p.unnamedIndices().size(), 2u);
+}
+
+TEST_F(Planner, RoomIsCheckedPerDrive) {
+    FakeVolumes fake;
+    cardFile("DCIM/100/A.CR3", 1000, 1);
+    dir.mkdir("ssd");
+    fake.add(dir.file("ssd"), "Backup SSD");
+    ImportPlan p = plan({dir.file("ssd/main"), dir.file("ssd/backup")});
+    EXPECT_TRUE(ImportPlanner::spaceProblems(p, 268435456).isEmpty());
+    const QStringList problems = ImportPlanner::spaceProblems(p, 2305843009213693951);
+    ASSERT_EQ(problems.size(), 1);  // one drive, both targets
+    EXPECT_TRUE(problems[0].startsWith("Not enough room on Backup SSD: it needs 2 KB and has ")) << problems[0].toStdString();
+    EXPECT_TRUE(problems[0].endsWith(" free"));
+    for (auto& t : p.targets) t.bytes = 0;
+    EXPECT_TRUE(ImportPlanner::spaceProblems(p, 2305843009213693951).isEmpty());
+}
