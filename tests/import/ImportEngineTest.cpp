@@ -1,0 +1,253 @@
+#include "import/CardScanner.h"
+#include "import/FileHasher.h"
+#include "import/ImportEngine.h"
+#include "import/ImportPlanner.h"
+#include "import/ImportRecord.h"
+#include "ImportFixtures.h"
+#include <QFile>
+#include <QFileInfo>
+#include <fcntl.h>
+#include <unistd.h>
+#include <csignal>
+#include <sys/resource.h>
+#include <gtest/gtest.h>
+
+namespace {
+struct Engine : ::testing::Test {
+    TestFolder dir;
+    ImportSource source;
+    std::vector<ImportEngine::Event> events;
+
+    void SetUp() override {
+        source = {dir.file("card"), "EOS_DIGITAL", true, QString("CARD-1")};
+        // One chunk and a bit, so progress is reported more than once.
+        writeFile(dir, "card/DCIM/100EOSR5/KT1_0001.CR3", (9 << 19) + 17, 1, 1795000007.25);
+        writeFile(dir, "card/DCIM/100EOSR5/KT1_0002.CR3", 300000, 2, 1795000014);
+        writeFile(dir, "card/DCIM/100EOSR5/KT1_0002.JPG", 120000, 3, 1795000021);
+        writeFile(dir, "card/DCIM/100EOSR5/KT1_0003.CR3", 0, 4, 1795000028);
+        writeFile(dir, "card/DCIM/101EOSR5/KT1_0001.CR3", 5000, 5, 1795000035);
+    }
+    ImportPlan plan(const QStringList& bases) {
+        return ImportPlanner::plan(source, CardScanner::scan(source), "Job", bases);
+    }
+    ImportEngine::Result run(ImportEngine& e) {
+        events.clear();
+        return e.run([this](const ImportEngine::Event& ev) { events.push_back(ev); });
+    }
+    int index(const ImportPlan& p, const QString& name) {
+        for (int i = 0; i < int(p.files.size()); ++i)
+            if (p.files[i].name() == name) return i;
+        return -1;
+    }
+    static QString sha(const QString& path) {
+        try {
+            return FileHasher::sha256AndSize(path, AlignedBuffer(1 << 20)).sha256;
+        } catch (const ImportFailure&) {
+            return QString();
+        }
+    }
+    QStringList partials(const ImportPlan& p) {
+        QStringList out;
+        for (const auto& t : p.targets)
+            for (const QString& n : entries(t.folder))
+                if (n.endsWith(".quillmoor-partial")) out << n;
+        return out;
+    }
+    QStringList snapshot() {
+        QStringList s;
+        for (const auto& f : CardScanner::scan(source).files)
+            s << f.relative + QString::number(f.size) + QString::number(f.modified, 'f', 9) + sha(f.path);
+        return s;
+    }
+    static void flipByte(const QString& path) {
+        const int fd = ::open(path.toUtf8().constData(), O_RDWR);
+        char c = 0;
+        if (::pread(fd, &c, 1, 100) == 1) {
+            c = char(~c);
+            ::pwrite(fd, &c, 1, 100);
+        }
+        ::close(fd);
+    }
+};
+}  // namespace
+
+TEST_F(Engine, CopiesEveryFileToBothPlacesChecksAndRecordsIt) {
+    const QStringList before = snapshot();
+    ImportEngine engine(plan({dir.file("main"), dir.file("backup")}));
+    std::vector<QString> tempsSeen;
+    engine.hooks.afterWrite = [&](int, const QString& temp, int) { tempsSeen.push_back(temp); };
+    const auto r = run(engine);
+    EXPECT_EQ(r.copied, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_TRUE(r.failed.empty());
+    EXPECT_FALSE(r.halted);
+    EXPECT_EQ(r.retried, 0);
+    EXPECT_EQ(tempsSeen.front(), dir.file("main/Job/.KT1_0001.CR3.quillmoor-partial"));
+    for (std::size_t k = 0; k < 2; ++k) {
+        const ImportTarget& t = engine.plan.targets[k];
+        for (int i : r.copied) {
+            const QString copy = t.folder + "/" + r.saved[k].value(i);
+            EXPECT_EQ(sha(copy), r.hashes.value(i));
+            EXPECT_EQ(sha(copy), sha(engine.plan.files[i].path));
+            EXPECT_NEAR(QFileInfo(copy).lastModified().toMSecsSinceEpoch() / 1000.0, engine.plan.files[i].modified, 0.01);
+        }
+        const auto lines = ImportRecord::read(t.folder + "/" + kImportRecordName);
+        ASSERT_EQ(lines.size(), 5u);
+        EXPECT_EQ(lines[4].f, "KT1_0001-2.CR3");
+        EXPECT_EQ(lines[4].v, QString("CARD-1"));
+        EXPECT_EQ(lines[4].k, engine.plan.files[4].key());
+    }
+    EXPECT_TRUE(partials(engine.plan).isEmpty());
+    EXPECT_EQ(snapshot(), before);
+
+    // Event order for the big file: started, progress pairs, checked 0 and 1, bytes, done.
+    ASSERT_EQ(events[0].kind, ImportEngine::Event::started);
+    std::vector<ImportEngine::Event::Kind> kinds;
+    for (const auto& e : events) {
+        if (e.file == 1 && e.kind == ImportEngine::Event::started) break;
+        kinds.push_back(e.kind);
+    }
+    using E = ImportEngine::Event;
+    EXPECT_EQ(kinds, (std::vector<E::Kind>{E::started, E::writing, E::bytes, E::writing, E::bytes, E::checked,
+                                           E::checked, E::bytes, E::done}));
+    EXPECT_EQ(events.back().kind, E::done);
+    const auto lastBytes = std::find_if(events.rbegin(), events.rend(), [](auto& e) { return e.kind == E::bytes; });
+    EXPECT_EQ(lastBytes->bytesDone, lastBytes->bytesTotal);
+    // The empty file reports no writing progress.
+    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](auto& e) { return e.file == 3 && e.kind == E::writing; }), 0);
+}
+
+TEST_F(Engine, DamagedCopiesAreRetriedThenReportedAndLoseNothing) {
+    ImportPlan p = plan({dir.file("a"), dir.file("b")});
+    const int once = index(p, "KT1_0002.CR3"), always = index(p, "KT1_0002.JPG");
+    ImportEngine engine(p);
+    engine.hooks.afterWrite = [&](int i, const QString& temp, int attempt) {
+        // Damage only the backup's copy: the main copy already matched and must go too.
+        if (!temp.startsWith(dir.file("b"))) return;
+        if ((i == once && attempt == 1) || i == always) flipByte(temp);
+    };
+    const auto r = run(engine);
+    EXPECT_EQ(r.retried, 2);
+    EXPECT_FALSE(r.halted);
+    ASSERT_EQ(r.failed.size(), 1u);
+    EXPECT_EQ(r.failed.at(always), "The copy of KT1_0002.JPG on this computer didn't match the card");
+    EXPECT_EQ(r.copied.size(), 4u);
+    EXPECT_FALSE(QFile::exists(dir.file("a/Job/KT1_0002.JPG")));
+    EXPECT_FALSE(QFile::exists(dir.file("b/Job/KT1_0002.JPG")));
+    EXPECT_EQ(sha(dir.file("b/Job/KT1_0002.CR3")), r.hashes.value(once));
+    EXPECT_TRUE(partials(p).isEmpty());
+    // Next time only the photo that failed is new.
+    EXPECT_EQ(plan({dir.file("a"), dir.file("b")}).newIndices(), (std::vector<int>{always}));
+}
+
+TEST_F(Engine, StopCardPulledAndUnreadablePhoto) {
+    {   // Stop asked for while a file is read: that file finishes, nothing after it starts.
+        ImportEngine engine(plan({dir.file("s")}));
+        engine.hooks.beforeRead = [&](int i, const SourceFile&) {
+            if (i == 1) engine.requestStop();
+        };
+        const auto r = run(engine);
+        EXPECT_TRUE(r.stopped);
+        EXPECT_EQ(r.copied, (std::vector<int>{0, 1}));
+        EXPECT_EQ(events.back().kind, ImportEngine::Event::done);
+    }
+    {   // A photo deleted from the card while the card stays: fails twice, the rest come.
+        ImportEngine engine(plan({dir.file("d")}));
+        engine.hooks.beforeRead = [&](int i, const SourceFile& f) {
+            if (i == 2) QFile::remove(f.path);
+        };
+        const auto r = run(engine);
+        EXPECT_EQ(r.failed.size(), 1u);
+        EXPECT_EQ(r.failed.at(2), "Couldn't open KT1_0002.JPG on the card (No such file or directory)");
+        EXPECT_EQ(r.copied.size(), 4u);
+        EXPECT_FALSE(r.halted);
+        EXPECT_EQ(r.retried, 1);
+    }
+    {   // The card taken out: one failure, the card's message, and the import halts.
+        writeFile(dir, "card/DCIM/100EOSR5/KT1_0002.JPG", 120000, 3, 1795000021);
+        ImportPlan p = plan({dir.file("p")});
+        ImportEngine engine(p);
+        engine.hooks.beforeRead = [&](int i, const SourceFile&) {
+            if (i == 2) QDir().rename(dir.file("card"), dir.file("pulled"));
+        };
+        const auto r = run(engine);
+        QDir().rename(dir.file("pulled"), dir.file("card"));
+        EXPECT_EQ(r.copied, (std::vector<int>{0, 1}));
+        ASSERT_EQ(r.failed.size(), 1u);
+        EXPECT_EQ(r.failed.at(2), "The card was taken out while this photo was being copied");
+        EXPECT_EQ(r.halted, QString("The card was taken out before the import finished."));
+        EXPECT_EQ(r.retried, 1);
+        EXPECT_TRUE(partials(p).isEmpty());
+        EXPECT_EQ(plan({dir.file("p")}).newIndices().size(), 3u);
+    }
+}
+
+TEST_F(Engine, NamesTakenAfterPlanningAndCrashLeftoversAreHandled) {
+    ImportPlan p = plan({dir.file("r")});
+    QDir().mkpath(dir.file("r/Job"));
+    const QString taken = dir.write("r/Job/KT1_0001.CR3", seeded(2000, 77));
+    dir.write("r/Job/.KT1_0002.CR3.quillmoor-partial", seeded(10, 1));
+    dir.write("r/Job/.other.quillmoor-partial/keep.txt", "not ours: a folder");
+    dir.write("r/Job/.hidden-keep", "stays");
+    const auto r = run(*std::make_unique<ImportEngine>(p));
+    EXPECT_TRUE(r.failed.empty());
+    EXPECT_EQ(readAll(taken), seeded(2000, 77));
+    EXPECT_EQ(r.saved[0].value(0), "KT1_0001-2.CR3");
+    EXPECT_EQ(r.saved[0].value(4), "KT1_0001-3.CR3");
+    EXPECT_FALSE(QFile::exists(dir.file("r/Job/.KT1_0002.CR3.quillmoor-partial")));
+    EXPECT_TRUE(QFile::exists(dir.file("r/Job/.other.quillmoor-partial/keep.txt")));
+    EXPECT_TRUE(QFile::exists(dir.file("r/Job/.hidden-keep")));
+    const auto lines = ImportRecord::read(dir.file("r/Job/") + kImportRecordName);
+    EXPECT_EQ(lines[0].f, "KT1_0001-2.CR3");
+}
+
+TEST_F(Engine, FolderProblemsHaltBeforeAnything) {
+    dir.write("blocked", "a file where a folder should be");
+    ImportEngine engine(plan({dir.file("main"), dir.file("blocked")}));
+    const auto r = run(engine);
+    EXPECT_TRUE(QFileInfo(dir.file("main/Job")).isDir());
+    EXPECT_EQ(r.halted, QString("Couldn't make the folder “Job” on this computer: Not a directory"));
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(r.copied.empty());
+
+    ImportEngine unplugged(plan({"/media/quillmoor-test/Backup SSD"}));
+    const auto u = run(unplugged);
+    EXPECT_EQ(u.halted, QString("Couldn't make the folder “Job”: the drive it goes on isn't connected "
+                                "(/media/quillmoor-test/Backup SSD)"));
+    EXPECT_FALSE(QFileInfo::exists("/media/quillmoor-test"));
+}
+
+TEST(TemporaryName, FitsTheNameLimit) {
+    EXPECT_EQ(temporaryName("A.CR3"), ".A.CR3.quillmoor-partial");
+    const QString longName = QString(120, QChar(0x00E9)) + ".CR3";  // 244 bytes of UTF-8
+    const QString t = temporaryName(longName);
+    EXPECT_LE(t.toUtf8().size(), 255);
+    EXPECT_TRUE(t.startsWith('.') && t.endsWith(".quillmoor-partial"));
+    EXPECT_EQ(QString::fromUtf8(t.toUtf8()), t);  // no character cut in half
+}
+
+TEST_F(Engine, FileTheDriveRefusesFailsAloneAndTheImportGoesOn) {
+    // A clip too large for the destination's file system (EFBIG, as on FAT32 over 4 GiB),
+    // here provoked with a file-size limit on this process.
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const rlimit limit{2 << 20, old.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    // A name that fits on the card but not once the clash suffix is added.
+    const QString longName = QString(251, 'L') + ".JPG";
+    writeFile(dir, "card/DCIM/100EOSR5/" + longName, 10, 9);
+    writeFile(dir, "dest/Job/" + longName, 10, 10);
+    ImportPlan p = plan({dir.file("dest")});
+    const int big = index(p, "KT1_0001.CR3"), named = index(p, longName);
+    ASSERT_EQ(p.targets[0].names.value(named), QString(251, 'L') + "-2.JPG");
+    ImportEngine engine(p);
+    const auto r = run(engine);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(r.halted);
+    EXPECT_EQ(r.failed.size(), 2u);
+    EXPECT_EQ(r.failed.at(big), "KT1_0001.CR3 is too large for the file system of this computer");
+    EXPECT_TRUE(r.failed.at(named).startsWith("Couldn't name the copy LLL")) << r.failed.at(named).toStdString();
+    EXPECT_TRUE(r.failed.at(named).endsWith("(File name too long)"));
+    EXPECT_EQ(r.copied.size(), 4u);
+    EXPECT_TRUE(partials(p).isEmpty());
+}
