@@ -1,4 +1,5 @@
 #include "library/Prefs.h"
+#include "selftest/ImportChecks.h"
 #include "selftest/SelfTest.h"
 #include "selftest/SelfTestGroups.h"
 #include <QDir>
@@ -40,7 +41,7 @@ bool run() {
     rawPreviewChecks();
     binChecks(context);
     renameChecks(context.file("rename"));
-    // The import group runs here, on context.file("import").
+    ImportChecks::run(context.file("import"));
 
     writeSummary();
     QDir(context.folder).removeRecursively();

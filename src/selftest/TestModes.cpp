@@ -1,4 +1,5 @@
 #include "selftest/TestModes.h"
+#include "selftest/ImportCardTest.h"
 #include "selftest/SelfTest.h"
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -30,8 +31,7 @@ std::optional<int> runIfRequested(int argc, char** argv, const QStringList& args
     if (selftest) {
         status = SelfTest::run() ? 0 : 1;
     } else if (importTest) {
-        std::fputs("--import-test is not available in this build\n", stderr);
-        status = 1;
+        status = ImportCardTest::run(args) ? 0 : 1;
     } else {
         std::fputs("--bench is not available in this build\n", stderr);
         status = 0;

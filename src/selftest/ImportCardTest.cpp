@@ -1,0 +1,112 @@
+#include "selftest/ImportCardTest.h"
+#include "import/CardScanner.h"
+#include "import/Cards.h"
+#include "import/ImportPlanner.h"
+#include "import/ImportReceipt.h"
+#include "library/ByteCount.h"
+#include "platform/Volumes.h"
+#include "selftest/ImportChecks.h"
+#include "selftest/SelfTest.h"
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace ImportCardTest {
+namespace {
+using SelfTest::check;
+
+void print(const QString& line) {
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+QString location(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+QString quoted(const QStringList& texts) {
+    QStringList out;
+    for (QString t : texts) {
+        t.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+        out << u'"' + t + u'"';
+    }
+    return u'[' + out.join(QStringLiteral(", ")) + u']';
+}
+}  // namespace
+
+bool run(const QStringList& args) {
+    const qsizetype at = args.indexOf(QStringLiteral("--import-test"));
+    if (at < 0 || args.size() - at - 1 < 3) {
+        print(QStringLiteral("usage: --import-test <card> <main> <backup>"));
+        return false;
+    }
+    const QString cardPath = location(args[at + 1]), mainBase = location(args[at + 2]), backupBase = location(args[at + 3]);
+    std::optional<int> expected;
+    if (const qsizetype e = args.indexOf(QStringLiteral("--expect-new")); e >= 0 && e + 1 < args.size()) {
+        bool ok = false;
+        const int n = args[e + 1].toInt(&ok);
+        if (ok) expected = n;
+    }
+
+    const std::vector<ImportSource> cards = Cards::mounted();
+    QStringList listed;
+    for (const ImportSource& c : cards)
+        listed << c.name + QStringLiteral(" at ") + c.root + QStringLiteral(" id ") + c.volumeID.value_or(QStringLiteral("none"));
+    print(QStringLiteral("Cards: ") + listed.join(QStringLiteral("; ")));
+    const auto found = std::find_if(cards.begin(), cards.end(), [&](const ImportSource& c) { return QDir::cleanPath(c.root) == cardPath; });
+    if (found == cards.end()) {
+        check(false, QStringLiteral("sees ") + cardPath + QStringLiteral(" as a camera card"));
+        return false;
+    }
+    const ImportSource source = *found;
+    check(true, QStringLiteral("sees ") + source.name + QStringLiteral(" as a camera card"));
+
+    const QString folderName = QStringLiteral("2026-11-21 Greta & Olav");
+    const ScanResult scan = CardScanner::scan(source);
+    if (!scan.files.empty())
+        check(Cards::isOnCard(scan.files.front().path), QStringLiteral("knows its photos are on a card (and keeps them read-only)"));
+    check(!Cards::isOnCard(QDir::tempPath()), QStringLiteral("a normal folder isn't a card"));
+    const QStringList before = ImportChecks::snapshot(source.root, true);
+    const ImportPlan plan = ImportPlanner::plan(source, scan, folderName, {mainBase, backupBase});
+    const std::vector<int> news = plan.newIndices();
+    print(QStringLiteral("On the card: %1 · new: %2 · already imported: %3 · problems: %4")
+              .arg(scan.files.size()).arg(news.size()).arg(plan.doneIndices().size()).arg(quoted(scan.problems)));
+    if (expected)
+        check(int(news.size()) == *expected, QStringLiteral("finds the %1 new photos (%2)").arg(*expected).arg(news.size()));
+    check(ImportPlanner::spaceProblems(plan, 268435456).isEmpty(), QStringLiteral("room on both drives"));
+
+    const qint64 start = QDateTime::currentMSecsSinceEpoch();
+    ImportEngine engine(plan);
+    const ImportEngine::Result result = engine.run([](const ImportEngine::Event&) {});
+    const double seconds = double(QDateTime::currentMSecsSinceEpoch() - start) / 1000.0;
+    std::int64_t bytes = 0;
+    for (int i : news) bytes += plan.files[std::size_t(i)].size;
+    print(QStringLiteral("Copied %1 photos (%2) to two places in %3 s")
+              .arg(result.copied.size()).arg(ByteCount::file(bytes)).arg(seconds, 0, 'f', 1));
+    check(result.copied.size() == news.size() && result.failed.empty() && !result.halted,
+          QStringLiteral("copies every new photo to both places"));
+    check(ImportChecks::copiesMatch(plan, result), QStringLiteral("every copy matches the card"));
+    {
+        // The history goes into a private folder of its own, not a fixed name in /tmp.
+        QTemporaryDir history(QDir::tempPath() + QStringLiteral("/quillmoor-history-XXXXXX"));
+        if (history.isValid()) ImportReceipt::write(plan, result, std::nullopt, history.path());
+    }
+
+    const ImportPlan after = ImportPlanner::plan(source, CardScanner::scan(source), folderName, {mainBase, backupBase});
+    check(after.newIndices().empty(), QStringLiteral("straight after, nothing on the card is new"));
+    check(ImportChecks::snapshot(source.root, true) == before, QStringLiteral("the card is exactly as it was"));
+
+    if (args.contains(QStringLiteral("--eject"))) {
+        const QString error = Volumes::eject(source.root);
+        if (error.isEmpty())
+            check(!QFileInfo::exists(source.root + QStringLiteral("/DCIM")), QStringLiteral("ejects the card"));
+        else
+            check(false, QStringLiteral("ejects the card (") + error + u')');
+    }
+
+    if (SelfTest::failures == 0) print(QStringLiteral("\nAll import checks passed"));
+    else print(QStringLiteral("\n%1 import check(s) failed").arg(SelfTest::failures));
+    std::fflush(stdout);
+    return SelfTest::failures == 0;
+}
+}  // namespace ImportCardTest

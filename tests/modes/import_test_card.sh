@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# --import-test on a loop-mounted ext4 card labelled EOS_DIGITAL: a first run copies the
+# new photos, a second finds nothing new and ejects the card. Needs root (loop devices).
+set -u
+bin=$1
+if [ "$(id -u)" -ne 0 ]; then echo "skipped: loop-mounting a card needs root"; exit 77; fi
+for tool in mkfs.ext4 losetup mount umount; do
+  command -v $tool >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
+done
+
+work=$(mktemp -d)
+dev=""
+cleanup() {
+  if mountpoint -q "$work/card" 2>/dev/null; then umount "$work/card" 2>/dev/null || umount -l "$work/card"; fi
+  if [ -n "$dev" ] && losetup "$dev" >/dev/null 2>&1; then losetup -d "$dev" 2>/dev/null; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache XDG_DATA_HOME=$work/home/.local/share
+
+mkdir -p "$work/content/DCIM/100EOSR5" "$work/content/MISC" "$work/card" "$work/main" "$work/backup"
+for n in 1 2 3; do head -c $((200000 * n)) /dev/urandom > "$work/content/DCIM/100EOSR5/IMG_000$n.CR3"; done
+head -c 50000 /dev/urandom > "$work/content/DCIM/100EOSR5/IMG_0003.JPG"
+echo "not a photo" > "$work/content/MISC/info.txt"
+truncate -s 32M "$work/card.img"
+mkfs.ext4 -q -L EOS_DIGITAL -d "$work/content" "$work/card.img" || { echo "mkfs.ext4 failed"; exit 1; }
+dev=$(losetup -f --show "$work/card.img") || { echo "skipped: no loop device"; exit 77; }
+mount "$dev" "$work/card" || { echo "skipped: mount refused"; exit 77; }
+
+fail() { echo "$1"; printf '%s\n' "$2"; exit 1; }
+
+out=$("$bin" --import-test 2>&1); status=$?
+[ $status -eq 1 ] && [ "$out" = "usage: --import-test <card> <main> <backup>" ] || fail "usage line missing" "$out"
+
+out=$("$bin" --import-test "$work/card/" "$work/main" "$work/backup" --expect-new 4 2>&1); status=$?
+[ $status -eq 0 ] || fail "first run exited $status" "$out"
+printf '%s\n' "$out" | grep -q "^Copied 4 photos (" || fail "first run copied the wrong number" "$out"
+[ "$(printf '%s\n' "$out" | tail -n 1)" = "All import checks passed" ] || fail "first run summary" "$out"
+ls "$work/main/2026-11-21 Greta & Olav/"Quillmoor\ Import\ *.txt >/dev/null 2>&1 || fail "no receipt in main" "$out"
+
+out=$("$bin" --import-test "$work/card" "$work/main" "$work/backup" --expect-new 0 --eject 2>&1); status=$?
+[ $status -eq 0 ] || fail "second run exited $status" "$out"
+printf '%s\n' "$out" | grep -q "^Copied 0 photos (Zero KB)" || fail "second run copied something" "$out"
+printf '%s\n' "$out" | grep -qx "PASS  ejects the card" || fail "eject not reported" "$out"
+mountpoint -q "$work/card" && fail "still mounted after eject" "$out"
+
+out=$("$bin" --import-test "$work/content" "$work/main" "$work/backup" 2>&1); status=$?
+[ $status -eq 1 ] || fail "a folder that is not a card passed" "$out"
+printf '%s\n' "$out" | grep -q "^FAIL  sees $work/content as a camera card$" || fail "no failing sees line" "$out"
+echo "import test on a loop-mounted card: passed"
