@@ -1,4 +1,5 @@
 #pragma once
+#include "imaging/Decoder.h"
 #include "imaging/LRU.h"
 #include "library/PhotoItem.h"
 #include <QCache>
@@ -21,12 +22,6 @@ constexpr int high = 4;
 constexpr int veryHigh = 8;
 }  // namespace QueuePriority
 
-// What a decode gave: the image (null on failure), the road it took and its time.
-struct DecodedImage {
-    QImage image;
-    QString label;
-    double milliseconds = 0;
-};
 
 // The process-wide service that hands images to the interface: thumbnails (memory cache,
 // disk cache, else decoded), screen previews and full-resolution images, decoded on two

@@ -1,0 +1,182 @@
+#include "imaging/Decoder.h"
+
+#include "imaging/ImageSource.h"
+#include "imaging/RawExif.h"
+#include "imaging/RawPreview.h"
+#include "imaging/RawThumbnail.h"
+#include "library/Exiv2Support.h"
+#include "library/PhotoItem.h"
+
+#include <QColorSpace>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QTransform>
+
+namespace Decoder {
+namespace {
+
+constexpr int kVideoDefaultSize = 2048;
+constexpr int kShrinkLimit = 1024;
+
+QImage fitWithin(const QImage& image, std::optional<int> maxPixel) {
+    if (image.isNull() || !maxPixel || std::max(image.width(), image.height()) <= *maxPixel) return image;
+    return image.scaled(*maxPixel, *maxPixel, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+bool isCanonRaw(const QString& path) {
+    const QString ext = FileNames::extension(FileNames::lastComponent(path)).toLower();
+    return ext == u"cr2" || ext == u"cr3";
+}
+
+}  // namespace
+
+int subsampleFactor(QSize stored, std::optional<int> maxPixel) {
+    const int m = std::max(stored.width(), stored.height());
+    if (!maxPixel || m <= 0) return 1;
+    for (int factor : {8, 4, 2})
+        if (m / factor >= *maxPixel) return factor;
+    return 1;
+}
+
+bool needsShrink(QSize decoded, std::optional<int> maxPixel) {
+    return maxPixel && *maxPixel <= kShrinkLimit &&
+           std::max(decoded.width(), decoded.height()) > *maxPixel * 5 / 4;
+}
+
+QImage fastDecode(ImageSource& source, std::optional<int> maxPixel, int fallbackOrientation) {
+    const int factor = subsampleFactor(source.size(), maxPixel);
+    const QImage image = source.read(factor);
+    if (image.isNull()) return thumbnail(source, maxPixel);
+    const int own = source.orientation();
+    const int orientation = own == 1 ? fallbackOrientation : own;
+    return orientation < 2 ? decoded(image) : rotate(image, orientation);
+}
+
+QImage thumbnail(ImageSource& source, std::optional<int> maxPixel) {
+    const QImage image = source.read(1);
+    if (image.isNull()) return {};
+    return fitWithin(rotate(image, source.orientation()), maxPixel);
+}
+
+int fileOrientation(const QString& path) {
+    if (isCanonRaw(path)) {
+        const auto info = RawExif::read(path);
+        return info ? info->orientation : 1;
+    }
+    const auto image = Exiv2Support::open(path);
+    if (!image) return 1;
+    const Exiv2::ExifData& exif = image->exifData();
+    const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    if (it == exif.end() || it->count() == 0) return 1;
+    const long o = it->toLong();
+    return o >= 1 && o <= 8 ? int(o) : 1;
+}
+
+QImage rotate(const QImage& image, int orientation) {
+    QImage out = decoded(image);
+    switch (orientation) {
+    case 2: return out.mirrored(true, false);
+    case 3: return out.mirrored(true, true);
+    case 4: return out.mirrored(false, true);
+    case 5: return out.transformed(QTransform().rotate(90)).mirrored(true, false);
+    case 6: return out.transformed(QTransform().rotate(90));
+    case 7: return out.transformed(QTransform().rotate(90)).mirrored(false, true);
+    case 8: return out.transformed(QTransform().rotate(270));
+    default: return out;
+    }
+}
+
+QImage decoded(const QImage& image) {
+    if (image.isNull()) return image;
+    QImage out = image;
+    const QColorSpace space = out.colorSpace();
+    if (space.isValid() && space != QColorSpace(QColorSpace::SRgb)) out.convertToColorSpace(QColorSpace::SRgb);
+    const QImage::Format format = out.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (out.format() != format) out.convertTo(format);
+    return out;
+}
+
+QImage shrink(const QImage& image, int maxPixel) {
+    const int longer = std::max(image.width(), image.height());
+    if (image.isNull() || longer <= 0 || maxPixel <= 0) return image;
+    // In integers, so the longer side comes out exactly maxPixel (750 x 500 at 448 is 448 x 298).
+    const auto side = [&](int length) { return std::max(1, int(int64_t(length) * maxPixel / longer)); };
+    const QSize size(side(image.width()), side(image.height()));
+    QImage out(size, QImage::Format_RGB32);
+    if (out.isNull()) return image;
+    out.fill(Qt::black);  // transparent parts end up black, as on a bitmap without alpha
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(QPoint(0, 0), size), decoded(image));
+    return out;
+}
+
+DecodedImage decode(const QString& path, MediaKind kind, std::optional<int> orientation, std::optional<int> maxPixel) {
+    QElapsedTimer timer;
+    timer.start();
+    DecodedImage out;
+    out.label = QStringLiteral("file");
+    switch (kind) {
+    case MediaKind::raw: {
+        const auto embedded = RawPreview::embeddedJPEG(path);
+        if (embedded) {
+            out.label = embedded->label;
+            if (auto source = ImageSource::fromBytes(embedded->data))
+                out.image = fastDecode(*source, maxPixel, orientation.value_or(fileOrientation(path)));
+        }
+        if (out.image.isNull()) {
+            // Other makers' RAW files, and Canon files whose own JPEG is missing or broken.
+            if (const auto preview = RawThumbnail::largestPreview(path)) {
+                out.label = QStringLiteral("ImageIO RAW");
+                const bool tiff = preview->data.startsWith("II*") || preview->data.startsWith("MM\0*");
+                if (auto source = ImageSource::fromBytes(preview->data, tiff))
+                    out.image = fitWithin(fastDecode(*source, maxPixel, preview->orientation), maxPixel);
+            }
+        }
+        break;
+    }
+    case MediaKind::gif:
+        if (auto source = ImageSource::open(path, kind)) out.image = decoded(thumbnail(*source, maxPixel));
+        break;
+    case MediaKind::video:
+        out.label = QStringLiteral("video frame");
+        out.image = videoFrame(path, maxPixel.value_or(kVideoDefaultSize));
+        break;
+    case MediaKind::jpeg:
+    case MediaKind::png:
+    case MediaKind::heic:
+    case MediaKind::tiff:
+        if (auto source = ImageSource::open(path, kind)) out.image = fastDecode(*source, maxPixel, 1);
+        break;
+    }
+    if (!out.image.isNull() && needsShrink(out.image.size(), maxPixel)) out.image = shrink(out.image, *maxPixel);
+    out.milliseconds = double(timer.nsecsElapsed()) / 1e6;
+    return out;
+}
+
+QVector<double> histogram(const QImage& image) {
+    if (image.isNull()) return {};
+    constexpr int kWidth = 160;
+    // A very tall image would otherwise ask for a grey copy of gigabytes.
+    constexpr int kMaxRows = 16 * kWidth;
+    const double ratio = double(image.height()) / std::max(1, image.width());
+    const int rows = std::clamp(int(ratio * kWidth), 1, kMaxRows);
+    QImage grey(kWidth, rows, QImage::Format_RGB32);
+    if (grey.isNull()) return {};
+    grey.fill(Qt::black);
+    {
+        QPainter painter(&grey);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(QRect(0, 0, kWidth, rows), image);
+    }
+    QVector<double> bins(64, 0.0);
+    for (int y = 0; y < rows; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(grey.constScanLine(y));
+        for (int x = 0; x < kWidth; ++x) bins[qGray(line[x]) / 4] += 1;
+    }
+    const double largest = *std::max_element(bins.begin(), bins.end());
+    for (double& b : bins) b = largest > 0 ? b / largest : 0;
+    return bins;
+}
+
+}  // namespace Decoder

@@ -1,0 +1,50 @@
+#pragma once
+#include "library/MediaKind.h"
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QVector>
+#include <memory>
+#include <optional>
+
+class ImageSource;
+
+// What a decode gave: the image (null on failure), the road it took and its time.
+struct DecodedImage {
+    QImage image;
+    QString label;  // "CR3 full-size JPEG", "CR3 PRVW preview", "CR2 IFD0 JPEG", "ImageIO RAW", "file", "video frame"
+    double milliseconds = 0;
+};
+
+// Turns a photo or video file into an upright sRGB image whose longer side is about maxPixel
+// (absent: full resolution). JPEGs are decoded DCT-scaled by 1/2, 1/4 or 1/8; RAW files give
+// their embedded JPEG; the EXIF orientation is applied exactly once. Never throws; every
+// function runs on the calling thread and may run on many threads at once.
+namespace Decoder {
+
+DecodedImage decode(const QString& path, MediaKind kind, std::optional<int> orientation,
+                    std::optional<int> maxPixel);
+
+// The first image of a source, subsampled for maxPixel, turned by its own orientation (or by
+// `fallbackOrientation` when its own is 1).
+QImage fastDecode(ImageSource& source, std::optional<int> maxPixel, int fallbackOrientation);
+// The first image made from the full picture, upright, no longer than maxPixel.
+QImage thumbnail(ImageSource& source, std::optional<int> maxPixel);
+// A frame near 0.5 s of a video, upright, fitting a square of `maxSize`.
+QImage videoFrame(const QString& path, int maxSize);
+// The EXIF orientation of a file, 1 when it says none.
+int fileOrientation(const QString& path);
+
+QImage rotate(const QImage& image, int orientation);
+// In memory, sRGB, 32 bits per pixel (premultiplied alpha where the image has alpha).
+QImage decoded(const QImage& image);
+QImage shrink(const QImage& image, int maxPixel);
+// 64 bins of luminance, darkest first, scaled so the fullest is 1; empty for a null image.
+QVector<double> histogram(const QImage& image);
+
+// Size rules: the subsampling factor (1, 2, 4 or 8) for a stored size and request, and
+// whether a decoded image is more than 25 % above a small request (at most 1024).
+int subsampleFactor(QSize stored, std::optional<int> maxPixel);
+bool needsShrink(QSize decoded, std::optional<int> maxPixel);
+
+}  // namespace Decoder
