@@ -1,5 +1,6 @@
 #include "browser/BrowserSeams.h"
 #include "browser/BrowserViewController.h"
+#include "imaging/ImagePipeline.h"
 #include <QCoreApplication>
 #include <cstdio>
 
@@ -8,9 +9,7 @@ void revealInSidebar(BrowserViewController&, const QString&) {
     // No folder sidebar yet: its place in the split view stays empty.
 }
 
-void cancelThumbnails() {
-    // No thumbnail queue yet: there is nothing queued to drop.
-}
+void cancelThumbnails() { ImagePipeline::shared().cancelThumbnails(); }
 
 void openRenamePreview(BrowserViewController&) {
     // The rename sheet is not part of this build: no sheet opens and no window-number

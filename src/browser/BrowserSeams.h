@@ -3,9 +3,9 @@
 
 class BrowserViewController;
 
-// The places where the browser meets work that is not part of this build yet: the folder
-// sidebar, the image pipeline's thumbnail queue, the rename sheet, the information panel
-// and the UI test. Each does only what can honestly be done without that work, and the
+// The places where the browser meets work that is not part of this build yet (the folder
+// sidebar, the rename sheet, the information panel and the UI test), and the image
+// pipeline's thumbnail queue. Each does only what can honestly be done without that work, and the
 // work that arrives fills in its body here.
 namespace BrowserSeams {
 // The sidebar selects the folder's entry without opening it again.

@@ -39,6 +39,7 @@ BrowserViewController::BrowserViewController(std::optional<QString> folderArg, V
       startMode(initialView) {
     refreshWork = new QTimer(this);
     refreshWork->setSingleShot(true);
+    connect(refreshWork, &QTimer::timeout, this, [this] { refreshAfterMetadata(); });
     watcher = new FolderWatcher(this);
     build();
 }
@@ -63,7 +64,7 @@ void BrowserViewController::load(const QString& url) {
     const int token = ++loadToken;
     BrowserSeams::cancelThumbnails();
     // Only this browser's metadata is superseded: other tabs keep loading theirs.
-    ++metaGeneration_;
+    MetadataLoader::cancel(metaLine_);
     refreshWork->stop();
     empty->setText(QStringLiteral("Opening %1…").arg(titleFor(folder)));
     empty->show();
@@ -142,7 +143,7 @@ void BrowserViewController::refreshList(bool keepCurrent) {
     else if (visible.empty())
         empty->setText(QStringLiteral("Nothing tagged with those colours"));
     layoutOverlays();
-    if (mode == ViewMode::full) show(current);
+    if (mode == ViewMode::full) showIndex(current);
     updateStatus();
 }
 
@@ -228,7 +229,46 @@ void BrowserViewController::menuOpen() {
     if (validIndex(current)) setMode(ViewMode::full);
 }
 
-void BrowserViewController::startMetadata(const std::vector<PhotoRef>&, const QString&, bool) {
-    // Capture times, sizes and tags are filled in once the metadata loader is part of the
-    // build; until then photos keep the values of their listing.
+void BrowserViewController::startMetadata(const std::vector<PhotoRef>& items, const QString& folderPath,
+                                          bool fresh) {
+    QPointer<BrowserViewController> self(this);
+    auto apply = [self](const MetadataLoader::Batch& batch, bool done) {
+        if (self) self->metadataArrived(batch, done);
+    };
+    // A first load starts a new generation of this browser's line; photos added by a
+    // rescan follow it without stopping it.
+    if (fresh)
+        MetadataLoader::shared().load(items, folderPath, apply, metaLine_);
+    else
+        MetadataLoader::shared().loadAdded(items, folderPath, apply, metaLine_);
+}
+
+void BrowserViewController::metadataArrived(const std::vector<std::pair<PhotoRef, Meta>>& batch, bool done) {
+    for (const auto& [item, meta] : batch) {
+        item->captured = meta.captured;
+        item->pixelWidth = meta.width;
+        item->pixelHeight = meta.height;
+        item->orientation = meta.orientation;
+        item->tag = meta.tag;
+        item->metaLoaded = true;
+    }
+    // A stream of batches refreshes once, 0.35 seconds after the latest; the last at once.
+    refreshWork->start(done ? 0 : 350);
+}
+
+void BrowserViewController::refreshAfterMetadata() {
+    if (interacted || mode == ViewMode::full) {
+        if (sortKey == SortKey::capture || !filter.empty()) {
+            refreshList(true);
+        } else {
+            refreshVisibleTags();
+            updateChips();
+        }
+        return;
+    }
+    // An untouched grid stays on the first photo of the new order.
+    current = 0;
+    setSelectedIndices({});
+    refreshList(false);
+    if (!visible.empty()) scrollGridToTop();
 }

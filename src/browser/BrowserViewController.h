@@ -1,5 +1,6 @@
 #pragma once
 #include "browser/ViewMode.h"
+#include "library/MetadataLoader.h"
 #include "library/PhotoItem.h"
 #include "library/Sorter.h"
 #include <QDialog>
@@ -31,7 +32,6 @@ class SegmentedControl;
 class SheetQueue;
 class ThinSplitView;
 class ToastView;
-struct Meta;
 
 // One browser: the content of a browser window or of one of its tabs. It lists a folder
 // off the main thread, fills in metadata as it arrives, keeps `visible` filtered and
@@ -127,6 +127,7 @@ public:
     void finishLoad(int token, std::vector<PhotoRef> items, const QString& folder);
     void refreshList(bool keepCurrent);
     void metadataArrived(const std::vector<std::pair<PhotoRef, Meta>>& batch, bool done);
+    void refreshAfterMetadata();            // the work of `refreshWork`
     void rescan();
     void finishRescan(int token, std::vector<PhotoRef> items, const QString& folder);
     void sortChanged();
@@ -181,7 +182,7 @@ public:
     void selectAllVisible();
     std::vector<int> fullIndices() const;
     void refreshFilm();
-    void show(int index);
+    void showIndex(int index);            // the full view shows this photo
     void step(int offset);
     void scrollToCurrent();
     void backToGrid();
@@ -220,5 +221,6 @@ private:
     void viewDidAppear();
     void layoutOverlays();
     void startMetadata(const std::vector<PhotoRef>& items, const QString& folder, bool fresh);
-    std::uint64_t metaGeneration_ = 0;   // this browser's metadata generation
+    // This browser's own line of metadata loads: a new folder here never stops another's.
+    MetadataLoader::Line metaLine_ = MetadataLoader::newLine();
 };

@@ -38,7 +38,7 @@ std::vector<int> BrowserViewController::fullIndices() const {
 
 void BrowserViewController::refreshFilm() { filmIndices = fullIndices(); }
 
-void BrowserViewController::show(int index) {
+void BrowserViewController::showIndex(int index) {
     if (!validIndex(index)) return;
     current = index;
     updateFullBar();

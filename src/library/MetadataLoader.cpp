@@ -61,46 +61,59 @@ MetadataLoader::~MetadataLoader() {
 
 void MetadataLoader::load(const std::vector<PhotoRef>& photos, const QString& folder,
                           Apply apply) {
+    load(photos, folder, std::move(apply), generation_);
+}
+
+void MetadataLoader::load(const std::vector<PhotoRef>& photos, const QString& folder,
+                          Apply apply, const Line& line) {
     quint64 generation;
     {
-        std::lock_guard guard(generation_->lock);
-        generation = ++generation_->value;
+        std::lock_guard guard(line->lock);
+        generation = ++line->value;
     }
-    enqueue(photos, folder, std::move(apply), generation);
+    enqueue(photos, folder, std::move(apply), line, generation);
 }
 
 void MetadataLoader::loadAdded(const std::vector<PhotoRef>& photos, const QString& folder,
                                Apply apply) {
-    quint64 generation;
-    {
-        std::lock_guard guard(generation_->lock);
-        generation = generation_->value;
-    }
-    enqueue(photos, folder, std::move(apply), generation);
+    loadAdded(photos, folder, std::move(apply), generation_);
 }
 
-void MetadataLoader::cancel() {
-    std::lock_guard guard(generation_->lock);
-    ++generation_->value;
+void MetadataLoader::loadAdded(const std::vector<PhotoRef>& photos, const QString& folder,
+                               Apply apply, const Line& line) {
+    quint64 generation;
+    {
+        std::lock_guard guard(line->lock);
+        generation = line->value;
+    }
+    enqueue(photos, folder, std::move(apply), line, generation);
+}
+
+void MetadataLoader::cancel() { cancel(generation_); }
+
+void MetadataLoader::cancel(const Line& line) {
+    std::lock_guard guard(line->lock);
+    ++line->value;
 }
 
 void MetadataLoader::waitForIdle() { queue_.drain(); }
 
-void MetadataLoader::post(quint64 generation, const Apply& apply, Batch batch, bool done) {
-    postToMain([current = generation_, generation, apply, batch = std::move(batch), done] {
+void MetadataLoader::post(const Line& line, quint64 generation, const Apply& apply, Batch batch,
+                          bool done) {
+    postToMain([current = line, generation, apply, batch = std::move(batch), done] {
         if (current->is(generation)) apply(batch, done);
     });
 }
 
 void MetadataLoader::enqueue(const std::vector<PhotoRef>& photos, const QString& folder,
-                             Apply apply, quint64 generation) {
+                             Apply apply, const Line& line, quint64 generation) {
     std::vector<Job> jobs;
     jobs.reserve(photos.size());
     for (const PhotoRef& p : photos) jobs.push_back({p, p->path, p->name, p->kind, p->modified});
     // Taken now, so that a colour changed later does not affect this load.
     const XMPStore::LabelMap labels = Prefs::shared().labelMap();
 
-    queue_.async([this, jobs = std::move(jobs), folder, apply = std::move(apply), generation,
+    queue_.async([line, jobs = std::move(jobs), folder, apply = std::move(apply), generation,
                   labels] {
         if (jobs.empty()) return;
         MetaCache::Files cache = MetaCache::load(folder);
@@ -127,11 +140,11 @@ void MetadataLoader::enqueue(const std::vector<PhotoRef>& photos, const QString&
             Batch batch;
             batch.reserve(hits.size());
             for (int i : hits) batch.emplace_back(jobs[i].photo, metas[i]);
-            post(generation, apply, std::move(batch), misses.empty());
+            post(line, generation, apply, std::move(batch), misses.empty());
         }
 
         for (size_t start = 0; start < misses.size(); start += chunkSize) {
-            if (!generation_->is(generation)) return;  // superseded: nothing more, nothing saved
+            if (!line->is(generation)) return;  // superseded: nothing more, nothing saved
             const size_t end = std::min(misses.size(), start + chunkSize);
             parallelFor(int(end - start), [&](int k) {
                 const Job& job = jobs[misses[start + k]];
@@ -148,7 +161,7 @@ void MetadataLoader::enqueue(const std::vector<PhotoRef>& photos, const QString&
                 cache[jobs[i].name] = MetaCache::Entry{jobs[i].modified, m.captured, m.width,
                                                        m.height, m.orientation};
             }
-            post(generation, apply, std::move(batch), end == misses.size());
+            post(line, generation, apply, std::move(batch), end == misses.size());
         }
         if (!misses.empty()) MetaCache::save(folder, cache);
     });

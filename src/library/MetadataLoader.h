@@ -19,6 +19,21 @@ public:
     using Batch = std::vector<std::pair<PhotoRef, Meta>>;
     using Apply = std::function<void(const Batch& batch, bool done)>;
 
+    // The number of the newest load of one line of loads, shared with batches on their way
+    // to the main thread. A load supersedes only the earlier loads of its own line: each
+    // browser keeps a line of its own, so a folder opened in one tab never stops the
+    // metadata of another tab. The plain calls below use the loader's own line.
+    struct Generation {
+        std::mutex lock;
+        quint64 value = 0;
+        bool is(quint64 n) {
+            std::lock_guard guard(lock);
+            return n == value;
+        }
+    };
+    using Line = std::shared_ptr<Generation>;
+    static Line newLine() { return std::make_shared<Generation>(); }
+
     static MetadataLoader& shared();
     MetadataLoader();
     ~MetadataLoader();
@@ -27,14 +42,19 @@ public:
     // `folder`. Call on the main thread; `apply` runs on the main thread, and the last call
     // of a load that runs to its end has `done` true. No photos: no call at all.
     void load(const std::vector<PhotoRef>& photos, const QString& folder, Apply apply);
+    void load(const std::vector<PhotoRef>& photos, const QString& folder, Apply apply,
+              const Line& line);
 
     // Loads photos that appeared in the folder while a load is running (the rescan case),
     // without superseding it: queued after it, in the current generation, so the running
     // load finishes and these follow; both stop when the user leaves the folder.
     void loadAdded(const std::vector<PhotoRef>& photos, const QString& folder, Apply apply);
+    void loadAdded(const std::vector<PhotoRef>& photos, const QString& folder, Apply apply,
+                   const Line& line);
 
-    // Supersedes every running or queued load.
+    // Supersedes every running or queued load of the loader's own line, or of `line`.
     void cancel();
+    static void cancel(const Line& line);
 
     // The metadata of one file, tag 0. Synchronous; safe on any thread.
     static Meta read(const QString& path, MediaKind kind);
@@ -50,20 +70,11 @@ public:
     void waitForIdle();
 
 private:
-    // The number of the newest load, shared with batches on their way to the main thread.
-    struct Generation {
-        std::mutex lock;
-        quint64 value = 0;
-        bool is(quint64 n) {
-            std::lock_guard guard(lock);
-            return n == value;
-        }
-    };
-
     void enqueue(const std::vector<PhotoRef>& photos, const QString& folder, Apply apply,
-                 quint64 generation);
-    void post(quint64 generation, const Apply& apply, Batch batch, bool done);
+                 const Line& line, quint64 generation);
+    static void post(const Line& line, quint64 generation, const Apply& apply, Batch batch,
+                     bool done);
 
-    std::shared_ptr<Generation> generation_ = std::make_shared<Generation>();
+    Line generation_ = newLine();
     SerialQueue queue_;
 };

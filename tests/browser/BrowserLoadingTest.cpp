@@ -1,0 +1,155 @@
+#include "browser/BrowserViewController.h"
+#include "TestFolder.h"
+#include "library/MetadataLoader.h"
+#include "library/Prefs.h"
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+QStringList names(const std::vector<PhotoRef>& items) {
+    QStringList out;
+    for (const auto& p : items) out << p->name;
+    return out;
+}
+
+// A browser that has appeared once and loaded its folder.
+std::unique_ptr<BrowserViewController> openOn(const QString& folder) {
+    auto browser = std::make_unique<BrowserViewController>(folder, ViewMode::grid);
+    browser->resize(1440, 900);
+    browser->show();
+    return browser;
+}
+
+bool waitForAll(BrowserViewController& b, int count) {
+    return QTest::qWaitFor([&] { return int(b.all.size()) == count; }, 5000);
+}
+}  // namespace
+
+TEST(BrowserLoading, ListsTheFolderAndShowsTheEmptyTextForNone) {
+    TestFolder photos;
+    for (const char* n : {"IMG_10.JPG", "IMG_2.JPG", "notes.txt", "IMG_3.CR3"}) photos.write(n);
+    Prefs::shared().setSortKey(SortKey::name);
+    auto browser = openOn(photos.path());
+    ASSERT_TRUE(waitForAll(*browser, 3));
+    EXPECT_EQ(names(browser->visible), (QStringList{"IMG_2.JPG", "IMG_3.CR3", "IMG_10.JPG"}));
+    EXPECT_TRUE(browser->empty->isHidden());
+    EXPECT_EQ(Prefs::shared().lastFolder(), QDir::cleanPath(photos.path()));
+
+    TestFolder nothing;
+    auto bare = openOn(nothing.path());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bare->empty->text() == "No photos or videos in this folder"; }, 5000));
+    EXPECT_FALSE(bare->empty->isHidden());
+    EXPECT_TRUE(bare->statusLeft->text().startsWith("Selected 0 of 0   ·   0 in folder   ·   "));
+    EXPECT_TRUE(bare->statusLeft->text().endsWith(QDir::cleanPath(nothing.path())));
+
+    // A folder that cannot be listed shows the same, and stays the current folder.
+    auto missing = openOn(nothing.file("gone"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return missing->empty->text() == "No photos or videos in this folder"; }, 5000));
+    EXPECT_EQ(missing->folder, QDir::cleanPath(nothing.file("gone")));
+}
+
+TEST(BrowserLoading, OnlyTheLatestLoadIsShown) {
+    TestFolder first, second;
+    for (int i = 0; i < 300; ++i) first.write(QStringLiteral("A_%1.JPG").arg(i));
+    second.write("B.JPG");
+    BrowserViewController browser(std::nullopt, ViewMode::grid);
+    browser.load(first.path());
+    browser.load(second.path());
+    ASSERT_TRUE(waitForAll(browser, 1));
+    QTest::qWait(300);  // the first listing, if it finishes last, must still be dropped
+    EXPECT_EQ(names(browser.all), QStringList{"B.JPG"});
+    // A stale completion handed in directly is dropped too.
+    browser.finishLoad(browser.loadToken - 1, {makePhoto(first.file("A_0.JPG"), MediaKind::jpeg, 1, 0)},
+                       first.path());
+    EXPECT_EQ(names(browser.all), QStringList{"B.JPG"});
+}
+
+TEST(BrowserLoading, RescanKeepsItemsAndTheCurrentPhoto) {
+    TestFolder photos;
+    BrowserViewController browser(std::nullopt, ViewMode::grid);
+    browser.sortKey = SortKey::name;
+    auto a = makePhoto(photos.file("a.jpg"), MediaKind::jpeg, 1, 0);
+    auto b = makePhoto(photos.file("b.jpg"), MediaKind::jpeg, 1, 0);
+    auto c = makePhoto(photos.file("c.jpg"), MediaKind::jpeg, 1, 0);
+    b->tag = 4;
+    browser.folder = photos.path();
+    browser.finishLoad(browser.loadToken, {a, b, c}, photos.path());
+    browser.current = 1;  // b
+
+    // c renamed to d, a removed: b keeps its object (and tag) and stays current.
+    auto b2 = makePhoto(b->path, MediaKind::jpeg, 1, 0);
+    auto d = makePhoto(photos.file("d.jpg"), MediaKind::jpeg, 1, 0);
+    browser.finishRescan(browser.loadToken, {b2, d}, photos.path());
+    ASSERT_EQ(names(browser.visible), (QStringList{"b.jpg", "d.jpg"}));
+    EXPECT_EQ(browser.visible[0], b);
+    EXPECT_EQ(browser.visible[0]->tag, 4);
+    EXPECT_EQ(browser.current, 0);
+
+    // The current photo deleted: the index stays, limited to the new last one.
+    browser.current = 1;
+    browser.finishRescan(browser.loadToken, {makePhoto(b->path, MediaKind::jpeg, 1, 0)}, photos.path());
+    EXPECT_EQ(browser.current, 0);
+    // A listing of the same files changes nothing, not even the objects.
+    const auto before = browser.all;
+    browser.finishRescan(browser.loadToken, {makePhoto(b->path, MediaKind::jpeg, 1, 0)}, photos.path());
+    EXPECT_EQ(browser.all, before);
+}
+
+TEST(BrowserLoading, FilesChangedOnDiskShowUpAfterThePause) {
+    TestFolder photos;
+    photos.write("one.jpg");
+    photos.write("two.jpg");
+    auto browser = openOn(photos.path());
+    ASSERT_TRUE(waitForAll(*browser, 2));
+    const PhotoRef kept = browser->all.front()->name == "one.jpg" ? browser->all.front() : browser->all.back();
+
+    photos.write("three.jpg");
+    ASSERT_TRUE(QFile::rename(photos.file("two.jpg"), photos.file("deux.jpg")));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return names(browser->all).contains("three.jpg") && names(browser->all).contains("deux.jpg");
+    }, 5000));
+    EXPECT_EQ(browser->all.size(), 3u);
+    EXPECT_FALSE(names(browser->all).contains("two.jpg"));
+    EXPECT_NE(std::find(browser->all.begin(), browser->all.end(), kept), browser->all.end());
+    // The new photo gets its metadata after it appears.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (const auto& p : browser->all) if (!p->metaLoaded) return false;
+        return true;
+    }, 5000));
+}
+
+TEST(BrowserLoading, OpeningAFolderInOneBrowserNeverStopsAnothersMetadata) {
+    TestFolder big, small;
+    std::vector<PhotoRef> many;
+    for (int i = 0; i < 100; ++i)
+        many.push_back(makePhoto(big.write(QStringLiteral("P%1.JPG").arg(i)), MediaKind::jpeg, 1, 0));
+    const std::vector<PhotoRef> one{makePhoto(small.write("S.JPG"), MediaKind::jpeg, 1, 0)};
+    BrowserViewController first(big.path(), ViewMode::grid), second(small.path(), ViewMode::grid);
+    // Both loads start in the same turn of the event loop, before any batch is applied.
+    first.finishLoad(first.loadToken, many, big.path());
+    second.finishLoad(second.loadToken, one, small.path());
+    MetadataLoader::shared().waitForIdle();
+    auto allLoaded = [](const BrowserViewController& b) {
+        for (const auto& p : b.all) if (!p->metaLoaded) return false;
+        return true;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return allLoaded(first) && allLoaded(second); }, 5000));
+}
+
+TEST(BrowserLoading, LaunchingInFullViewOpensOnTheSecondPhoto) {
+    struct Case { int photos; ViewMode mode; int current; };
+    for (const Case c : {Case{5, ViewMode::full, 1}, Case{1, ViewMode::full, 0}, Case{0, ViewMode::grid, 0}}) {
+        TestFolder folder;
+        std::vector<PhotoRef> items;
+        for (int i = 0; i < c.photos; ++i)
+            items.push_back(makePhoto(folder.file(QStringLiteral("%1.jpg").arg(i)), MediaKind::jpeg, 1, 0));
+        BrowserViewController browser(folder.path(), ViewMode::full);
+        browser.finishLoad(browser.loadToken, items, folder.path());
+        EXPECT_EQ(browser.mode, c.mode) << c.photos;
+        EXPECT_EQ(browser.current, c.current) << c.photos;
+        EXPECT_EQ(browser.startMode, ViewMode::grid);
+    }
+}
