@@ -23,12 +23,18 @@ std::unique_ptr<BrowserViewController> openOn(const QString& folder) {
     return browser;
 }
 
+// The metadata queue must be idle before the test process ends.
+class BrowserLoading : public ::testing::Test {
+protected:
+    void TearDown() override { MetadataLoader::shared().waitForIdle(); }
+};
+
 bool waitForAll(BrowserViewController& b, int count) {
     return QTest::qWaitFor([&] { return int(b.all.size()) == count; }, 5000);
 }
 }  // namespace
 
-TEST(BrowserLoading, ListsTheFolderAndShowsTheEmptyTextForNone) {
+TEST_F(BrowserLoading, ListsTheFolderAndShowsTheEmptyTextForNone) {
     TestFolder photos;
     for (const char* n : {"IMG_10.JPG", "IMG_2.JPG", "notes.txt", "IMG_3.CR3"}) photos.write(n);
     Prefs::shared().setSortKey(SortKey::name);
@@ -51,7 +57,7 @@ TEST(BrowserLoading, ListsTheFolderAndShowsTheEmptyTextForNone) {
     EXPECT_EQ(missing->folder, QDir::cleanPath(nothing.file("gone")));
 }
 
-TEST(BrowserLoading, OnlyTheLatestLoadIsShown) {
+TEST_F(BrowserLoading, OnlyTheLatestLoadIsShown) {
     TestFolder first, second;
     for (int i = 0; i < 300; ++i) first.write(QStringLiteral("A_%1.JPG").arg(i));
     second.write("B.JPG");
@@ -67,7 +73,7 @@ TEST(BrowserLoading, OnlyTheLatestLoadIsShown) {
     EXPECT_EQ(names(browser.all), QStringList{"B.JPG"});
 }
 
-TEST(BrowserLoading, RescanKeepsItemsAndTheCurrentPhoto) {
+TEST_F(BrowserLoading, RescanKeepsItemsAndTheCurrentPhoto) {
     TestFolder photos;
     BrowserViewController browser(std::nullopt, ViewMode::grid);
     browser.sortKey = SortKey::name;
@@ -98,7 +104,7 @@ TEST(BrowserLoading, RescanKeepsItemsAndTheCurrentPhoto) {
     EXPECT_EQ(browser.all, before);
 }
 
-TEST(BrowserLoading, FilesChangedOnDiskShowUpAfterThePause) {
+TEST_F(BrowserLoading, FilesChangedOnDiskShowUpAfterThePause) {
     TestFolder photos;
     photos.write("one.jpg");
     photos.write("two.jpg");
@@ -121,7 +127,7 @@ TEST(BrowserLoading, FilesChangedOnDiskShowUpAfterThePause) {
     }, 5000));
 }
 
-TEST(BrowserLoading, OpeningAFolderInOneBrowserNeverStopsAnothersMetadata) {
+TEST_F(BrowserLoading, OpeningAFolderInOneBrowserNeverStopsAnothersMetadata) {
     TestFolder big, small;
     std::vector<PhotoRef> many;
     for (int i = 0; i < 100; ++i)
@@ -139,7 +145,7 @@ TEST(BrowserLoading, OpeningAFolderInOneBrowserNeverStopsAnothersMetadata) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return allLoaded(first) && allLoaded(second); }, 5000));
 }
 
-TEST(BrowserLoading, LaunchingInFullViewOpensOnTheSecondPhoto) {
+TEST_F(BrowserLoading, LaunchingInFullViewOpensOnTheSecondPhoto) {
     struct Case { int photos; ViewMode mode; int current; };
     for (const Case c : {Case{5, ViewMode::full, 1}, Case{1, ViewMode::full, 0}, Case{0, ViewMode::grid, 0}}) {
         TestFolder folder;
