@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The browser window on a folder of sample photos at 1440 x 900: "--debug-layout" writes its
+# window-number file, and a screenshot of that window is kept as build/artifacts/
+# browser-1440x900.png. Then an empty folder with "--view full" shows the empty-folder text
+# in the grid. Runs on a screen of its own (Xvfb, 1920 x 1200) so that 1440 x 900 fits.
+set -u
+bin=$1
+data=$2
+if [ -z "${QUILLMOOR_OWN_SCREEN:-}" ]; then
+  command -v xvfb-run >/dev/null || { echo "xvfb-run missing: skipped"; exit 77; }
+  QUILLMOOR_OWN_SCREEN=1 exec xvfb-run -a -s "-screen 0 1920x1200x24" bash "$0" "$@"
+fi
+command -v xdotool >/dev/null && command -v import >/dev/null || { echo "xdotool or ImageMagick missing: skipped"; exit 77; }
+work=$(mktemp -d); pid=
+cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache \
+       XDG_DATA_HOME=$work/home/.local/share XDG_RUNTIME_DIR=$work/run
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+mkdir "$work/photos" "$work/empty"
+cp "$data"/jpeg/*.jpg "$data"/raw/cr3/* "$data"/raw/cr2/* "$data"/heic/* "$data"/other/* "$work/photos/" 2>/dev/null
+artifacts=$(dirname "$bin")/artifacts
+mkdir -p "$artifacts"
+
+idfile=/tmp/quillmoor-window-id
+before=$(stat -c %Y.%N "$idfile" 2>/dev/null || echo none)
+"$bin" --open "$work/photos" --size 1440x900 --debug-layout 2>"$work/err" &
+pid=$!
+for _ in $(seq 1 150); do
+  now=$(stat -c %Y.%N "$idfile" 2>/dev/null || echo none)
+  [ "$now" != "$before" ] && [ -s "$idfile" ] && break
+  sleep 0.1
+done
+[ "$now" != "$before" ] || { echo "no window-number file after 15 s"; cat "$work/err"; exit 1; }
+[ -L "$idfile" ] && { echo "window-number file is a link"; exit 1; }
+win=$(cat "$idfile")
+grep -q '^window (' "$work/err" && grep -q '^gridScroll (' "$work/err" || { echo "layout lines missing"; cat "$work/err"; exit 1; }
+sleep 0.5
+import -window "$win" "$artifacts/browser-1440x900.png" || { echo "screenshot failed"; exit 1; }
+size=$(identify -format '%wx%h' "$artifacts/browser-1440x900.png")
+[ "$size" = "1440x900" ] || { echo "window is $size, not 1440x900"; exit 1; }
+name=$(xdotool getwindowname "$win")
+[ "$name" = "photos" ] || { echo "window title is '$name'"; exit 1; }
+kill "$pid"; wait "$pid" 2>/dev/null; pid=
+
+"$bin" --open "$work/empty" --view full --size 1200x800 2>/dev/null &
+pid=$!
+win=$(xdotool search --sync --limit 1 --name '^empty$' 2>/dev/null | head -n 1)
+[ -n "$win" ] || { echo "no window for the empty folder"; exit 1; }
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$win")"
+[ "${WIDTH}x${HEIGHT}" = "1200x800" ] || { echo "window is ${WIDTH}x${HEIGHT}, not 1200x800"; exit 1; }
+import -window "$win" "$artifacts/browser-empty.png"
+echo "screenshots in $artifacts"
