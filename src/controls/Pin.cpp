@@ -31,7 +31,8 @@ private:
     void apply() {
         if (!view_ || !to_) return;
         int width = to_->width();
-        if (loose_) width = std::max(width, view_->minimumSizeHint().width());
+        if (loose_)
+            width = std::max({width, view_->minimumSizeHint().width(), view_->minimumWidth()});
         view_->setGeometry(0, 0, width, to_->height());
     }
     QPointer<QWidget> view_;

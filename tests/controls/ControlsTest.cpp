@@ -1,0 +1,84 @@
+#include "controls/FillView.h"
+#include "controls/FitFlowLayout.h"
+#include "controls/Pin.h"
+#include "controls/SheetQueue.h"
+#include "controls/ToastView.h"
+#include <QDialog>
+#include <QTest>
+#include <gtest/gtest.h>
+
+TEST(FitFlowLayout, OnlyARealChangeOfWidthForcesALayout) {
+    FitFlowLayout layout;
+    EXPECT_TRUE(layout.shouldInvalidateLayout(QSizeF(500, 300)));  // the first one always
+    EXPECT_FALSE(layout.shouldInvalidateLayout(QSizeF(500.5, 300)));
+    EXPECT_FALSE(layout.shouldInvalidateLayout(QSizeF(500, 900)));  // height alone
+    EXPECT_TRUE(layout.shouldInvalidateLayout(QSizeF(500.6, 300)));
+    EXPECT_DOUBLE_EQ(layout.lastWidth(), 500.6);
+}
+
+TEST(FitFlowLayout, ItemsFlowInRows) {
+    FitFlowLayout layout;  // 170 x 202, spacing 12, insets 12
+    EXPECT_EQ(layout.columns(12 + 170 * 3 + 12 * 2 + 12), 3);
+    EXPECT_EQ(layout.columns(12 + 170 * 3 + 12 * 2 + 11), 2);
+    EXPECT_EQ(layout.columns(50), 1);
+    EXPECT_EQ(layout.itemRect(4, 558), QRectF(12 + 182, 12 + 214, 170, 202));
+    EXPECT_DOUBLE_EQ(layout.contentHeight(4, 558), 12 + 202 * 2 + 12 + 12);
+    EXPECT_EQ(layout.itemsInBand(0, 100, 10, 558), std::make_pair(0, 3));
+}
+
+TEST(SheetQueue, ShowsOneSheetAtATimeInOrder) {
+    QWidget window;
+    window.show();
+    SheetQueue sheets(&window);
+    auto* first = new QDialog;
+    auto* second = new QDialog;
+    QPointer<QDialog> firstAlive(first);
+    sheets.present(first);
+    sheets.present(second);
+    EXPECT_EQ(sheets.current(), first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_EQ(first->windowModality(), Qt::WindowModal);
+    first->accept();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheets.current() == second; }, 1000));
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return firstAlive.isNull(); }, 1000));
+    second->reject();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheets.isShowing(); }, 1000));
+}
+
+TEST(ToastView, EachMessageRestartsTheWait) {
+    QWidget root;
+    root.show();
+    ToastView toast(&root);
+    EXPECT_TRUE(toast.isHidden());
+    toast.showMessage("First");
+    QTest::qWait(50);
+    toast.showMessage("Second");
+    EXPECT_EQ(toast.text(), "Second");
+    EXPECT_TRUE(toast.isShowing());
+    EXPECT_EQ(toast.height(), 34);
+}
+
+TEST(PinAndFill, LooseViewsKeepTheirMinimumWidth) {
+    QWidget bar;
+    bar.resize(300, 48);
+    bar.show();
+    auto* strict = new QWidget;
+    auto* loose = new QWidget;
+    loose->setMinimumWidth(500);
+    pin(strict, &bar);
+    pinLoose(loose, &bar);
+    EXPECT_EQ(strict->geometry(), QRect(0, 0, 300, 48));
+    EXPECT_EQ(loose->geometry(), QRect(0, 0, 500, 48));
+    bar.resize(800, 40);
+    EXPECT_EQ(strict->geometry(), QRect(0, 0, 800, 40));
+    EXPECT_EQ(loose->geometry(), QRect(0, 0, 800, 40));
+
+    EXPECT_EQ(FillView(Qt::black, 6).borderWidth(), 0);
+    EXPECT_EQ(FillView(Qt::black, 6, QColor(Qt::white)).borderWidth(), 1);
+    EXPECT_EQ(divider()->size(), QSize(1, 20));
+    const QImage dot = swatch(Qt::red, 12).toImage();
+    EXPECT_EQ(dot.pixelColor(0, 0).alpha(), 0);  // the 1-pixel margin
+    EXPECT_EQ(dot.pixelColor(dot.width() / 2, dot.height() / 2), QColor(Qt::red));
+}
