@@ -1,0 +1,111 @@
+#include "browser/BrowserViewController.h"
+#include "TestFolder.h"
+#include "controls/FlatButton.h"
+#include "library/MetadataLoader.h"
+#include "library/Prefs.h"
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+class BrowserLayout : public ::testing::Test {
+protected:
+    void TearDown() override { MetadataLoader::shared().waitForIdle(); }
+};
+}  // namespace
+
+TEST_F(BrowserLayout, StatusLineShowsCountsAndTheHomeAsTilde) {
+    const QString folder = QDir::home().filePath("Shoot");
+    QDir().mkpath(folder);
+    BrowserViewController browser(folder, ViewMode::grid);
+    std::vector<PhotoRef> items;
+    for (int i = 1; i <= 120; ++i)
+        items.push_back(makePhoto(folder + QStringLiteral("/IMG_%1.JPG").arg(i, 4, 10, QChar('0')),
+                                  MediaKind::jpeg, 1, i));
+    browser.sortKey = SortKey::name;
+    browser.finishLoad(browser.loadToken, items, folder);
+    browser.current = 2;
+    browser.updateStatus();
+    const QString selected = QString::number(browser.selectedIndices().size());
+    EXPECT_EQ(browser.statusLeft->text(),
+              "Selected " + selected + " of 120   ·   120 in folder   ·   ~/Shoot/IMG_0003.JPG");
+    EXPECT_EQ(browser.statusRight->text(),
+              "Double-click, Space or ↵ to open  ·  E edit  ·  + − thumbnail size  ·  1–9 tag");
+
+    browser.setMode(ViewMode::full);
+    browser.updateStatus();
+    EXPECT_TRUE(browser.statusLeft->text().startsWith("IMG_0003.JPG   ·   3 of 120   ·   "));
+    browser.lastDecode = BrowserViewController::Decode{41.6, "decoded"};
+    Prefs::shared().setShowTimings(true);
+    browser.updateStatus();
+    EXPECT_TRUE(browser.statusLeft->text().endsWith("   ·   decoded 42 ms"));
+    Prefs::shared().setShowTimings(false);
+}
+
+TEST_F(BrowserLayout, NarrowBarsHideOptionalItemsFrontFirstAndBringThemBack) {
+    BrowserViewController browser(std::nullopt, ViewMode::grid);
+    browser.resize(1440, 900);
+    browser.show();
+    ASSERT_EQ(browser.gridOptional.size(), 1);
+    QWidget* tagColours = browser.gridOptional.front();
+    auto layoutAt = [&](int width) {
+        browser.resize(width, 900);
+        QTest::qWait(20);
+        browser.viewDidLayout();
+    };
+    EXPECT_FALSE(tagColours->isHidden());
+    layoutAt(700);
+    EXPECT_TRUE(tagColours->isHidden());
+    layoutAt(1440);
+    EXPECT_FALSE(tagColours->isHidden());
+
+    // The full-view bar gives up Move…, then Copy…, then the tag keys, and takes them back
+    // in the reverse order.
+    browser.setMode(ViewMode::full);
+    ASSERT_EQ(browser.fullOptional.size(), 3);
+    auto hidden = [&] {
+        QList<bool> h;
+        for (QWidget* v : browser.fullOptional) h << v->isHidden();
+        return h;
+    };
+    QList<QList<bool>> seen;
+    for (int width = 1440; width >= 500; width -= 20) {
+        layoutAt(width);
+        if (seen.isEmpty() || seen.back() != hidden()) seen << hidden();
+    }
+    EXPECT_EQ(seen.front(), (QList<bool>{false, false, false}));
+    EXPECT_EQ(seen.back(), (QList<bool>{true, true, true}));
+    for (const auto& h : seen) EXPECT_TRUE(h[0] >= h[1] && h[1] >= h[2]);  // front first
+    layoutAt(2400);
+    EXPECT_EQ(hidden(), (QList<bool>{false, false, false}));
+}
+
+TEST_F(BrowserLayout, SortControlsStoreTheirChoice) {
+    BrowserViewController browser(std::nullopt, ViewMode::grid);
+    const bool was = browser.ascending;
+    browser.flipSort();
+    EXPECT_EQ(browser.dirButton->label(), was ? "↓  Descending" : "↑  Ascending");
+    EXPECT_EQ(Prefs::shared().sortAscending(), !was);
+    browser.flipSort();
+    EXPECT_EQ(browser.dirButton->label(), was ? "↑  Ascending" : "↓  Descending");
+}
+
+TEST_F(BrowserLayout, TenThousandPhotosAreListedBeforeTheirMetadataArrives) {
+    TestFolder big;
+    for (int i = 0; i < 10000; ++i) {
+        QFile f(big.file(QStringLiteral("IMG_%1.JPG").arg(i, 5, 10, QChar('0'))));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    BrowserViewController browser(big.path(), ViewMode::grid);
+    browser.resize(1440, 900);
+    browser.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.all.size() == 10000; }, 5000));
+    int loaded = 0;
+    for (const auto& p : browser.all) loaded += p->metaLoaded;
+    EXPECT_LT(loaded, 10000);
+    EXPECT_EQ(browser.visible.size(), 10000u);
+    EXPECT_TRUE(browser.empty->isHidden());
+    browser.load(big.path());  // leaving the folder stops its reading between chunks
+}
