@@ -50,8 +50,8 @@ private:
     bool preadFully(int64_t offset, void* dst, int64_t len) const;
     const char* block(int64_t index) const;
 
-    static constexpr int64_t kBlock = 64 * 1024;
-    static constexpr int kBlocks = 8;
+    static constexpr int64_t kBlock = 16 * 1024;
+    static constexpr int kBlocks = 16;
     struct Block {
         int64_t index = -1;
         uint64_t used = 0;

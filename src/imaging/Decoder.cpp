@@ -118,11 +118,18 @@ DecodedImage decode(const QString& path, MediaKind kind, std::optional<int> orie
     out.label = QStringLiteral("file");
     switch (kind) {
     case MediaKind::raw: {
-        const auto embedded = RawPreview::embeddedJPEG(path);
-        if (embedded) {
-            out.label = embedded->label;
-            if (auto source = ImageSource::fromBytes(embedded->data))
-                out.image = fastDecode(*source, maxPixel, orientation.value_or(fileOrientation(path)));
+        // One open file serves the preview and the orientation, sharing its cached blocks.
+        const auto file = FileSource::open(path);
+        const auto range = file ? RawPreview::locate(*file, path) : std::nullopt;
+        if (range) {
+            out.label = range->label;
+            const auto jpeg = file->copy(range->begin, range->end);
+            if (!orientation) {
+                const auto info = RawExif::read(*file, path);
+                orientation = info ? info->orientation : 1;
+            }
+            if (auto source = jpeg ? ImageSource::fromBytes(*jpeg) : nullptr)
+                out.image = fastDecode(*source, maxPixel, *orientation);
         }
         if (out.image.isNull()) {
             // Other makers' RAW files, and Canon files whose own JPEG is missing or broken.

@@ -1,8 +1,10 @@
 // Truncated copies and random byte flips of the sample files: the readers answer or give
 // nothing, never a fault (the fuzz targets go further; this runs on every build).
 #include "TestFolder.h"
+#include "imaging/Decoder.h"
 #include "imaging/RawExif.h"
 #include "imaging/RawPreview.h"
+#include "library/PhotoItem.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -42,6 +44,32 @@ TEST(DamagedInput, TruncatedCopiesAndByteFlipsNeverFault) {
             QByteArray flipped = whole.left(span);
             for (int k = 0; k < 4; ++k) flipped[random.bounded(int(span))] = char(random.bounded(256));
             readEverything(flipped, name);
+        }
+    }
+}
+
+TEST(DamagedInput, DecoderOnTruncatedCopiesGivesAnImageOrNone) {
+    struct Sample { const char* file; MediaKind kind; };
+    const Sample samples[] = {
+        {"jpeg/o1_Google_Pixel8Pro_subsec_offset_8x8.jpg", MediaKind::jpeg},
+        {"raw/cr3/Canon_EOS_R6_pruned.CR3", MediaKind::raw},
+        {"raw/dng/Nikon_Z9_DX_overexposed_JXL.dng", MediaKind::raw},
+        {"other/Nikon_D1X_GIMP.png", MediaKind::png},
+        {"other/Nikon_D1X_Photoshop.tiff", MediaKind::tiff},
+        {"other/animated_40frames.gif", MediaKind::gif},
+        {"video/Android_6.0.1_1080p.mp4", MediaKind::video},
+        {"broken/oom_large_box.heic", MediaKind::heic},
+    };
+    TestFolder folder;
+    for (const Sample& s : samples) {
+        SCOPED_TRACE(s.file);
+        const QByteArray whole = readAll(sample(s.file));
+        ASSERT_FALSE(whole.isEmpty());
+        const QString name = FileNames::lastComponent(QString::fromLatin1(s.file));
+        for (int part : {1, 2, 3, 5, 8, 13, 21, 34, 55, 89}) {
+            const QString path = folder.write(QString::number(part) + name, whole.left(whole.size() * part / 100));
+            const DecodedImage d = Decoder::decode(path, s.kind, std::nullopt, 448);
+            EXPECT_LE(std::max(d.image.width(), d.image.height()), 560);
         }
     }
 }

@@ -1,0 +1,137 @@
+// Time to a 448-pixel thumbnail from a CR3, a CR2 and a 24 MP JPEG, and the bytes read from
+// each RAW file per thumbnail, against decoding the embedded JPEG alone.
+#include "imaging/ByteSource.h"
+#include "imaging/Decoder.h"
+#include "imaging/ImageSource.h"
+#include "imaging/RawPreview.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QtEndian>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kThumb = 448;
+
+QTemporaryDir& scratch() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// A JPEG of the given size at the given quality.
+QByteArray photoJpeg(QSize size, int quality) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        // Smooth gradients with a little grain, about as costly to decode as a real photo.
+        for (int x = 0; x < size.width(); ++x) {
+            const int grain = int((uint32_t(x * 2654435761u) ^ uint32_t(y * 40503u)) >> 28);
+            line[x] = qRgb((x / 24 + grain) & 255, (y / 16 + grain) & 255, ((x + y) / 40) & 255);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(quality);
+    writer.write(image);
+    return bytes;
+}
+
+const QString& jpeg24() {
+    static const QString path = [] {
+        const QString p = scratch().filePath("24mp.jpg");
+        QFile f(p);
+        f.open(QIODevice::WriteOnly);
+        f.write(photoJpeg({6000, 4000}, 90));
+        return p;
+    }();
+    return path;
+}
+
+// The 350D sample with a 5472 x 3648 JPEG appended as its IFD0 image, as modern bodies store it.
+const QString& cr2WithJpeg() {
+    static const QString path = [] {
+        QFile in(QStringLiteral(QUILLMOOR_TESTDATA) + "/raw/cr2/Canon_EOS_350D_stripped.cr2");
+        in.open(QIODevice::ReadOnly);
+        QByteArray file = in.readAll();
+        const QByteArray jpeg = photoJpeg({5472, 3648}, 90);
+        const quint32 offset = quint32(file.size());
+        file += jpeg;
+        const quint32 ifd0 = qFromLittleEndian<quint32>(file.constData() + 4);
+        const int n = qFromLittleEndian<quint16>(file.constData() + ifd0);
+        for (int e = 0; e < n; ++e) {
+            char* p = file.data() + ifd0 + 2 + 12 * e;
+            const quint16 tag = qFromLittleEndian<quint16>(p);
+            if (tag == 273) qToLittleEndian<quint32>(offset, p + 8);
+            if (tag == 279) qToLittleEndian<quint32>(quint32(jpeg.size()), p + 8);
+        }
+        const QString p = scratch().filePath("IMG_0001.CR2");
+        QFile out(p);
+        out.open(QIODevice::WriteOnly);
+        out.write(file);
+        return p;
+    }();
+    return path;
+}
+
+const QString cr3() { return QStringLiteral(QUILLMOOR_TESTDATA) + "/raw/cr3/Canon_EOS_R6_pruned.CR3"; }
+
+void thumbnail(benchmark::State& state, const QString& path, MediaKind kind) {
+    const qint64 fileSize = QFileInfo(path).size();
+    ByteSourceStats::reset();
+    for (auto _ : state) {
+        const DecodedImage d = Decoder::decode(path, kind, std::nullopt, kThumb);
+        if (d.image.isNull()) state.SkipWithError("no image");
+        benchmark::DoNotOptimize(d.image.constBits());
+    }
+    state.counters["bytes_read"] = benchmark::Counter(double(ByteSourceStats::totalRead()) / double(state.iterations()));
+    state.counters["file_bytes"] = double(fileSize);
+}
+
+void embeddedAlone(benchmark::State& state, const QString& path) {
+    const auto found = RawPreview::embeddedJPEG(path);
+    if (!found) {
+        state.SkipWithError("no embedded JPEG");
+        return;
+    }
+    for (auto _ : state) {
+        auto source = ImageSource::fromBytes(found->data);
+        QImage image = Decoder::fastDecode(*source, kThumb, 1);
+        if (Decoder::needsShrink(image.size(), kThumb)) image = Decoder::shrink(image, kThumb);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["jpeg_bytes"] = double(found->data.size());
+}
+
+}  // namespace
+
+static void BM_ThumbnailCR3(benchmark::State& s) { thumbnail(s, cr3(), MediaKind::raw); }
+static void BM_EmbeddedJpegAloneCR3(benchmark::State& s) { embeddedAlone(s, cr3()); }
+static void BM_ThumbnailCR2(benchmark::State& s) { thumbnail(s, cr2WithJpeg(), MediaKind::raw); }
+static void BM_EmbeddedJpegAloneCR2(benchmark::State& s) { embeddedAlone(s, cr2WithJpeg()); }
+static void BM_ThumbnailJpeg24MP(benchmark::State& s) { thumbnail(s, jpeg24(), MediaKind::jpeg); }
+static void BM_FullDecodeJpeg24MP(benchmark::State& s) {
+    for (auto _ : s) benchmark::DoNotOptimize(Decoder::decode(jpeg24(), MediaKind::jpeg, std::nullopt, std::nullopt).image.constBits());
+}
+BENCHMARK(BM_ThumbnailCR3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmbeddedJpegAloneCR3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThumbnailCR2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmbeddedJpegAloneCR2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThumbnailJpeg24MP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullDecodeJpeg24MP)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
