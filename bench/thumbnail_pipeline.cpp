@@ -1,6 +1,6 @@
-// Thumbnails per second through the image pipeline on all cores, for a folder of 2,000
-// mixed camera files: cold (decoded, written to an empty disk cache) and from the disk
-// cache of an earlier run (a new launch: memory cache empty).
+// Thumbnails per second through the image pipeline on all cores, for a folder of mixed
+// camera files (every sample twenty times over): cold (decoded, written to an empty disk
+// cache) and from the disk cache of an earlier run (a new launch: memory cache empty).
 #include "MixedFolder.h"
 #include "imaging/ImagePipeline.h"
 #include <QGuiApplication>
@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kFiles = 2000;
+constexpr int kFiles = 540;
 
 struct Folder {
     QTemporaryDir dir;
@@ -62,7 +62,7 @@ static void BM_ThumbnailsCold(benchmark::State& state) {
     state.counters["with_image"] = images;
     state.counters["threads"] = ImagePipeline::thumbThreads();
 }
-BENCHMARK(BM_ThumbnailsCold)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_ThumbnailsCold)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 static void BM_ThumbnailsFromDiskCache(benchmark::State& state) {
     Folder& f = folder();
