@@ -2,7 +2,7 @@
 # One short fuzz run as a test: <fuzzer binary> <seconds> <seed files or folders...>.
 # Skipped (77) when the fuzz build is absent; a crash, leak or hang fails the test.
 set -euo pipefail
-bin=$(readlink -f "$1") seconds=$2
+bin=$(readlink -m "$1") seconds=$2
 shift 2
 [ -x "$bin" ] || { echo "no fuzz build ($bin); run scripts/fuzz.sh"; exit 77; }
 work=$(mktemp -d)
