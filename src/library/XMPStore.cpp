@@ -48,9 +48,15 @@ bool looksLikeText(const QByteArray& bytes) {
 }
 
 std::optional<QByteArray> readFile(const QString& path, QString* why) {
+    // Sidecars are a few kilobytes; anything this large is not one to load or edit.
+    constexpr qint64 kMaxSidecar = 16 << 20;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (why) *why = file.errorString();
+        return std::nullopt;
+    }
+    if (file.size() > kMaxSidecar) {
+        if (why) *why = QStringLiteral("the file is too large for a sidecar");
         return std::nullopt;
     }
     QByteArray bytes = file.readAll();
