@@ -41,17 +41,19 @@ std::vector<ImportSource> mounted() {
 }
 
 bool isOnCard(const QString& path) {
-    const auto volume = Volumes::holding(path);
-    if (!volume) return false;
+    // Only the mount table is read on every call; the volume itself once per cache.
+    const auto root = Volumes::mountPointOf(path);
+    if (!root) return false;
     {
         std::lock_guard<std::mutex> guard(lock);
-        const auto it = known.constFind(volume->root);
+        const auto it = known.constFind(*root);
         if (it != known.constEnd()) return *it;
     }
-    const bool card = cardFrom(*volume, volume->root).has_value() ||
-                      (!volume->rootFileSystem && !volume->propertiesKnown() && hasDCIM(volume->root));
+    const auto volume = Volumes::holding(*root);
+    const bool card = volume && (cardFrom(*volume, volume->root).has_value() ||
+                                 (!volume->rootFileSystem && !volume->propertiesKnown() && hasDCIM(volume->root)));
     std::lock_guard<std::mutex> guard(lock);
-    known.insert(volume->root, card);
+    known.insert(*root, card);
     return card;
 }
 

@@ -1,13 +1,14 @@
 #pragma once
+#include "import/FileHasher.h"
 #include "import/ImportFailure.h"
 #include "import/ImportModel.h"
 #include "platform/Volumes.h"
 #include <QHash>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 
-class AlignedBuffer;
 
 // Carries out one planned import, synchronously on the caller's thread: every new file
 // is read from the card once, written to a hidden temporary copy on each destination
@@ -91,6 +92,8 @@ private:
     bool sourceStillThere() const;
 
     std::optional<VolumeInfo> cardVolume_;  // the mounted volume of a card source
+    // Buffers for reading back the second and later copies alongside the first.
+    std::vector<std::unique_ptr<AlignedBuffer>> readBackBuffers_;
 };
 
 // The hidden name of a copy in progress: "." + planned name + ".quillmoor-partial",

@@ -14,12 +14,22 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <functional>
+#include <future>
 
 namespace {
 constexpr std::size_t kChunk = 4 << 20;
 
 // Errors of one name or one file that say nothing about the drive as a whole.
 bool refusesTheName(int err) { return err == ENAMETOOLONG || err == EILSEQ || err == EINVAL; }
+
+// Runs work(0) here and work(1...) on threads of their own, and waits for all.
+void inParallel(std::size_t count, const std::function<void(std::size_t)>& work) {
+    std::vector<std::future<void>> others;
+    for (std::size_t n = 1; n < count; ++n) others.push_back(std::async(std::launch::async, work, n));
+    if (count > 0) work(0);
+    for (auto& f : others) f.get();
+}
 
 int openCardFile(const QString& path) {
     const QByteArray p = path.toUtf8();
@@ -136,11 +146,16 @@ QString ImportEngine::copy(int i, int attempt, std::map<int, QString>& placed, c
         throw fail(ImportFailure::changed, QStringLiteral("%1 wasn't the size the card said it was (%2 of %3 bytes)")
                                                .arg(name).arg(read).arg(file.size));
 
-    for (Out& o : c.outs) {
+    // The copies are flushed, and later read back, side by side: each drive works on
+    // its own copy while the other does.
+    std::vector<int> flushError(c.outs.size(), 0);
+    inParallel(c.outs.size(), [&](std::size_t n) { flushError[n] = ::fsync(c.outs[n].fd) == 0 ? 0 : errno; });
+    for (std::size_t n = 0; n < c.outs.size(); ++n) {
+        Out& o = c.outs[n];
         const QString drive = volumeName(plan.targets[std::size_t(o.k)].base);
-        if (::fsync(o.fd) != 0)
+        if (flushError[n] != 0)
             throw fail(ImportFailure::write, QStringLiteral("Couldn't finish writing %1 to %2 (%3)")
-                                                 .arg(name, drive, SafeFiles::errorText(errno)));
+                                                 .arg(name, drive, SafeFiles::errorText(flushError[n])));
         const int fd = o.fd;
         o.fd = -1;
         if (::close(fd) != 0)
@@ -148,16 +163,22 @@ QString ImportEngine::copy(int i, int attempt, std::map<int, QString>& placed, c
     }
     const QString sha = hex(hash.finish());
 
-    for (const Out& o : c.outs) {
+    for (const Out& o : c.outs)
         if (hooks.afterWrite) hooks.afterWrite(i, o.temp, attempt);
-        const QString drive = volumeName(plan.targets[std::size_t(o.k)].base);
-        FileHasher::Hash back;
+    while (readBackBuffers_.size() + 1 < c.outs.size()) readBackBuffers_.push_back(std::make_unique<AlignedBuffer>(kChunk));
+    std::vector<std::optional<FileHasher::Hash>> back(c.outs.size());
+    inParallel(c.outs.size(), [&](std::size_t n) {
         try {
-            back = FileHasher::sha256AndSize(o.temp, buf);
+            back[n] = FileHasher::sha256AndSize(c.outs[n].temp, n == 0 ? buf : *readBackBuffers_[n - 1]);
         } catch (const ImportFailure&) {
-            throw fail(ImportFailure::mismatch, QStringLiteral("Couldn't read back the copy of %1 on %2").arg(name, drive));
         }
-        if (back.size != read || back.sha256 != sha)
+    });
+    for (std::size_t n = 0; n < c.outs.size(); ++n) {
+        const Out& o = c.outs[n];
+        const QString drive = volumeName(plan.targets[std::size_t(o.k)].base);
+        if (!back[n])
+            throw fail(ImportFailure::mismatch, QStringLiteral("Couldn't read back the copy of %1 on %2").arg(name, drive));
+        if (back[n]->size != read || back[n]->sha256 != sha)
             throw fail(ImportFailure::mismatch, QStringLiteral("The copy of %1 on %2 didn't match the card").arg(name, drive));
         emit(Event::checkedOf(i, o.k));
     }

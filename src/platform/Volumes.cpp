@@ -147,23 +147,44 @@ std::vector<VolumeInfo> all() {
     return out;
 }
 
+namespace {
+// The deepest mount point above a path; the later of two mounts at one place wins.
+template <typename List, typename RootOf>
+auto deepest(const List& list, const QString& path, RootOf rootOf) -> decltype(&*list.begin()) {
+    decltype(&*list.begin()) best = nullptr;
+    for (const auto& item : list) {
+        const QString& root = rootOf(item);
+        if ((under(path, root) || root == QLatin1String("/")) && (!best || root.size() >= rootOf(*best).size()))
+            best = &item;
+    }
+    return best;
+}
+}  // namespace
+
 std::optional<VolumeInfo> holding(const QString& path) {
     const QString p = resolved(path);
     if (p.isEmpty()) return std::nullopt;
     if (const auto table = currentTable()) {
-        std::optional<VolumeInfo> best;
-        for (const VolumeInfo& v : table->list())
-            if (under(p, v.root) || v.root == QLatin1String("/"))
-                if (!best || v.root.size() >= best->root.size()) best = v;
-        return best;
+        const std::vector<VolumeInfo> list = table->list();
+        const VolumeInfo* best = deepest(list, p, [](const VolumeInfo& v) -> const QString& { return v.root; });
+        return best ? std::optional<VolumeInfo>(*best) : std::nullopt;
     }
     const std::vector<MountEntry> entries = MountInfo::read();
-    const MountEntry* best = nullptr;
-    for (const MountEntry& e : entries)
-        if (under(p, e.mountPoint) || e.mountPoint == QLatin1String("/"))
-            if (!best || e.mountPoint.size() >= best->mountPoint.size()) best = &e;
-    if (!best) return std::nullopt;
-    return describe(*best);
+    const MountEntry* best = deepest(entries, p, [](const MountEntry& e) -> const QString& { return e.mountPoint; });
+    return best ? std::optional<VolumeInfo>(describe(*best)) : std::nullopt;
+}
+
+std::optional<QString> mountPointOf(const QString& path) {
+    const QString p = resolved(path);
+    if (p.isEmpty()) return std::nullopt;
+    if (const auto table = currentTable()) {
+        const std::vector<VolumeInfo> list = table->list();
+        const VolumeInfo* best = deepest(list, p, [](const VolumeInfo& v) -> const QString& { return v.root; });
+        return best ? std::optional<QString>(best->root) : std::nullopt;
+    }
+    const std::vector<MountEntry> entries = MountInfo::read();
+    const MountEntry* best = deepest(entries, p, [](const MountEntry& e) -> const QString& { return e.mountPoint; });
+    return best ? std::optional<QString>(best->mountPoint) : std::nullopt;
 }
 
 std::optional<std::int64_t> freeBytes(const QString& path) {

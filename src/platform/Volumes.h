@@ -28,6 +28,8 @@ std::vector<VolumeInfo> all();
 // The volume that holds an existing path (the deepest mount point above its resolved
 // path); none when the path does not exist.
 std::optional<VolumeInfo> holding(const QString& path);
+// Only the mount point of the volume holding an existing path: no device is asked.
+std::optional<QString> mountPointOf(const QString& path);
 // Free bytes for an unprivileged writer on the volume holding `path`; none when unknown.
 std::optional<std::int64_t> freeBytes(const QString& path);
 // A path under /media, /run/media or /mnt whose nearest existing ancestor lies on the

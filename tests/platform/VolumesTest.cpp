@@ -29,9 +29,10 @@ TEST(Volumes, RealTableHasTheRootFileSystemHidden) {
     EXPECT_TRUE(root->rootFileSystem);
     EXPECT_TRUE(root->hidden);
     EXPECT_EQ(root->name, "this computer");
-    for (const auto& v : all)
+    for (const auto& v : all) {
         if (v.root.startsWith("/proc") || v.root.startsWith("/sys") || v.fsType == "tmpfs")
             EXPECT_TRUE(v.hidden) << v.root.toStdString();
+    }
     const auto here = Volumes::holding(QDir::tempPath());
     ASSERT_TRUE(here);
     EXPECT_FALSE(Volumes::holding("/no/such/path"));
