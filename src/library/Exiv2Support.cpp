@@ -9,6 +9,7 @@ namespace {
 // segment and, nearly always, the frame header after it; 1 MiB covers big ICC profiles
 // and previews stored ahead of the frame.
 constexpr qint64 kPrefixes[] = {64 * 1024, 1024 * 1024};
+constexpr qint64 kWholeFileLimit = qint64(512) << 20;
 
 void setUp() {
     static std::once_flag once;
@@ -48,9 +49,14 @@ std::unique_ptr<Exiv2::Image> open(const QString& path) {
         }
         if (whole) return nullptr;
     }
-    file.close();
+    // The metadata lies further in: read the whole file rather than let Exiv2 map it, so a
+    // card pulled mid-read is an error and not a crash.
+    if (size > kWholeFileLimit) return nullptr;
+    head += file.read(size - head.size());
+    if (head.size() < size) return nullptr;
     try {
-        return readFrom(Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString()));
+        return readFrom(Exiv2::ImageFactory::open(
+            reinterpret_cast<const Exiv2::byte*>(head.constData()), long(head.size())));
     } catch (...) {
         return nullptr;
     }
