@@ -1,7 +1,9 @@
 #include "selftest/TestModes.h"
+#include "selftest/Bench.h"
 #include "selftest/ImportCardTest.h"
 #include "selftest/SelfTest.h"
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <cstdio>
@@ -33,7 +35,8 @@ std::optional<int> runIfRequested(int argc, char** argv, const QStringList& args
     } else if (importTest) {
         status = ImportCardTest::run(args) ? 0 : 1;
     } else {
-        std::fputs("--bench is not available in this build\n", stderr);
+        // A relative folder is taken from the current directory.
+        Bench::run(QDir::cleanPath(QDir::current().absoluteFilePath(args[bench + 1])));
         status = 0;
     }
     std::fflush(stdout);
