@@ -46,7 +46,12 @@ BinResult moveToBin(const QStringList& paths) {
     BinResult result;
     // Qt makes the home trash with a single mkdir; when the data folder above it is missing
     // it goes on with an empty trash path and moves the files into the working directory.
-    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty() || !QDir().mkpath(data)) {
+        const QString reason = QStringLiteral("The Bin isn’t available: the folder %1 couldn’t be made.").arg(data);
+        for (const QString& path : binPlan(paths)) result.failed.emplace_back(FileNames::lastComponent(path), reason);
+        return result;
+    }
     for (const QString& path : binPlan(paths)) {
         QFile file(path);
         if (file.moveToTrash())

@@ -62,3 +62,18 @@ TEST(MoveToBin, BinsWhereTheyCanBePutBack) {
     EXPECT_TRUE(QFileInfo::exists(f.dir.file("K_0001.CR3")));
     EXPECT_TRUE(QFileInfo::exists(f.dir.file("K_0001.xmp")));
 }
+
+TEST(MoveToBin, NoBinMeansNothingMoves) {
+    // With the data folder impossible to make, Qt would move the files into the working
+    // directory; they must stay where they are instead.
+    BinFolder f;
+    const QString blocker = f.dir.write("not-a-folder");
+    qputenv("XDG_DATA_HOME", (blocker + "/share").toUtf8());
+    const auto r = FileOps::moveToBin(f.paths({"K_0002.CR3"}));
+    EXPECT_TRUE(r.binned.isEmpty());
+    ASSERT_EQ(r.failed.size(), 2u);
+    EXPECT_TRUE(r.failed[0].second.startsWith("The Bin isn’t available"));
+    EXPECT_TRUE(QFileInfo::exists(f.dir.file("K_0002.CR3")));
+    EXPECT_TRUE(QFileInfo::exists(f.dir.file("K_0002.xmp")));
+    EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + "/files/K_0002.CR3"));
+}
