@@ -225,6 +225,16 @@ void writeAsync(int tag, const std::optional<QString>& label, const QString& pho
     queue().async([tag, label, photoPath] { write(tag, label, photoPath); });
 }
 
+void writeAsync(int tag, const std::optional<QString>& label, const QString& photoPath,
+                std::function<void(const QString& error)> failed) {
+    hookQuit();
+    queue().async([tag, label, photoPath, failed = std::move(failed)] {
+        QString error;
+        if (!write(tag, label, photoPath, &error) && failed)
+            postToMain([failed, error] { failed(error); });
+    });
+}
+
 void drain() { queue().drain(); }
 
 }  // namespace XMPStore

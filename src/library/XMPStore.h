@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -58,6 +59,10 @@ bool write(int tag, const std::optional<QString>& label, const QString& photoPat
 void writeAsync(int tag, const QString& photoPath);
 // The same with a label chosen by the caller.
 void writeAsync(int tag, const std::optional<QString>& label, const QString& photoPath);
+// The same, and `failed` receives the error sentence on the main thread when the write
+// fails, so that the user can be told.
+void writeAsync(int tag, const std::optional<QString>& label, const QString& photoPath,
+                std::function<void(const QString& error)> failed);
 // Blocks until every queued write has reached its file. Called when the application quits
 // (and also hooked to the application's aboutToQuit on first use).
 void drain();
