@@ -17,9 +17,7 @@ void openRenamePreview(BrowserViewController&) {
     std::fputs("rename preview: the rename sheet is not part of this build\n", stderr);
 }
 
-void refreshFullViewColours(BrowserViewController&) {
-    // The full view and its information panel recolour themselves once they exist.
-}
+void refreshFullViewColours(BrowserViewController& browser) { browser.refreshFullViewColours(); }
 
 void runUITest(BrowserViewController&) {
     // The UI test is not part of this build; say so and fail rather than pass silently.

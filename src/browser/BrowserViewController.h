@@ -120,6 +120,7 @@ public:
     std::function<SheetQueue*()> sheets;                  // one sheet at a time per window
     std::function<void(const QString&)> onTitleChanged;   // folder name for window and tab
     std::function<void(const QString&)> onOpenInNewTab;   // the sidebar's "Open in New Tab"
+    std::function<void()> onEditColours;                  // opens the Settings window
 
     // ---- Loading (BrowserViewController.cpp) --------------------------------------
     void load(const QString& url);
@@ -171,9 +172,21 @@ public:
     QRectF gridClipBounds() const;
     QSizeF gridItemSize() const;
     void sidebarOpenInNewTab(const QString& folder);
+    double gridClipWidth() const;         // width of the grid's visible area
+    double sliderValue() const;           // the thumbnail size, fractions kept
+    int gridColumns() const;              // at least 1
+    QSize gridCellSize() const;
+    double thumbTarget(int columns) const;  // slider value that yields a column count
+    void nudgeThumbs(bool bigger);        // "+" and "-" in the grid
+    void prefetch(int around);            // previews of the filmstrip's neighbours
+    void refreshFullViewColours();
 
     // ---- Keys, wheel, navigation, view modes (BrowserViewControllerKeys.cpp) ------
     bool handleKey(QKeyEvent* event);
+    // What a key would do here, or nothing when the browser leaves it alone.
+    std::function<void()> keyAction(const QKeyEvent* event);
+    // The browser handles this key: menu shortcuts must leave it to the browser.
+    bool claimsKey(const QKeyEvent* event);
     bool wheel(QWheelEvent* event);
     void setMode(ViewMode mode);
     void openFull(int index, bool fit);

@@ -1,27 +1,363 @@
-// The grid, the filmstrip and the full view, wired to the browser.
-// PLACEHOLDER: the grid work replaces this file. Until then the grid's stage stays empty,
-// nothing can be selected and there is no full view, so every answer below is the one an
-// empty grid gives.
+// The grid, the filmstrip and the full view, wired to the browser: the data source that
+// makes and fills their cells, the user's selection changes, dragging files out, the
+// grid's geometry and thumbnail size, and the preview prefetch around the shown photo.
 #include "browser/BrowserViewController.h"
+#include "browser/FullView.h"
+#include "browser/GridCollectionView.h"
+#include "browser/GridGeometry.h"
+#include "browser/ThumbCell.h"
+#include "browser/ThumbnailRequests.h"
+#include "imaging/ImagePipeline.h"
+#include "library/MetadataLoader.h"
+#include "library/Palette.h"
 #include "library/Prefs.h"
-#include <QRectF>
+#include <QApplication>
+#include <QSet>
 #include <QSlider>
+#include <QVBoxLayout>
+#include <cmath>
+#include <map>
+#include <unordered_map>
 
-void BrowserViewController::buildGrid() {}
-void BrowserViewController::buildFull() {}
-std::vector<int> BrowserViewController::selectedIndices() const { return {}; }
-void BrowserViewController::setSelectedIndices(const std::vector<int>&) {}
-void BrowserViewController::reloadGrid() {}
-void BrowserViewController::scrollGridToTop() {}
-void BrowserViewController::gridResized() {}
-void BrowserViewController::updateSizeRange() {}
-void BrowserViewController::sizeChanged() { Prefs::shared().setThumbSize(sizeSlider->value()); }
-void BrowserViewController::applyPanels() {}
-QString BrowserViewController::fullZoomText() const { return QStringLiteral("Fill"); }
-bool BrowserViewController::fullFits() const { return true; }
-QRectF BrowserViewController::gridFrame() const { return {}; }
-QRectF BrowserViewController::gridClipBounds() const { return QRectF(QPointF(0, 0), gridScroll->size()); }
-QSizeF BrowserViewController::gridItemSize() const { return {}; }
+namespace {
+constexpr QSize filmCellSize(112, 78);
+
+std::optional<QColor> tagColour(int tag) {
+    if (tag < 1) return std::nullopt;
+    const auto colour = Prefs::shared().colour(tag);
+    return colour ? std::optional<QColor>(colour->color()) : std::nullopt;
+}
+
+// Answers the grid and the filmstrip for the browser. Thumbnails go through a small
+// scheduler: cells on screen first, then prefetches, and requests of cells that scrolled
+// away are dropped before anything decodes them.
+class BrowserGridSource : public QObject, public GridDataSource {
+public:
+    explicit BrowserGridSource(BrowserViewController* browser)
+        : QObject(browser),
+          b(browser),
+          requests(
+              [](const PhotoRef& photo, int priority, ThumbnailRequests::Done done) {
+                  ImagePipeline::shared().thumbnail(photo, priority, std::move(done));
+              },
+              2 * ImagePipeline::thumbThreads()) {}
+
+    BrowserViewController* b;
+    ThumbnailRequests requests;
+    std::unordered_map<const GridCell*, ThumbnailRequests::Ticket> cellTickets;
+    std::map<std::pair<const GridCollectionView*, int>, ThumbnailRequests::Ticket> prefetchTickets;
+
+    bool isFilm(const GridCollectionView* view) const { return b->full && view == b->full->filmstrip; }
+
+    std::optional<int> photoIndex(const GridCollectionView* view, int n) const {
+        int i = n;
+        if (isFilm(view)) {
+            if (n < 0 || n >= int(b->filmIndices.size())) return std::nullopt;
+            i = b->filmIndices[size_t(n)];
+        }
+        return b->validIndex(i) ? std::optional<int>(i) : std::nullopt;
+    }
+
+    int numberOfItems(GridCollectionView* view) override {
+        return isFilm(view) ? int(b->filmIndices.size()) : int(b->visible.size());
+    }
+
+    QSize sizeForItems(GridCollectionView* view) override {
+        return isFilm(view) ? filmCellSize : b->gridCellSize();
+    }
+
+    std::shared_ptr<GridCell> cellForItem(GridCollectionView* view, int item) override {
+        if (b->visible.empty()) return nullptr;
+        const PhotoRef photo = b->visible[size_t(photoIndex(view, item).value_or(0))];
+        std::shared_ptr<GridCell> cell;
+        if (isFilm(view)) {
+            auto film = std::static_pointer_cast<FilmCell>(view->makeItem(FilmCell::id, item));
+            film->representedURL = photo->path;
+            film->setTag(tagColour(photo->tag));
+            cell = film;
+        } else {
+            auto thumb = std::static_pointer_cast<ThumbCell>(view->makeItem(ThumbCell::id, item));
+            thumb->configure(*photo, tagColour(photo->tag));
+            cell = thumb;
+        }
+        const QImage cached = ImagePipeline::shared().cachedThumbnail(*photo);
+        if (!cached.isNull()) {
+            cell->setPicture(cached);
+            return cell;
+        }
+        std::weak_ptr<GridCell> weak = cell;
+        const QString path = photo->path;
+        cellTickets[cell.get()] = requests.request(photo, QueuePriority::high, [weak, path](const QImage& image) {
+            auto cell = weak.lock();
+            // A late image never lands on a cell that shows another file now.
+            if (cell && cell->representedURL == path) cell->setPicture(image);
+        });
+        return cell;
+    }
+
+    void didEndDisplaying(GridCollectionView*, GridCell& cell, int) override {
+        auto it = cellTickets.find(&cell);
+        if (it == cellTickets.end()) return;
+        requests.drop(it->second);
+        cellTickets.erase(it);
+    }
+
+    void prefetchItems(GridCollectionView* view, const std::vector<int>& items) override {
+        for (int n : items) {
+            const auto i = photoIndex(view, n);
+            if (!i) continue;
+            const PhotoRef& photo = b->visible[size_t(*i)];
+            if (!ImagePipeline::shared().cachedThumbnail(*photo).isNull()) continue;
+            prefetchTickets[{view, n}] = requests.request(photo, QueuePriority::low, nullptr);
+        }
+    }
+
+    void cancelPrefetching(GridCollectionView* view, const std::vector<int>& items) override {
+        for (int n : items) {
+            auto it = prefetchTickets.find({view, n});
+            if (it == prefetchTickets.end()) continue;
+            requests.drop(it->second);
+            prefetchTickets.erase(it);
+        }
+    }
+
+    void didSelectItems(GridCollectionView* view, const std::vector<int>& added) override {
+        if (added.empty()) return;
+        const int highest = *std::max_element(added.begin(), added.end());
+        if (!isFilm(view)) {
+            b->interacted = true;
+            // Several at once (a rubber band, Select All): the highest becomes current.
+            if (b->validIndex(highest)) b->current = highest;
+            const bool shift = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
+            if (added.size() == 1 && !shift) view->anchor = added.front();
+            b->updateStatus();
+            return;
+        }
+        if (b->syncingFilm) return;
+        if (const auto i = photoIndex(view, highest)) b->showIndex(*i);
+    }
+
+    void didDeselectItems(GridCollectionView* view, const std::vector<int>&) override {
+        if (!isFilm(view)) b->updateStatus();
+    }
+
+    std::optional<QUrl> dragURL(GridCollectionView* view, int item) override {
+        if (isFilm(view) || item < 0 || item >= int(b->visible.size())) return std::nullopt;
+        return b->visible[size_t(item)]->url();
+    }
+};
+
+BrowserGridSource* sourceOf(const BrowserViewController& b) {
+    return b.grid ? dynamic_cast<BrowserGridSource*>(b.grid->dataSource()) : nullptr;
+}
+
+FullViewServices pipelineServices() {
+    FullViewServices s;
+    s.cachedPreview = [](const PhotoItem& p) { return ImagePipeline::shared().cachedPreview(p); };
+    s.cachedThumbnail = [](const PhotoItem& p) { return ImagePipeline::shared().cachedThumbnail(p); };
+    s.preview = [](const PhotoRef& p, int maxPixel, int priority, FullViewServices::ImageDone done) {
+        ImagePipeline::shared().preview(p, maxPixel, priority, std::move(done));
+    };
+    s.full = [](const PhotoRef& p, FullViewServices::ImageDone done) {
+        ImagePipeline::shared().full(p, std::move(done));
+    };
+    s.readSize = [](PhotoItem& p) {
+        const Meta meta = MetadataLoader::read(p.path, p.kind);
+        p.pixelWidth = meta.width;
+        p.pixelHeight = meta.height;
+        p.orientation = meta.orientation;
+    };
+    s.details = [](const PhotoRef& p) { return MetadataLoader::details(*p); };
+    return s;
+}
+
+// A slider holds whole numbers; a fractional size set by the + and − keys is kept beside
+// it for as long as the slider still shows it.
+constexpr const char* exactValue = "exactValue";
+}  // namespace
+
+void BrowserViewController::buildGrid() {
+    grid = new GridCollectionView(GridCollectionView::Direction::vertical, gridScroll);
+    auto* holder = new QVBoxLayout(gridScroll);
+    holder->setContentsMargins(0, 0, 0, 0);
+    holder->addWidget(grid);
+    grid->setBackgroundColour(Theme::bg());
+    grid->setItemSpacing(int(GridGeometry::gap));
+    grid->setLineSpacing(int(GridGeometry::gap));
+    grid->setSectionInsets(QMargins(12, 12, 12, 12));
+    grid->setAllowsMultipleSelection(true);
+    grid->setAllowsEmptySelection(true);
+    grid->setDragEnabled(true);
+    grid->registerCell(ThumbCell::id, [] { return std::make_shared<ThumbCell>(); });
+    grid->setDataSource(new BrowserGridSource(this));
+    QPointer<BrowserViewController> self(this);
+    grid->onDoubleClick = [self](int i) {
+        if (!self || !self->validIndex(i)) return;
+        self->current = i;
+        self->setMode(ViewMode::full);
+    };
+    grid->onShiftClick = [self](int i, bool adding) {
+        if (self) self->selectRun(i, adding);
+    };
+    grid->onRightClick = [self](int i) {
+        if (!self) return;
+        if (!self->grid->isSelected(i)) self->setSelectedIndices({i});
+        if (self->validIndex(i)) self->current = i;
+        self->updateStatus();
+    };
+}
+
+void BrowserViewController::buildFull() {
+    full = new FullView(pipelineServices(), fullStage);
+    auto* holder = new QVBoxLayout(fullStage);
+    holder->setContentsMargins(0, 0, 0, 0);
+    holder->addWidget(full);
+    full->filmstrip->setDataSource(sourceOf(*this));
+    QPointer<BrowserViewController> self(this);
+    full->scroll->onWheel = [self](QWheelEvent* event) { return self && self->wheel(event); };
+    full->onBack = [self] {
+        if (self) self->setMode(ViewMode::grid);
+    };
+    full->onZoomChanged = [self] {
+        if (self) self->updateFullBar();
+    };
+    full->onDecoded = [self](double ms, const QString& what) {
+        if (!self) return;
+        self->lastDecode = Decode{ms, what};
+        self->updateStatus();
+    };
+    full->info->onTag = [self](int tag) {
+        if (self) self->applyTag(tag);
+    };
+    full->info->onZoom = [self](std::optional<int> index) {
+        if (!self) return;
+        self->full->customPercent.reset();
+        self->full->fit = !index.has_value();
+        if (index) self->full->zoomIndex = *index;
+        self->full->applyZoom();
+    };
+    full->info->onEditColours = [self] {
+        if (self) self->editColours();
+    };
+    applyPanels();
+}
+
+void BrowserViewController::applyPanels() {
+    if (!full) return;
+    full->setFilmHeight(Prefs::shared().showFilmstrip() ? 96 : 0);
+    full->setInfoWidth(Prefs::shared().showInfo() ? 282 : 0);
+}
+
+std::vector<int> BrowserViewController::selectedIndices() const {
+    std::vector<int> out;
+    for (int i : grid->selectedItems())
+        if (validIndex(i)) out.push_back(i);
+    return out;
+}
+
+void BrowserViewController::setSelectedIndices(const std::vector<int>& indices) {
+    grid->setSelectedItems(indices);
+}
+
+void BrowserViewController::reloadGrid() {
+    grid->reloadData();
+    grid->anchor.reset();
+}
+
+void BrowserViewController::scrollGridToTop() { grid->scrollToTop(); }
+
+double BrowserViewController::gridClipWidth() const { return grid->viewport()->width(); }
+
+double BrowserViewController::sliderValue() const {
+    if (!sizeSlider) return Prefs::shared().thumbSize();
+    const QVariant exact = sizeSlider->property(exactValue);
+    if (exact.isValid() && int(std::lround(exact.toDouble())) == sizeSlider->value()) return exact.toDouble();
+    return sizeSlider->value();
+}
+
+int BrowserViewController::gridColumns() const { return GridGeometry::columns(gridClipWidth(), sliderValue()); }
+
+QSize BrowserViewController::gridCellSize() const { return GridGeometry::cellSize(gridClipWidth(), sliderValue()); }
+
+double BrowserViewController::thumbTarget(int columns) const {
+    return GridGeometry::thumbTarget(gridClipWidth(), columns);
+}
+
+void BrowserViewController::gridResized() {
+    updateSizeRange();
+    grid->invalidateLayout();
+}
+
+void BrowserViewController::updateSizeRange() {
+    const double maximum = GridGeometry::sliderMaximum(gridClipWidth());
+    const QSignalBlocker quiet(sizeSlider);
+    const double value = sliderValue();
+    sizeSlider->setMaximum(int(std::ceil(maximum)));
+    // Keep a fractional value through the range change.
+    if (int(std::lround(value)) != sizeSlider->value()) sizeSlider->setProperty(exactValue, QVariant());
+}
+
+void BrowserViewController::nudgeThumbs(bool bigger) {
+    updateSizeRange();
+    const int c = gridColumns();
+    const int n = bigger ? c - 1 : c + 1;
+    const double t = thumbTarget(n);
+    const double maximum = GridGeometry::sliderMaximum(gridClipWidth());
+    if (n < 1 || t < sizeSlider->minimum() || t > maximum) {
+        QApplication::beep();
+        return;
+    }
+    {
+        const QSignalBlocker quiet(sizeSlider);
+        sizeSlider->setProperty(exactValue, t);
+        sizeSlider->setValue(int(std::lround(t)));
+    }
+    sizeChanged();
+    if (validIndex(current)) grid->scrollToItem(current, GridCollectionView::ScrollPosition::nearestVerticalEdge);
+}
+
+void BrowserViewController::sizeChanged() {
+    Prefs::shared().setThumbSize(std::clamp(sliderValue(), GridGeometry::sliderMinimum, GridGeometry::storedMaximum));
+    updateSizeRange();
+    grid->invalidateLayout();
+}
+
+void BrowserViewController::prefetch(int around) {
+    const int maxPixel = full->previewPixels();
+    QSet<QString> keep;
+    const auto at = std::find(filmIndices.begin(), filmIndices.end(), around);
+    const int p = at == filmIndices.end() ? 0 : int(at - filmIndices.begin());
+    for (int d : {+1, +2, +3, -1, +4, -2}) {
+        const int position = p + d;
+        if (position < 0 || position >= int(filmIndices.size())) continue;
+        const int i = filmIndices[size_t(position)];
+        if (!validIndex(i)) continue;
+        const PhotoRef& photo = visible[size_t(i)];
+        keep.insert(photo->path);
+        if (photo->kind == MediaKind::gif || photo->kind == MediaKind::video) continue;
+        ImagePipeline::shared().preview(photo, maxPixel, d == +1 ? QueuePriority::high : QueuePriority::low, nullptr);
+    }
+    if (validIndex(around)) keep.insert(visible[size_t(around)]->path);
+    ImagePipeline::shared().cancelPreviews(keep);
+}
+
+void BrowserViewController::refreshFullViewColours() {
+    if (!full) return;
+    full->info->refreshColours();
+    full->refreshTag();
+}
+
+// The full-view bar is built before the full view itself.
+QString BrowserViewController::fullZoomText() const { return full ? full->zoomText() : QStringLiteral("Fill"); }
+bool BrowserViewController::fullFits() const { return !full || full->fit; }
+QRectF BrowserViewController::gridFrame() const { return QRectF(grid->geometry()); }
+
+QRectF BrowserViewController::gridClipBounds() const {
+    return QRectF(QPointF(0, grid->scrollOffset()), QSizeF(grid->viewport()->size()));
+}
+
+QSizeF BrowserViewController::gridItemSize() const { return QSizeF(grid->itemSize()); }
+
 void BrowserViewController::sidebarOpenInNewTab(const QString& folderPath) {
     if (onOpenInNewTab) onOpenInNewTab(folderPath);
 }

@@ -79,12 +79,21 @@ public:
 
 protected:
     bool eventFilter(QObject* target, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress || !browser_ || !browser_->isVisible()) return false;
+        const bool press = event->type() == QEvent::KeyPress;
+        const bool shortcut = event->type() == QEvent::ShortcutOverride;
+        if ((!press && !shortcut) || !browser_ || !browser_->isVisible()) return false;
         auto* widget = qobject_cast<QWidget*>(target);
         if (!widget || widget->window() != browser_->window()) return false;
         // Key presses reach the focus widget and then travel up; answer the first only.
         if (widget != QApplication::focusWidget() && QApplication::focusWidget()) return false;
-        return browser_->handleKey(static_cast<QKeyEvent*>(event));
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (shortcut) {
+            // Accepting the override keeps a menu shortcut from taking a key the browser
+            // handles: the key then arrives as a key press.
+            if (browser_->claimsKey(key)) event->accept();
+            return false;
+        }
+        return browser_->handleKey(key);
     }
 
 private:

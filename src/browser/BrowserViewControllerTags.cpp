@@ -1,31 +1,150 @@
 // Colour tags and the tag filter.
-// PLACEHOLDER: the grid work replaces this file. Until then the chips show the colours of
-// the settings and tagging and filtering do nothing.
 #include "browser/BrowserViewController.h"
+#include "browser/FullView.h"
+#include "browser/GridCollectionView.h"
+#include "browser/ThumbCell.h"
 #include "controls/FlatButton.h"
+#include "controls/ToastView.h"
+#include "import/Cards.h"
 #include "library/Prefs.h"
+#include "library/XMPStore.h"
+#include <QPointer>
+#include <array>
+#include <map>
 
-void BrowserViewController::applyTag(int) {}
+namespace {
+const QString cardRefusal = QStringLiteral("Photos on a card stay as they are. Import them, then tag them.");
+
+QString colourName(int tag) {
+    const auto colour = tag >= 1 ? Prefs::shared().colour(tag) : std::nullopt;
+    return colour ? colour->name : QString();
+}
+
+std::optional<QColor> tagColour(int tag) {
+    const auto colour = tag >= 1 ? Prefs::shared().colour(tag) : std::nullopt;
+    return colour ? std::optional<QColor>(colour->color()) : std::nullopt;
+}
+}  // namespace
+
+void BrowserViewController::applyTag(int n) {
+    std::vector<int> targets;
+    if (mode == ViewMode::grid) targets = selectedIndices();
+    if (targets.empty() && validIndex(current)) targets.push_back(current);
+    if (targets.empty()) return;
+
+    if (folder && Cards::isOnCard(*folder)) {
+        toast->showMessage(cardRefusal);
+        layoutOverlays();
+        return;
+    }
+
+    bool allHave = true;
+    for (int i : targets) allHave = allHave && visible[size_t(i)]->tag == n;
+    const int v = (n == 0 || allHave) ? 0 : n;
+    const std::optional<QString> label = v >= 1 && !colourName(v).isEmpty() ? std::optional<QString>(colourName(v)) : std::nullopt;
+
+    // A RAW and its JPEG share one sidecar, so both halves carry the tag at once.
+    std::map<QString, std::vector<PhotoRef>> bySidecar;
+    for (const auto& item : all) bySidecar[XMPStore::sidecarPath(item->path)].push_back(item);
+
+    QPointer<BrowserViewController> self(this);
+    std::set<QString> written;
+    for (int i : targets) {
+        const PhotoRef& photo = visible[size_t(i)];
+        if (photo->tag == v) continue;
+        const QString sidecar = XMPStore::sidecarPath(photo->path);
+        for (const auto& partner : bySidecar[sidecar]) partner->tag = v;
+        photo->tag = v;
+        if (!written.insert(sidecar).second) continue;
+        const QString name = photo->name;
+        XMPStore::writeAsync(v, label, photo->path, [self, name](const QString& error) {
+            // Never lost in silence: the user learns which photo kept its old tag on disk.
+            if (!self) return;
+            self->toast->showMessage(QStringLiteral("Couldn't save the tag of ") + name + QStringLiteral(": ") + error);
+            self->layoutOverlays();
+        });
+    }
+
+    if (!filter.empty()) {
+        refreshList(true);
+        return;
+    }
+    refreshVisibleTags();
+    updateChips();
+    if (full) full->refreshTag();
+    updateFullBar();
+}
+
 void BrowserViewController::tagKeyClicked(int tag) { applyTag(tag); }
-void BrowserViewController::chipClicked(int) {}
-void BrowserViewController::showAll() {}
-void BrowserViewController::editColours() {}
+
+void BrowserViewController::chipClicked(int tag) {
+    if (!filter.erase(tag)) filter.insert(tag);
+    refreshList(true);
+    scrollToCurrent();
+}
+
+void BrowserViewController::showAll() {
+    filter.clear();
+    refreshList(true);
+    scrollToCurrent();
+}
+
+void BrowserViewController::editColours() {
+    // The Settings window, where the colours are chosen, belongs to the application.
+    if (onEditColours) onEditColours();
+}
 
 void BrowserViewController::refreshChipColours() {
     for (FlatButton* chip : chips) {
-        const auto colour = Prefs::shared().colour(chip->tag());
-        chip->setLabel(colour ? colour->name : QString());
-        chip->setDot(colour ? std::optional<QColor>(colour->color()) : std::nullopt);
+        const int n = chip->tag();
+        chip->setDot(tagColour(n));
+        chip->setToolTip(QString::number(n) + QStringLiteral(" · ") + colourName(n) +
+                         QStringLiteral(" — show only this colour (click more to combine)"));
     }
+    updateChips();
 }
 
 void BrowserViewController::refreshTagKeys() {
     for (FlatButton* key : tagKeys) {
-        const auto colour = Prefs::shared().colour(key->tag());
-        key->setDot(colour ? std::optional<QColor>(colour->color()) : std::nullopt);
+        const int n = key->tag();
+        key->setDot(tagColour(n));
+        key->setToolTip(QString::number(n) + QStringLiteral(" · ") + colourName(n));
+        key->setAccessibilityName(QStringLiteral("Tag ") + QString::number(n) + QStringLiteral(", ") + colourName(n));
     }
     updateFullBar();
 }
 
-void BrowserViewController::updateChips() {}
-void BrowserViewController::refreshVisibleTags() {}
+void BrowserViewController::updateChips() {
+    std::array<int, 10> counts{};
+    for (const auto& item : all)
+        if (item->tag >= 0 && item->tag <= 9) ++counts[size_t(item->tag)];
+    for (FlatButton* chip : chips) {
+        const int n = chip->tag();
+        const int k = n >= 0 && n <= 9 ? counts[size_t(n)] : 0;
+        chip->setLabel(QString::number(k));
+        chip->setOn(filter.count(n) > 0);
+        chip->setAccessibilityName(QStringLiteral("Show ") + colourName(n) + QStringLiteral(" (") + QString::number(n) +
+                                   QStringLiteral("), ") + QString::number(k) + QStringLiteral(" photos"));
+    }
+    if (untaggedChip) {
+        untaggedChip->setLabel(QStringLiteral("Untagged ") + QString::number(counts[0]));
+        untaggedChip->setOn(filter.count(0) > 0);
+    }
+    if (showAllButton) showAllButton->setHidden(filter.empty());
+}
+
+void BrowserViewController::refreshVisibleTags() {
+    for (int item : grid->visibleItems()) {
+        if (!validIndex(item)) continue;
+        if (auto cell = std::dynamic_pointer_cast<ThumbCell>(grid->cellForItem(item)))
+            cell->setTag(tagColour(visible[size_t(item)]->tag));
+    }
+    if (!full) return;
+    for (int position : full->filmstrip->visibleItems()) {
+        if (position < 0 || position >= int(filmIndices.size())) continue;
+        const int i = filmIndices[size_t(position)];
+        if (!validIndex(i)) continue;
+        if (auto cell = std::dynamic_pointer_cast<FilmCell>(full->filmstrip->cellForItem(position)))
+            cell->setTag(tagColour(visible[size_t(i)]->tag));
+    }
+}

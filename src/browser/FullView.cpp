@@ -45,6 +45,7 @@ FullView::FullView(FullViewServices services, QWidget* parent)
     filmstrip->setLineSpacing(6);
     filmstrip->setSectionInsets(QMargins(8, 8, 8, 8));
     filmstrip->setAllowsMultipleSelection(false);
+    filmstrip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     filmstrip->registerCell(FilmCell::id, [] { return std::make_shared<FilmCell>(); });
 
     auto* top = new QHBoxLayout;

@@ -348,9 +348,10 @@ void GridCollectionView::resizeEvent(QResizeEvent* event) {
     updateVisibleCells();
 }
 
-void GridCollectionView::scrollContentsBy(int, int) {
+void GridCollectionView::scrollContentsBy(int dx, int dy) {
     updateVisibleCells();
-    viewport()->update();
+    // Move what is already drawn and paint only the strip that came into view.
+    viewport()->scroll(dx, dy);
 }
 
 void GridCollectionView::mousePressEvent(QMouseEvent* event) {
@@ -448,14 +449,20 @@ void GridCollectionView::wheelEvent(QWheelEvent* event) {
     QAbstractScrollArea::wheelEvent(event);
 }
 
-void GridCollectionView::startDrag() {
-    if (!source_) return;
+QMimeData* GridCollectionView::dragMimeData() const {
+    if (!source_) return nullptr;
     QList<QUrl> urls;
     for (int i : selectedItems())
-        if (auto url = source_->dragURL(this, i)) urls.push_back(*url);
-    if (urls.isEmpty()) return;
+        if (auto url = source_->dragURL(const_cast<GridCollectionView*>(this), i)) urls.push_back(*url);
+    if (urls.isEmpty()) return nullptr;
     auto* mime = new QMimeData;
     mime->setUrls(urls);
+    return mime;
+}
+
+void GridCollectionView::startDrag() {
+    QMimeData* mime = dragMimeData();
+    if (!mime) return;
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
     if (auto cell = pressItem_ ? cellForItem(*pressItem_) : nullptr; cell && cell->hasPicture())

@@ -15,6 +15,7 @@
 
 class GridCollectionView;
 
+class QMimeData;
 class QRubberBand;
 
 // What a GridCollectionView asks of its owner. Item numbers run from 0 to the count − 1.
@@ -108,6 +109,10 @@ public:
     void scrollToTop();
     // The scroll offset along the view's direction.
     int scrollOffset() const;
+
+    // What a drag of the selection hands to another application: one file URL per
+    // selected item that has one; none when no item has.
+    QMimeData* dragMimeData() const;
 
     // The standard selection of a click, as a user's change (used by the mouse handling
     // and by the browser's own tests of it).

@@ -5,7 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPushButton>
+#include "controls/FlatButton.h"
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -20,21 +20,14 @@ QLabel* header(const QString& title) {
     return label;
 }
 
-QPushButton* button(const QString& text) {
-    auto* b = new QPushButton(text);
-    b->setCheckable(true);
+FlatButton* button(const QString& text) {
+    auto* b = new FlatButton(text, FlatButton::Style::normal);
     b->setFocusPolicy(Qt::NoFocus);
-    b->setFixedHeight(28);
-    b->setStyleSheet(QStringLiteral(
-        "QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 6px; padding: 0 8px; }"
-        "QPushButton:checked { background: %4; border-color: %1; }")
-                         .arg(Theme::text().name(), Theme::control().name(), Theme::chipLine().name(),
-                              Theme::cellSelected().name()));
     return b;
 }
 
 // Rows of three equal buttons, 252 points wide.
-QWidget* rows(const std::vector<QPushButton*>& buttons) {
+QWidget* rows(const std::vector<FlatButton*>& buttons) {
     auto* body = new QWidget;
     auto* v = new QVBoxLayout(body);
     v->setContentsMargins(0, 0, 0, 0);
@@ -129,33 +122,31 @@ InfoPanel::InfoPanel(QWidget* parent) : QWidget(parent) {
     stack->addWidget(gridHolder);
 
     stack->addWidget(header(QStringLiteral("Colour tag")));
-    std::vector<QPushButton*> tagRow;
+    std::vector<FlatButton*> tagRow;
     for (int n = 1; n <= 9; ++n) {
         auto* b = button(QString::number(n));
-        connect(b, &QPushButton::clicked, this, [this, n] { if (onTag) onTag(n); });
+        connect(b, &QAbstractButton::clicked, this, [this, n] { if (onTag) onTag(n); });
         tagButtons.push_back(b);
         tagRow.push_back(b);
     }
     auto* clear = button(QStringLiteral("0 \u00B7 Clear"));
-    clear->setCheckable(false);
-    connect(clear, &QPushButton::clicked, this, [this] { if (onTag) onTag(0); });
+    connect(clear, &QAbstractButton::clicked, this, [this] { if (onTag) onTag(0); });
     auto* edit = button(QStringLiteral("Edit colours\u2026"));
-    edit->setCheckable(false);
-    connect(edit, &QPushButton::clicked, this, [this] { if (onEditColours) onEditColours(); });
+    connect(edit, &QAbstractButton::clicked, this, [this] { if (onEditColours) onEditColours(); });
     tagRow.push_back(clear);
     tagRow.push_back(edit);
     stack->addWidget(rows(tagRow));
 
     stack->addWidget(header(QStringLiteral("Zoom")));
-    std::vector<QPushButton*> zoomRow;
+    std::vector<FlatButton*> zoomRow;
     for (int i = 0; i < int(FullView::zooms.size()); ++i) {
         auto* b = button(QString::number(FullView::zooms[i]) + QStringLiteral("%"));
-        connect(b, &QPushButton::clicked, this, [this, i] { if (onZoom) onZoom(i); });
+        connect(b, &QAbstractButton::clicked, this, [this, i] { if (onZoom) onZoom(i); });
         zoomButtons.push_back(b);
         zoomRow.push_back(b);
     }
     fitButton = button(QStringLiteral("Fill"));
-    connect(fitButton, &QPushButton::clicked, this, [this] { if (onZoom) onZoom(std::nullopt); });
+    connect(fitButton, &QAbstractButton::clicked, this, [this] { if (onZoom) onZoom(std::nullopt); });
     zoomRow.push_back(fitButton);
     stack->addWidget(rows(zoomRow));
 
@@ -197,14 +188,13 @@ QStringList InfoPanel::shownDetails() const {
 }
 
 void InfoPanel::setZoom(int index, bool fit) {
-    for (int i = 0; i < int(zoomButtons.size()); ++i) zoomButtons[i]->setChecked(!fit && i == index);
-    fitButton->setChecked(fit);
+    for (int i = 0; i < int(zoomButtons.size()); ++i) zoomButtons[i]->setOn(!fit && i == index);
+    fitButton->setOn(fit);
 }
 
 void InfoPanel::setShownTag(int tag) {
     for (int i = 0; i < int(tagButtons.size()); ++i) {
-        tagButtons[i]->setChecked(i + 1 == tag);
-        tagButtons[i]->setAccessibleDescription(i + 1 == tag ? QStringLiteral("on") : QStringLiteral("off"));
+        tagButtons[i]->setOn(i + 1 == tag);
     }
 }
 
@@ -213,20 +203,9 @@ void InfoPanel::refreshColours() {
         const int n = i + 1;
         const auto colour = Prefs::shared().colour(n);
         const QString name = colour ? colour->name : QString();
-        tagButtons[i]->setText(QString::number(n) + (name.isEmpty() ? QString() : QStringLiteral(" \u00B7 ") + name));
+        tagButtons[i]->setLabel(QString::number(n) + (name.isEmpty() ? QString() : QStringLiteral(" \u00B7 ") + name));
         tagButtons[i]->setToolTip(QString::number(n) + QStringLiteral(" \u00B7 ") + name);
-        tagButtons[i]->setAccessibleName(QStringLiteral("Tag ") + QString::number(n) + QStringLiteral(", ") + name);
-        if (colour) {
-            QPixmap dot(10, 10);
-            dot.fill(Qt::transparent);
-            QPainter p(&dot);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(Qt::NoPen);
-            p.setBrush(colour->color());
-            p.drawEllipse(0, 0, 10, 10);
-            tagButtons[i]->setIcon(QIcon(dot));
-        } else {
-            tagButtons[i]->setIcon(QIcon());
-        }
+        tagButtons[i]->setAccessibilityName(QStringLiteral("Tag ") + QString::number(n) + QStringLiteral(", ") + name);
+        tagButtons[i]->setDot(colour ? std::optional<QColor>(colour->color()) : std::nullopt);
     }
 }

@@ -6,9 +6,8 @@
 #include <utility>
 #include <vector>
 
-class QAbstractButton;
+class FlatButton;
 class QGridLayout;
-class QPushButton;
 
 // The luminance histogram of the shown preview: bins between 0 and 1.
 class HistogramView : public QWidget {
@@ -52,9 +51,9 @@ public:
     // Switches on the button of the shown photo's tag.
     void setShownTag(int tag);
 
-    std::vector<QPushButton*> tagButtons;
-    std::vector<QPushButton*> zoomButtons;
-    QPushButton* fitButton = nullptr;
+    std::vector<FlatButton*> tagButtons;
+    std::vector<FlatButton*> zoomButtons;
+    FlatButton* fitButton = nullptr;
     HistogramView* histogram = nullptr;
     // The visible rows, each as the name, "=" and the value.
     QStringList shownDetails() const;

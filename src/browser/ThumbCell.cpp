@@ -23,6 +23,7 @@ ThumbCell::Layout ThumbCell::layout(const QSizeF& size) {
 
 void ThumbCell::configure(const PhotoItem& photo, std::optional<QColor> tagColour) {
     representedURL = photo.path;
+    if (name_ != photo.name) elidedFor_ = -1;
     name_ = photo.name;
     setTag(tagColour);
     if (photo.kind == MediaKind::gif)
@@ -58,8 +59,11 @@ void ThumbCell::paint(QPainter& p, const QSizeF& size) const {
     font.setWeight(QFont::Normal);
     p.setFont(font);
     p.setPen(isSelected() ? Theme::text() : Theme::text2());
-    const QString shown = QFontMetricsF(font).elidedText(name_, Qt::ElideMiddle, l.name.width());
-    p.drawText(l.name, Qt::AlignHCenter | Qt::AlignVCenter, shown);
+    if (elidedFor_ != l.name.width()) {
+        elided_ = QFontMetricsF(font).elidedText(name_, Qt::ElideMiddle, l.name.width());
+        elidedFor_ = l.name.width();
+    }
+    p.drawText(l.name, Qt::AlignHCenter | Qt::AlignVCenter, elided_);
 
     if (!badge_.isEmpty()) {
         p.setPen(Qt::NoPen);

@@ -31,6 +31,9 @@ private:
     QString name_;
     QString badge_;
     QColor tagColour_;
+    // The name shortened to its line, kept until the name or the width changes.
+    mutable QString elided_;
+    mutable qreal elidedFor_ = -1;
 };
 
 // A cell of the full view's filmstrip: the picture in a rounded frame and a thin tag strip.

@@ -23,33 +23,27 @@ void CanvasView::setContents(const QImage& image) {
     update();
 }
 
-// Scaling a large photo down takes a while: it runs off the main thread, and until it is
-// ready the visible part is drawn straight from the full image without filtering.
+// Scaling a photo down takes a while: it runs off the main thread, and until it is ready
+// the visible part is drawn straight from the image with linear filtering.
 void CanvasView::requestScaledCopy(const QSize& pixels) {
     if (pendingSize_ == pixels) return;
     pendingSize_ = pixels;
     const QImage source = image_;
     const quint64 generation = generation_;
     QPointer<CanvasView> self(this);
-    const qint64 sourcePixels = qint64(source.width()) * source.height();
-    auto work = [self, source, pixels, generation] {
+    // Until the copy is ready, paint samples the visible part of the image itself.
+    QThreadPool::globalInstance()->start([self, source, pixels, generation] {
         QImage copy = source.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         QMetaObject::invokeMethod(
-            qApp, [self, copy, pixels, generation] {
+            qApp,
+            [self, copy, pixels, generation] {
                 if (!self || self->generation_ != generation || self->pendingSize_ != pixels) return;
                 self->scaled_ = QPixmap::fromImage(copy);
                 self->scaledSize_ = pixels;
                 self->update();
             },
             Qt::QueuedConnection);
-    };
-    if (sourcePixels <= 4'000'000) {
-        // Previews scale in a few milliseconds: do it now and show no soft frame.
-        scaled_ = QPixmap::fromImage(source.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        scaledSize_ = pixels;
-        return;
-    }
-    QThreadPool::globalInstance()->start(work);
+    });
 }
 
 void CanvasView::paintEvent(QPaintEvent* event) {
@@ -67,6 +61,7 @@ void CanvasView::paintEvent(QPaintEvent* event) {
             p.drawPixmap(QRectF(exposed), scaled_, source);
             return;
         }
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
         const double sx = image_.width() / double(width()), sy = image_.height() / double(height());
         p.drawImage(QRectF(exposed), image_,
                     QRectF(exposed.x() * sx, exposed.y() * sy, exposed.width() * sx, exposed.height() * sy));

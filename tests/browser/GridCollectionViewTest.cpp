@@ -1,5 +1,6 @@
 #include "browser/GridCollectionView.h"
 #include "browser/ThumbCell.h"
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -32,6 +33,10 @@ struct FakeSource : GridDataSource {
     }
     void didDeselectItems(GridCollectionView*, const std::vector<int>& items) override {
         deselectedReports.insert(deselectedReports.end(), items.begin(), items.end());
+    }
+    std::optional<QUrl> dragURL(GridCollectionView*, int item) override {
+        if (item >= count - 1) return std::nullopt;  // the last item has no file
+        return QUrl::fromLocalFile(QString("/photos/%1.jpg").arg(item));
     }
 };
 
@@ -153,4 +158,15 @@ TEST(GridCollectionView, FilmstripLaysOutOneRowAndCentresAnItem) {
     const QRect r = g.view.itemViewportRect(150);
     EXPECT_NEAR(r.center().x(), g.view.viewport()->width() / 2, 1);
     EXPECT_NE(g.view.cellForItem(150), nullptr);
+}
+
+TEST(GridCollectionView, DraggingTheSelectionHandsOutOneFileEach) {
+    Grid g(10);
+    g.view.setSelectedItems({1, 4, 6, 9});
+    std::unique_ptr<QMimeData> mime(g.view.dragMimeData());
+    ASSERT_TRUE(mime);
+    EXPECT_EQ(mime->urls(), (QList<QUrl>{QUrl::fromLocalFile("/photos/1.jpg"), QUrl::fromLocalFile("/photos/4.jpg"),
+                                         QUrl::fromLocalFile("/photos/6.jpg")}));
+    g.view.setSelectedItems({9});
+    EXPECT_EQ(g.view.dragMimeData(), nullptr);
 }

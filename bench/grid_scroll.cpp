@@ -1,0 +1,152 @@
+// Main-thread frame times of the thumbnail grid scrolled from top to bottom through
+// 10,000 photos with cold caches, and of stepping to a prefetched photo in the full view.
+// Each benchmark makes one pass and reports its frame times as counters (milliseconds).
+#include "browser/BrowserViewController.h"
+#include "browser/BrowserWindow.h"
+#include "browser/BrowserWindowController.h"
+#include "browser/FullView.h"
+#include "browser/GridCollectionView.h"
+#include "imaging/ImagePipeline.h"
+#include "library/Prefs.h"
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <ctime>
+#include <unistd.h>
+
+namespace {
+// QUILLMOOR_BENCH_PHOTOS makes a smaller folder for a quick look.
+const int photos = qEnvironmentVariableIntValue("QUILLMOOR_BENCH_PHOTOS") > 0
+                       ? qEnvironmentVariableIntValue("QUILLMOOR_BENCH_PHOTOS")
+                       : 10000;
+constexpr int pixelsPerFrame = 120;  // a fast flick: 7,200 points a second at 60 frames
+
+// 10,000 hard links of one phone JPEG: every path is its own photo to the caches.
+QString shoot(const QTemporaryDir& dir) {
+    const QString source = QStringLiteral(QUILLMOOR_TESTDATA "/jpeg/o3_Apple_iPhone5.jpg");
+    const QString first = dir.filePath("IMG_00000.jpg");
+    QFile::copy(source, first);
+    for (int i = 1; i < photos; ++i) {
+        const QString name = dir.filePath(QString("IMG_%1.jpg").arg(i, 5, 10, QChar('0')));
+        if (::link(first.toLocal8Bit().constData(), name.toLocal8Bit().constData()) != 0) QFile::copy(first, name);
+    }
+    return dir.path();
+}
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Wall time of each frame, and the main thread's own processor time in it: on a loaded
+// machine the first includes waiting for a core, the second is what the frame costs.
+struct Frames {
+    std::vector<double> ms, cpu;
+    static void put(benchmark::State& state, const char* name, std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        auto at = [&v](double q) { return v[std::min(v.size() - 1, size_t(q * v.size()))]; };
+        double sum = 0;
+        for (double m : v) sum += m;
+        const std::string n(name);
+        state.counters[n + "_mean"] = sum / v.size();
+        state.counters[n + "_p50"] = at(0.5);
+        state.counters[n + "_p99"] = at(0.99);
+        state.counters[n + "_max"] = v.back();
+        state.counters[n + "_over16"] = double(std::count_if(v.begin(), v.end(), [](double m) { return m > 16; }));
+    }
+    void report(benchmark::State& state) {
+        state.counters["frames"] = double(ms.size());
+        put(state, "wall_ms", ms);
+        put(state, "cpu_ms", cpu);
+    }
+};
+
+BrowserWindowController* openBrowser(const QString& folder) {
+    Prefs::shared().setSortKey(SortKey::name);
+    auto* controller = new BrowserWindowController(folder, ViewMode::grid, QSizeF(1440, 900));
+    controller->showWindow();
+    QTest::qWaitForWindowExposed(controller->window());
+    QTest::qWaitFor([controller] { return controller->browser->visible.size() == size_t(photos); }, 60000);
+    return controller;
+}
+}  // namespace
+
+static void BM_ScrollGridTopToBottomCold(benchmark::State& state) {
+    QTemporaryDir dir;
+    auto* controller = openBrowser(shoot(dir));
+    BrowserViewController* b = controller->browser;
+    QScrollBar* bar = b->grid->verticalScrollBar();
+    Frames frames;
+    for (auto _ : state) {
+        bar->setValue(0);
+        QCoreApplication::processEvents();
+        QElapsedTimer frame;
+        for (int y = 0; y <= bar->maximum(); y += pixelsPerFrame) {
+            frame.start();
+            const double cpu0 = threadCpuMs();
+            bar->setValue(y);
+            // What the main thread does in one frame: thumbnails that arrived are put
+            // into their cells, then the grid is painted.
+            QCoreApplication::processEvents();
+            b->grid->viewport()->repaint();
+            frames.ms.push_back(frame.nsecsElapsed() / 1e6);
+            frames.cpu.push_back(threadCpuMs() - cpu0);
+        }
+    }
+    frames.report(state);
+    state.counters["columns"] = b->gridColumns();
+    delete controller;
+}
+BENCHMARK(BM_ScrollGridTopToBottomCold)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+static void BM_StepToPrefetchedPhoto(benchmark::State& state) {
+    QTemporaryDir dir;
+    auto* controller = openBrowser(shoot(dir));
+    BrowserViewController* b = controller->browser;
+    b->setSelectedIndices({0});
+    b->current = 0;
+    b->setMode(ViewMode::full);
+    Frames frames;
+    int previewShownAtOnce = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 40; ++i) {
+            // Let the prefetch of the next photo finish, as it does while the user looks.
+            ImagePipeline::shared().waitForIdle();
+            QCoreApplication::processEvents();
+            QElapsedTimer frame;
+            frame.start();
+            const double cpu0 = threadCpuMs();
+            b->step(+1);
+            // What changed is painted: the photo, the filmstrip's selection, the bars.
+            QCoreApplication::processEvents();
+            frames.ms.push_back(frame.nsecsElapsed() / 1e6);
+            frames.cpu.push_back(threadCpuMs() - cpu0);
+            if (!b->full->image.isNull()) ++previewShownAtOnce;
+        }
+    }
+    frames.report(state);
+    state.counters["preview_in_first_frame"] = previewShownAtOnce;
+    delete controller;
+}
+BENCHMARK(BM_StepToPrefetchedPhoto)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    // Private settings and caches: the thumbnail caches start cold.
+    QTemporaryDir home(QDir::tempPath() + "/quillmoor-bench-home-XXXXXX");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    qputenv("XDG_CACHE_HOME", (home.path() + "/.cache").toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

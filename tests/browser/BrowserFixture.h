@@ -1,0 +1,55 @@
+#pragma once
+// A real browser window on a folder, driven through the window system's key path.
+#include "TestFolder.h"
+#include "browser/BrowserViewController.h"
+#include "browser/BrowserWindow.h"
+#include "browser/BrowserWindowController.h"
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <vector>
+
+// Six photos by name: A, B (a RAW+JPEG pair, the JPEG listed first by name), C, D, E.
+inline QString makeShoot(const TestFolder& folder) {
+    const QString jpeg = sample("jpeg/o1_HMD_Nokia_8.3_5G_offset.jpg");
+    for (const char* name : {"A.jpg", "B.jpg", "C.jpg", "D.jpg", "E.jpg"})
+        QFile::copy(jpeg, folder.file(name));
+    QFile::copy(sample("raw/cr2/Canon_EOS_350D_stripped.cr2"), folder.file("B.cr2"));
+    return folder.path();
+}
+
+struct Window {
+    BrowserWindowController controller;
+    BrowserViewController* b;
+    QWindow* handle = nullptr;
+    explicit Window(const QString& folder, size_t expected = 6)
+        : controller(folder, ViewMode::grid, QSizeF(1200, 800)), b(controller.browser) {
+        controller.showWindow();
+        handle = controller.window()->windowHandle();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
+        EXPECT_TRUE(QTest::qWaitFor([this, expected] { return b->visible.size() == expected; }, 5000));
+        QTest::qWait(50);
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = {}) {
+        QTest::keyClick(handle, k, mods);
+        QCoreApplication::processEvents();
+    }
+    void key(char c) {
+        QTest::keyClick(handle, c);
+        QCoreApplication::processEvents();
+    }
+    QString name(int i) const { return b->visible[size_t(i)]->name; }
+    std::vector<QString> selectedNames() const {
+        std::vector<QString> out;
+        for (int i : b->selectedIndices()) out.push_back(name(i));
+        return out;
+    }
+};
+
+inline QString exiftool(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral("exiftool"), args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}

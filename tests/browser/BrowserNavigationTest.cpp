@@ -1,0 +1,127 @@
+#include "BrowserFixture.h"
+#include "browser/FullView.h"
+#include "browser/GridCollectionView.h"
+#include "controls/FlatButton.h"
+#include "controls/ToastView.h"
+#include "library/Prefs.h"
+#include "library/XMPStore.h"
+#include <QDir>
+#include <QWheelEvent>
+
+namespace {
+// A folder of n photos named P00.jpg, P01.jpg, ... in name order.
+QString numbered(const TestFolder& folder, int n) {
+    for (int i = 0; i < n; ++i)
+        QFile::copy(sample("jpeg/o1_HMD_Nokia_8.3_5G_offset.jpg"), folder.file(QString("P%1.jpg").arg(i, 2, 10, QChar('0'))));
+    return folder.path();
+}
+
+void wheelEvent(BrowserViewController* b, QPoint pixels, QPoint angle, Qt::ScrollPhase phase) {
+    QWheelEvent e(QPointF(10, 10), QPointF(10, 10), pixels, angle, Qt::NoButton, {}, phase, false);
+    b->wheel(&e);
+}
+}  // namespace
+
+TEST(BrowserNavigation, FullViewLimitedToTheSelectionStepsWithinItAndKeepsIt) {
+    Prefs::shared().setSortKey(SortKey::name);
+    TestFolder folder;
+    Window w(numbered(folder, 10), 10);
+    w.b->setSelectedIndices({2, 5, 7});
+    w.b->current = 9;  // not among them: the lowest becomes current
+    w.key(Qt::Key_Space);
+    ASSERT_EQ(w.b->mode, ViewMode::full);
+    EXPECT_EQ(w.b->current, 2);
+    EXPECT_EQ(w.b->filmIndices, (std::vector<int>{2, 5, 7}));
+    EXPECT_EQ(w.b->full->filmstrip->numberOfItems(), 3);
+    w.key(Qt::Key_Right);
+    w.key(Qt::Key_Right);
+    w.key(Qt::Key_Right);  // stays on the last one
+    EXPECT_EQ(w.b->current, 7);
+    // Pressing 3 in the full view tags only the photo shown.
+    w.key('3');
+    EXPECT_EQ(w.b->visible[7]->tag, 3);
+    EXPECT_EQ(w.b->visible[5]->tag, 0);
+    w.key(Qt::Key_Escape);
+    EXPECT_EQ(w.b->mode, ViewMode::grid);
+    EXPECT_EQ(w.b->selectedIndices(), (std::vector<int>{2, 5, 7}));
+    EXPECT_FALSE(w.b->fullItems.has_value());
+}
+
+TEST(BrowserNavigation, ShiftArrowsRunFromTheAnchorAndEdgesStay) {
+    Prefs::shared().setSortKey(SortKey::name);
+    TestFolder folder;
+    Window w(numbered(folder, 12), 12);
+    const int columns = w.b->gridColumns();
+    ASSERT_GE(columns, 2);
+    w.key(Qt::Key_Left);  // the first photo: nothing to its left
+    EXPECT_EQ(w.b->current, 0);
+    QTest::mouseClick(w.b->grid->viewport(), Qt::LeftButton, {}, w.b->grid->itemViewportRect(1).center());
+    EXPECT_EQ(w.b->current, 1);
+    w.key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(w.b->current, 1 + columns);
+    EXPECT_EQ(w.b->selectedIndices().size(), size_t(columns + 1));
+    w.key(Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(w.b->selectedIndices(), std::vector<int>{1});
+    EXPECT_EQ(w.b->current, 1);
+}
+
+TEST(BrowserNavigation, OneStepPerGestureWhateverTheWheel) {
+    Prefs::shared().setSortKey(SortKey::name);
+    TestFolder folder;
+    Window w(numbered(folder, 10), 10);
+    w.key(Qt::Key_Return);
+    ASSERT_EQ(w.b->mode, ViewMode::full);
+    ASSERT_EQ(w.b->current, 0);
+    // A touchpad swipe of 100 points steps one photo; its momentum steps none.
+    wheelEvent(w.b, QPoint(0, -2), QPoint(0, -2), Qt::ScrollBegin);
+    for (int i = 0; i < 10; ++i) wheelEvent(w.b, QPoint(0, -10), QPoint(0, -10), Qt::ScrollUpdate);
+    wheelEvent(w.b, {}, {}, Qt::ScrollEnd);
+    for (int i = 0; i < 10; ++i) wheelEvent(w.b, QPoint(0, -10), QPoint(0, -10), Qt::ScrollMomentum);
+    EXPECT_EQ(w.b->current, 1);
+    // The same swipe without phases, as X11 touchpads send it, also steps once.
+    w.b->lastWheel = 0;
+    for (int i = 0; i < 10; ++i) wheelEvent(w.b, QPoint(0, -10), QPoint(0, -10), Qt::NoScrollPhase);
+    EXPECT_EQ(w.b->current, 2);
+    // A classic wheel steps a photo a notch; a high-resolution one adds its parts up.
+    wheelEvent(w.b, {}, QPoint(0, -120), Qt::NoScrollPhase);
+    EXPECT_EQ(w.b->current, 3);
+    for (int i = 0; i < 8; ++i) wheelEvent(w.b, {}, QPoint(0, -15), Qt::NoScrollPhase);
+    EXPECT_EQ(w.b->current, 4);
+    wheelEvent(w.b, {}, QPoint(0, 120), Qt::NoScrollPhase);
+    EXPECT_EQ(w.b->current, 3);
+}
+
+TEST(BrowserTags, PressingATagAgainTakesItOffAndOnlyChangedPhotosAreWritten) {
+    Prefs::shared().setSortKey(SortKey::name);
+    TestFolder folder;
+    Window w(numbered(folder, 4), 4);
+    w.b->visible[0]->tag = 2;
+    w.b->visible[1]->tag = 2;
+    w.b->visible[2]->tag = 5;
+    w.b->setSelectedIndices({0, 1, 2});
+    w.key('2');
+    XMPStore::drain();
+    EXPECT_FALSE(QFile::exists(folder.file("P00.xmp")));  // already 2: not written
+    EXPECT_TRUE(QFile::exists(folder.file("P02.xmp")));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(w.b->visible[size_t(i)]->tag, 2);
+    w.key('2');
+    XMPStore::drain();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(w.b->visible[size_t(i)]->tag, 0);
+    EXPECT_TRUE(QFile::exists(folder.file("P00.xmp")));
+    EXPECT_EQ(w.b->untaggedChip->label(), "Untagged 4");
+}
+
+TEST(BrowserTags, AFailedSidecarWriteIsShownWithTheFilesName) {
+    Prefs::shared().setSortKey(SortKey::name);
+    TestFolder folder;
+    numbered(folder, 2);
+    // A sidecar that is not text is never replaced: the write fails.
+    const QByteArray binary("\x00\x01\x02\xff\xfe binary", 12);
+    folder.write("P01.xmp", binary);
+    Window w(folder.path(), 2);
+    w.key(Qt::Key_Right);
+    w.key('4');
+    XMPStore::drain();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.b->toast->text().contains("P01.jpg"); }, 2000)) << w.b->toast->text().toStdString();
+    EXPECT_EQ(readAll(folder.file("P01.xmp")), binary);
+}
