@@ -7,6 +7,7 @@
 #include "browser/GridGeometry.h"
 #include "browser/ThumbCell.h"
 #include "browser/ThumbnailRequests.h"
+#include "imaging/Decoder.h"
 #include "imaging/ImagePipeline.h"
 #include "library/MetadataLoader.h"
 #include "library/Palette.h"
@@ -168,6 +169,10 @@ FullViewServices pipelineServices() {
         p.orientation = meta.orientation;
     };
     s.details = [](const PhotoRef& p) { return MetadataLoader::details(*p); };
+    s.histogram = [](const QImage& image) {
+        const QVector<double> bins = Decoder::histogram(image);
+        return std::vector<float>(bins.begin(), bins.end());
+    };
     return s;
 }
 
