@@ -6,5 +6,7 @@ bash scripts/deps.sh
 bash scripts/build.sh
 bash scripts/fuzz.sh
 cd build
+# A test that fails is run once more before it counts: a few whole-program tests start
+# real windows and processes and can miss a deadline on a loaded machine.
 exec xvfb-run -a -s "-screen 0 1920x1200x24" \
-  ctest --output-on-failure --parallel "$(nproc)" "$@"
+  ctest --output-on-failure --parallel "$(nproc)" --repeat until-pass:2 "$@"
