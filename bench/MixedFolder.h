@@ -44,6 +44,18 @@ inline QString mixedFolder(const QTemporaryDir& dir, int count) {
     return folder;
 }
 
+// A mixed folder of `count` files made in a temporary home, listed once.
+struct MixedFolder {
+    QTemporaryDir dir;
+    QString path;
+    std::vector<PhotoRef> photos;
+    explicit MixedFolder(int count) {
+        isolateUserFolders(dir);
+        path = mixedFolder(dir, count);
+        photos = FolderScanner::list(path).value_or(std::vector<PhotoRef>{});
+    }
+};
+
 // Bytes this process has passed through read calls so far (/proc/self/io "rchar").
 inline long long bytesRead() {
     std::ifstream io("/proc/self/io");

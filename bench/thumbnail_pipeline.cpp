@@ -10,19 +10,10 @@ namespace {
 
 constexpr int kFiles = 540;
 
-struct Folder {
-    QTemporaryDir dir;
-    QString path;
-    std::vector<PhotoRef> photos;
-    Folder() {
-        bench::isolateUserFolders(dir);
-        path = bench::mixedFolder(dir, kFiles);
-        photos = FolderScanner::list(path).value_or(std::vector<PhotoRef>{});
-    }
-};
+using Folder = bench::MixedFolder;
 
 Folder& folder() {
-    static Folder f;
+    static Folder f(kFiles);
     return f;
 }
 
