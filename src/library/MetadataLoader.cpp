@@ -59,6 +59,11 @@ MetadataLoader::~MetadataLoader() {
     queue_.drain();
 }
 
+quint64 MetadataLoader::generationOf(const Line& line, bool advance) {
+    std::lock_guard guard(line->lock);
+    return advance ? ++line->value : line->value;
+}
+
 void MetadataLoader::load(const std::vector<PhotoRef>& photos, const QString& folder,
                           Apply apply) {
     load(photos, folder, std::move(apply), generation_);
@@ -66,12 +71,7 @@ void MetadataLoader::load(const std::vector<PhotoRef>& photos, const QString& fo
 
 void MetadataLoader::load(const std::vector<PhotoRef>& photos, const QString& folder,
                           Apply apply, const Line& line) {
-    quint64 generation;
-    {
-        std::lock_guard guard(line->lock);
-        generation = ++line->value;
-    }
-    enqueue(photos, folder, std::move(apply), line, generation);
+    enqueue(photos, folder, std::move(apply), line, generationOf(line, true));
 }
 
 void MetadataLoader::loadAdded(const std::vector<PhotoRef>& photos, const QString& folder,
@@ -81,12 +81,7 @@ void MetadataLoader::loadAdded(const std::vector<PhotoRef>& photos, const QStrin
 
 void MetadataLoader::loadAdded(const std::vector<PhotoRef>& photos, const QString& folder,
                                Apply apply, const Line& line) {
-    quint64 generation;
-    {
-        std::lock_guard guard(line->lock);
-        generation = line->value;
-    }
-    enqueue(photos, folder, std::move(apply), line, generation);
+    enqueue(photos, folder, std::move(apply), line, generationOf(line, false));
 }
 
 void MetadataLoader::cancel() { cancel(generation_); }

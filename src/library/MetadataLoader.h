@@ -70,6 +70,9 @@ public:
     void waitForIdle();
 
 private:
+    // The line's generation for new work: a new one for a load, the running one for
+    // photos added to it.
+    static quint64 generationOf(const Line& line, bool advance);
     void enqueue(const std::vector<PhotoRef>& photos, const QString& folder, Apply apply,
                  const Line& line, quint64 generation);
     static void post(const Line& line, quint64 generation, const Apply& apply, Batch batch,
