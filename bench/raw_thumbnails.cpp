@@ -1,9 +1,9 @@
 // Time to a 448-pixel thumbnail from a CR3, a CR2 and a 24 MP JPEG, and the bytes read from
 // each RAW file per thumbnail, against decoding the embedded JPEG alone.
-#include "imaging/ByteSource.h"
+#include "formats/ByteSource.h"
+#include "formats/RawPreview.h"
 #include "imaging/Decoder.h"
 #include "imaging/ImageSource.h"
-#include "imaging/RawPreview.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,5 +1,5 @@
 // A date text and a sub-second text (split at the first newline) through the EXIF date parser.
-#include "imaging/ExifDate.h"
+#include "formats/ExifDate.h"
 
 #include <QByteArray>
 

@@ -1,5 +1,5 @@
 #include "fileops/FolderGroups.h"
-#include "library/MediaKind.h"
+#include "formats/MediaKind.h"
 #include "library/PhotoItem.h"
 #include <QDir>
 

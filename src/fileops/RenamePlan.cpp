@@ -1,6 +1,6 @@
 #include "fileops/RenamePlan.h"
 #include "fileops/RenameTemplate.h"
-#include "library/MediaKind.h"
+#include "formats/MediaKind.h"
 #include "library/XMPStore.h"
 #include <QDir>
 #include <QHash>

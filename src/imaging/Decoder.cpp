@@ -1,10 +1,10 @@
 #include "imaging/Decoder.h"
 
+#include "formats/Exiv2Support.h"
+#include "formats/RawExif.h"
+#include "formats/RawPreview.h"
 #include "imaging/ImageSource.h"
-#include "imaging/RawExif.h"
-#include "imaging/RawPreview.h"
 #include "imaging/RawThumbnail.h"
-#include "library/Exiv2Support.h"
 #include "library/PhotoItem.h"
 
 #include <QColorSpace>

@@ -1,7 +1,7 @@
 #include "imaging/ImageSource.h"
 
+#include "formats/RawExif.h"
 #include "imaging/HeifImage.h"
-#include "imaging/RawExif.h"
 
 #include <QBuffer>
 #include <QFile>

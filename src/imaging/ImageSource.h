@@ -1,5 +1,5 @@
 #pragma once
-#include "library/MediaKind.h"
+#include "formats/MediaKind.h"
 #include <QByteArray>
 #include <QImage>
 #include <QSize>

@@ -1,7 +1,7 @@
 #include "imaging/RawThumbnail.h"
 
-#include "imaging/ByteSource.h"
-#include "library/Exiv2Support.h"
+#include "formats/ByteSource.h"
+#include "formats/Exiv2Support.h"
 
 #include <exiv2/exiv2.hpp>
 

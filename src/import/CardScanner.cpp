@@ -1,5 +1,5 @@
 #include "import/CardScanner.h"
-#include "library/MediaKind.h"
+#include "formats/MediaKind.h"
 #include "library/Sorter.h"
 #include "platform/SafeFiles.h"
 #include <QDir>

@@ -1,12 +1,12 @@
 // Reading one file's capture time, pixel size and orientation: videos from the file
 // system and the container, CR2 and CR3 with the RAW reader, other still images from their
 // EXIF through Exiv2 (HEIC through libheif's metadata items).
-#include "imaging/ExifDate.h"
-#include "imaging/RawExif.h"
-#include "library/Exiv2Support.h"
-#include "library/HeifMeta.h"
+#include "formats/ExifDate.h"
+#include "formats/Exiv2Support.h"
+#include "formats/HeifMeta.h"
+#include "formats/RawExif.h"
+#include "formats/VideoProbe.h"
 #include "library/MetadataLoader.h"
-#include "library/VideoProbe.h"
 #include <QImageReader>
 
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-#include "library/MediaKind.h"
+#include "formats/MediaKind.h"
 #include "library/Meta.h"
 #include "library/PhotoItem.h"
 #include "platform/Queues.h"

@@ -1,9 +1,9 @@
 // The rows of the information panel's "Info" section for one photo or video.
-#include "imaging/RawExif.h"
+#include "formats/Exiv2Support.h"
+#include "formats/RawExif.h"
+#include "formats/VideoProbe.h"
 #include "library/ByteCount.h"
-#include "library/Exiv2Support.h"
 #include "library/MetadataLoader.h"
-#include "library/VideoProbe.h"
 #include <QDateTime>
 #include <climits>
 #include <cmath>

@@ -1,5 +1,6 @@
 #pragma once
-#include "library/MediaKind.h"
+#include "formats/FileNames.h"
+#include "formats/MediaKind.h"
 #include <QString>
 #include <QUrl>
 #include <cstdint>
@@ -39,12 +40,3 @@ inline PhotoRef makePhoto(const QString& path, MediaKind kind, std::int64_t file
                           double modified) {
     return std::make_shared<PhotoItem>(path, kind, fileSize, modified);
 }
-
-// File-name helpers shared by every part that pairs files by base name.
-namespace FileNames {
-QString lastComponent(const QString& path);
-// Extension without the dot, as written; empty when the name has none.
-QString extension(const QString& name);
-// Name without its last extension.
-QString baseName(const QString& name);
-}  // namespace FileNames

@@ -1,10 +1,10 @@
 // Sidecar files: finding, reading and atomically rewriting them, and the serial queue
 // every tag write of the program goes through.
 #include "library/XMPStore.h"
-#include "library/Exiv2Support.h"
-#include "library/HeifMeta.h"
-#include "library/JpegXmp.h"
-#include "library/MediaKind.h"
+#include "formats/Exiv2Support.h"
+#include "formats/HeifMeta.h"
+#include "formats/JpegXmp.h"
+#include "formats/MediaKind.h"
 #include "library/PhotoItem.h"
 #include "library/Prefs.h"
 #include "platform/Queues.h"

@@ -1,7 +1,7 @@
 #include "selftest/Bench.h"
+#include "formats/RawPreview.h"
 #include "imaging/Decoder.h"
 #include "imaging/ImageSource.h"
-#include "imaging/RawPreview.h"
 #include "library/FolderScanner.h"
 #include "library/MetadataLoader.h"
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "fileops/RenamePlan.h"
 #include "fileops/RenameTemplate.h"
 #include "fileops/Renamer.h"
-#include "library/MediaKind.h"
+#include "formats/MediaKind.h"
 #include "selftest/SelfTest.h"
 #include "selftest/SelfTestFiles.h"
 #include "selftest/SelfTestGroups.h"

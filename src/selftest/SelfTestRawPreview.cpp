@@ -1,5 +1,5 @@
-#include "imaging/ByteSource.h"
-#include "imaging/RawPreview.h"
+#include "formats/ByteSource.h"
+#include "formats/RawPreview.h"
 #include "selftest/SelfTest.h"
 #include "selftest/SelfTestGroups.h"
 

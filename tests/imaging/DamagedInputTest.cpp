@@ -1,9 +1,9 @@
 // Truncated copies and random byte flips of the sample files: the readers answer or give
 // nothing, never a fault (the fuzz targets go further; this runs on every build).
 #include "TestFolder.h"
+#include "formats/RawExif.h"
+#include "formats/RawPreview.h"
 #include "imaging/Decoder.h"
-#include "imaging/RawExif.h"
-#include "imaging/RawPreview.h"
 #include "library/PhotoItem.h"
 
 #include <QRandomGenerator>

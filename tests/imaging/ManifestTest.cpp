@@ -1,9 +1,9 @@
 // Every sample file against the facts exiftool read from it (MANIFEST.json): the readers must
 // agree on what they read and give nothing, without a fault, where a file is damaged.
 #include "TestFolder.h"
-#include "imaging/ExifDate.h"
-#include "imaging/RawExif.h"
-#include "imaging/RawPreview.h"
+#include "formats/ExifDate.h"
+#include "formats/RawExif.h"
+#include "formats/RawPreview.h"
 
 #include <QDateTime>
 #include <QFile>

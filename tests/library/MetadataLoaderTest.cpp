@@ -1,8 +1,8 @@
-#include "library/HeifMeta.h"
+#include "TestFolder.h"
+#include "formats/HeifMeta.h"
 #include "library/MetaCache.h"
 #include "library/MetadataLoader.h"
 #include "library/XMPStore.h"
-#include "TestFolder.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "library/MediaKind.h"
+#include "formats/MediaKind.h"
 #include "library/PhotoItem.h"
 #include "library/Sorter.h"
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "imaging/ExifDate.h"
+#include "formats/ExifDate.h"
 
 #include <QDateTime>
 #include <QTimeZone>

@@ -1,6 +1,6 @@
 // Finding the embedded JPEG of CR2 and CR3 files, on small hand-made containers.
 #include "TiffFixture.h"
-#include "imaging/RawPreview.h"
+#include "formats/RawPreview.h"
 
 #include <QList>
 #include <gtest/gtest.h>

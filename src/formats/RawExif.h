@@ -1,5 +1,5 @@
 #pragma once
-#include "imaging/ByteSource.h"
+#include "formats/ByteSource.h"
 #include <QSize>
 #include <QString>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "library/MediaKind.h"
+#include "formats/MediaKind.h"
 #include <QHash>
 #include <QSet>
 

@@ -1,4 +1,4 @@
-#include "library/VideoProbe.h"
+#include "formats/VideoProbe.h"
 #include <QDateTime>
 #include <QFile>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "imaging/RawPreview.h"
+#include "formats/RawPreview.h"
 
-#include "library/PhotoItem.h"
+#include "formats/FileNames.h"
 
 #include <algorithm>
 #include <limits>

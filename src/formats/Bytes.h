@@ -1,5 +1,5 @@
 #pragma once
-#include "imaging/ByteSource.h"
+#include "formats/ByteSource.h"
 #include <cstdint>
 
 // Numbers of either byte order read from a ByteSource. A number that does not lie wholly inside

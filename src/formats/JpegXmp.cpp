@@ -1,4 +1,4 @@
-#include "library/JpegXmp.h"
+#include "formats/JpegXmp.h"
 #include <QFile>
 
 namespace JpegXmp {

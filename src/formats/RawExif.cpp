@@ -1,9 +1,9 @@
-#include "imaging/RawExif.h"
+#include "formats/RawExif.h"
 
-#include "imaging/Bytes.h"
-#include "imaging/ExifDate.h"
-#include "imaging/RawPreview.h"
-#include "library/PhotoItem.h"
+#include "formats/Bytes.h"
+#include "formats/ExifDate.h"
+#include "formats/FileNames.h"
+#include "formats/RawPreview.h"
 
 #include <algorithm>
 #include <vector>

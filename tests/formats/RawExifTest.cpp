@@ -1,8 +1,8 @@
 // The CR2/CR3 metadata reader and the EXIF date parser, on small hand-made files.
 #include "TestFolder.h"
 #include "TiffFixture.h"
-#include "imaging/ExifDate.h"
-#include "imaging/RawExif.h"
+#include "formats/ExifDate.h"
+#include "formats/RawExif.h"
 
 #include <QDateTime>
 #include <QTimeZone>

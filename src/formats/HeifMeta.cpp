@@ -1,7 +1,7 @@
 // The HEIF 'meta' box read directly: libheif loads the whole file, image data included,
 // where the size and the metadata items need a few kilobytes.
-#include "library/HeifMeta.h"
-#include "imaging/RawPreview.h"
+#include "formats/HeifMeta.h"
+#include "formats/RawPreview.h"
 #include <map>
 
 namespace HeifMeta {

@@ -1,4 +1,4 @@
-#include "imaging/Bytes.h"
+#include "formats/Bytes.h"
 
 #include <cstring>
 

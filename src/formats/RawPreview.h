@@ -1,5 +1,5 @@
 #pragma once
-#include "imaging/Bytes.h"
+#include "formats/Bytes.h"
 #include <QByteArray>
 #include <QString>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "library/Exiv2Support.h"
+#include "formats/Exiv2Support.h"
 #include <QFile>
 #include <mutex>
 

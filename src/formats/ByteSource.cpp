@@ -1,4 +1,4 @@
-#include "imaging/ByteSource.h"
+#include "formats/ByteSource.h"
 
 #include <atomic>
 #include <cerrno>
