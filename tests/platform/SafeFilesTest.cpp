@@ -1,4 +1,3 @@
-#include "fileops/Hex.h"
 #include "platform/ReadBack.h"
 #include "platform/SafeFiles.h"
 #include "TestFolder.h"
@@ -17,9 +16,15 @@ TEST(SafeFiles, RenameNeverReplaces) {
     EXPECT_EQ(SafeFiles::renameNoReplace(dir.file("none"), dir.file("d")), ENOENT);
 }
 
+namespace {
+QByteArray hexOf(const Sha256::Digest& d) {
+    return QByteArray(reinterpret_cast<const char*>(d.data()), qsizetype(d.size())).toHex();
+}
+}  // namespace
+
 TEST(Sha256, KnownDigests) {
-    EXPECT_EQ(hex(Sha256::of("", 0)), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(hex(Sha256::of("abc", 3)), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(hexOf(Sha256::of("", 0)), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(hexOf(Sha256::of("abc", 3)), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
 TEST(ReadBack, HashesWhatIsOnTheDrive) {
