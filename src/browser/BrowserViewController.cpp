@@ -16,15 +16,15 @@
 #include <unordered_set>
 
 namespace {
-// Lists a folder off the main thread and hands the photos back to a live controller.
-void listInBackground(QThreadPool& pool, QPointer<BrowserViewController> self, int token,
-                      const QString& folder,
+// Lists a folder off the main thread and hands the photos back to the controller, unless
+// it has gone by then.
+void listInBackground(QThreadPool& pool, BrowserViewController* browser, int token, const QString& folder,
                       void (BrowserViewController::*finish)(int, std::vector<PhotoRef>, const QString&)) {
-    pool.start([self, token, folder, finish] {
+    pool.start([to = QPointer<QObject>(browser), browser, token, folder, finish] {
         // A folder that cannot be listed shows as empty; there is nothing to report.
         auto items = FolderScanner::list(folder).value_or(std::vector<PhotoRef>{});
-        postToMain([self, token, folder, finish, items = std::move(items)]() mutable {
-            if (self) (self.data()->*finish)(token, std::move(items), folder);
+        postTo(to, [browser, token, folder, finish, items = std::move(items)]() mutable {
+            (browser->*finish)(token, std::move(items), folder);
         });
     });
 }
@@ -231,10 +231,8 @@ void BrowserViewController::menuOpen() {
 
 void BrowserViewController::startMetadata(const std::vector<PhotoRef>& items, const QString& folderPath,
                                           bool fresh) {
-    QPointer<BrowserViewController> self(this);
-    auto apply = [self](const MetadataLoader::Batch& batch, bool done) {
-        if (self) self->metadataArrived(batch, done);
-    };
+    // The line's batches are for this browser: none arrives once it has gone.
+    auto apply = [this](const MetadataLoader::Batch& batch, bool done) { metadataArrived(batch, done); };
     // A first load starts a new generation of this browser's line; photos added by a
     // rescan follow it without stopping it.
     if (fresh)

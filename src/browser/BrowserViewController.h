@@ -235,5 +235,5 @@ private:
     void layoutOverlays();
     void startMetadata(const std::vector<PhotoRef>& items, const QString& folder, bool fresh);
     // This browser's own line of metadata loads: a new folder here never stops another's.
-    MetadataLoader::Line metaLine_ = MetadataLoader::newLine();
+    MetadataLoader::Line metaLine_ = MetadataLoader::newLine(this);
 };

@@ -31,15 +31,16 @@ std::optional<QColor> tagColour(int tag) {
 
 // Answers the grid and the filmstrip for the browser. Thumbnails go through a small
 // scheduler: cells on screen first, then prefetches, and requests of cells that scrolled
-// away are dropped before anything decodes them.
+// away are dropped before anything decodes them. The pipeline hands the thumbnails to this
+// source, so none arrives once the browser has gone.
 class BrowserGridSource : public QObject, public GridDataSource {
 public:
     explicit BrowserGridSource(BrowserViewController* browser)
         : QObject(browser),
           b(browser),
           requests(
-              [](const PhotoRef& photo, int priority, ThumbnailRequests::Done done) {
-                  ImagePipeline::shared().thumbnail(photo, priority, std::move(done));
+              [this](const PhotoRef& photo, int priority, ThumbnailRequests::Done done) {
+                  ImagePipeline::shared().thumbnail(photo, priority, std::move(done), this);
               },
               2 * ImagePipeline::thumbThreads()) {}
 
@@ -152,15 +153,16 @@ BrowserGridSource* sourceOf(const BrowserViewController& b) {
     return b.grid ? dynamic_cast<BrowserGridSource*>(b.grid->dataSource()) : nullptr;
 }
 
-FullViewServices pipelineServices() {
+// The pipeline's answers go to `view`: none arrives once it has gone.
+FullViewServices pipelineServices(QObject* view) {
     FullViewServices s;
     s.cachedPreview = [](const PhotoItem& p) { return ImagePipeline::shared().cachedPreview(p); };
     s.cachedThumbnail = [](const PhotoItem& p) { return ImagePipeline::shared().cachedThumbnail(p); };
-    s.preview = [](const PhotoRef& p, int maxPixel, int priority, FullViewServices::ImageDone done) {
-        ImagePipeline::shared().preview(p, maxPixel, priority, std::move(done));
+    s.preview = [view](const PhotoRef& p, int maxPixel, int priority, FullViewServices::ImageDone done) {
+        ImagePipeline::shared().preview(p, maxPixel, priority, std::move(done), view);
     };
-    s.full = [](const PhotoRef& p, FullViewServices::ImageDone done) {
-        ImagePipeline::shared().full(p, std::move(done));
+    s.full = [view](const PhotoRef& p, FullViewServices::ImageDone done) {
+        ImagePipeline::shared().full(p, std::move(done), view);
     };
     s.readSize = [](PhotoItem& p) {
         const Meta meta = MetadataLoader::read(p.path, p.kind);
@@ -213,7 +215,8 @@ void BrowserViewController::buildGrid() {
 }
 
 void BrowserViewController::buildFull() {
-    full = new FullView(pipelineServices(), fullStage);
+    full = new FullView(FullViewServices{}, fullStage);
+    full->setServices(pipelineServices(full));
     auto* holder = new QVBoxLayout(fullStage);
     holder->setContentsMargins(0, 0, 0, 0);
     holder->addWidget(full);

@@ -47,7 +47,6 @@ void BrowserViewController::applyTag(int n) {
     std::map<QString, std::vector<PhotoRef>> bySidecar;
     for (const auto& item : all) bySidecar[XMPStore::sidecarPath(item->path)].push_back(item);
 
-    QPointer<BrowserViewController> self(this);
     std::set<QString> written;
     for (int i : targets) {
         const PhotoRef& photo = visible[size_t(i)];
@@ -57,11 +56,10 @@ void BrowserViewController::applyTag(int n) {
         photo->tag = v;
         if (!written.insert(sidecar).second) continue;
         const QString name = photo->name;
-        XMPStore::writeAsync(v, label, photo->path, [self, name](const QString& error) {
+        XMPStore::writeAsync(v, label, photo->path, this, [this, name](const QString& error) {
             // Never lost in silence: the user learns which photo kept its old tag on disk.
-            if (!self) return;
-            self->toast->showMessage(QStringLiteral("Couldn't save the tag of ") + name + QStringLiteral(": ") + error);
-            self->layoutOverlays();
+            toast->showMessage(QStringLiteral("Couldn't save the tag of ") + name + QStringLiteral(": ") + error);
+            layoutOverlays();
         });
     }
 

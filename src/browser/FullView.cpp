@@ -170,11 +170,10 @@ void FullView::display(const PhotoRef& photo) {
         // The thumbnail stands in, stretched, until the preview arrives.
         setCanvasContents(services_.cachedThumbnail ? services_.cachedThumbnail(*photo) : QImage());
         if (services_.preview) {
-            QPointer<FullView> self(this);
-            services_.preview(photo, previewPixels(), 8, [self, photo](const QImage& img, double ms) {
-                if (!self || self->item != photo || img.isNull() || self->showingFull) return;
-                self->show(img);
-                if (self->onDecoded) self->onDecoded(ms, QStringLiteral("decoded"));
+            services_.preview(photo, previewPixels(), 8, [this, photo](const QImage& img, double ms) {
+                if (item != photo || img.isNull() || showingFull) return;
+                show(img);
+                if (onDecoded) onDecoded(ms, QStringLiteral("decoded"));
             });
         }
     }
@@ -201,15 +200,14 @@ void FullView::show(const QImage& img) {
         scroll->setDocumentSize(docSize);
     }
     if (services_.histogram) {
-        QPointer<FullView> self(this);
         auto histogram = services_.histogram;
         const QImage shown = img;
-        utilityPool().start([self, histogram, shown] {
+        utilityPool().start([this, to = QPointer<QObject>(this), histogram, shown] {
             std::vector<float> bins = histogram(shown);
-            postToMain([self, shown, bins = std::move(bins)] {
-                if (!self || self->image.cacheKey() != shown.cacheKey()) return;
-                self->info->histogram->bins = bins;
-                self->info->histogram->update();
+            postTo(to, [this, shown, bins = std::move(bins)] {
+                if (image.cacheKey() != shown.cacheKey()) return;  // another image by now
+                info->histogram->bins = bins;
+                info->histogram->update();
             });
         });
     }
@@ -223,13 +221,12 @@ void FullView::maybeLoadFull() {
     if (!(shownPixels > image.width() * 1.08)) return;
     showingFull = true;
     if (!services_.full) return;
-    QPointer<FullView> self(this);
     const PhotoRef photo = item;
-    services_.full(photo, [self, photo](const QImage& img, double ms) {
-        if (!self || self->item != photo || img.isNull()) return;
-        self->setCanvasContents(img);
-        self->image = img;
-        if (self->onDecoded) self->onDecoded(ms, QStringLiteral("full resolution"));
+    services_.full(photo, [this, photo](const QImage& img, double ms) {
+        if (item != photo || img.isNull()) return;
+        setCanvasContents(img);
+        image = img;
+        if (onDecoded) onDecoded(ms, QStringLiteral("full resolution"));
     });
 }
 
@@ -301,13 +298,11 @@ int FullView::previewPixels() const {
 void FullView::loadDetails(const PhotoRef& photo) {
     const int token = ++detailsToken;
     if (!services_.details) return;
-    QPointer<FullView> self(this);
     auto details = services_.details;
-    userInitiatedPool().start([self, details, photo, token] {
+    userInitiatedPool().start([this, to = QPointer<QObject>(this), details, photo, token] {
         auto rows = details(photo);
-        postToMain([self, token, rows = std::move(rows)] {
-            if (!self || self->detailsToken != token) return;
-            self->info->setDetails(rows);
+        postTo(to, [this, token, rows = std::move(rows)] {
+            if (detailsToken == token) info->setDetails(rows);
         });
     });
 }

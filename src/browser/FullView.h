@@ -13,7 +13,7 @@
 #include <vector>
 
 // What the full view asks of the image pipeline and the metadata reader. Completions run
-// on the main thread; a null image means none.
+// on the main thread, and only while the full view lives; a null image means none.
 struct FullViewServices {
     using ImageDone = std::function<void(const QImage& image, double milliseconds)>;
     // Images that can be shown at once, from memory.

@@ -1,4 +1,5 @@
 #include "browser/WheelScrollView.h"
+#include "platform/Queues.h"
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -30,19 +31,15 @@ void CanvasView::requestScaledCopy(const QSize& pixels) {
     pendingSize_ = pixels;
     const QImage source = image_;
     const quint64 generation = generation_;
-    QPointer<CanvasView> self(this);
     // Until the copy is ready, paint samples the visible part of the image itself.
-    QThreadPool::globalInstance()->start([self, source, pixels, generation] {
+    QThreadPool::globalInstance()->start([this, to = QPointer<QObject>(this), source, pixels, generation] {
         QImage copy = source.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, copy, pixels, generation] {
-                if (!self || self->generation_ != generation || self->pendingSize_ != pixels) return;
-                self->scaled_ = QPixmap::fromImage(copy);
-                self->scaledSize_ = pixels;
-                self->update();
-            },
-            Qt::QueuedConnection);
+        postTo(to, [this, copy, pixels, generation] {
+            if (generation_ != generation || pendingSize_ != pixels) return;  // a newer image or size
+            scaled_ = QPixmap::fromImage(copy);
+            scaledSize_ = pixels;
+            update();
+        });
     });
 }
 

@@ -51,6 +51,16 @@ ImagePipeline& ImagePipeline::shared() {
     return *pipeline;
 }
 
+// Answers for nobody in particular go to the application, which outlives every request.
+QPointer<QObject> ImagePipeline::receiverOf(QObject* receiver) {
+    return receiver ? receiver : QCoreApplication::instance();
+}
+
+template <typename Done>
+ImagePipeline::Waiter<Done> ImagePipeline::waiter(QObject* receiver, Done done) {
+    return {receiverOf(receiver), receiver, std::move(done)};
+}
+
 int ImagePipeline::thumbThreads() { return std::max(QThread::idealThreadCount() - 1, 2); }
 
 ImagePipeline::ImagePipeline(Decode decode, QString diskDir)
@@ -91,72 +101,86 @@ QImage ImagePipeline::cachedPreview(const PhotoItem& photo) {
     return previews_.get(keyOf(photo)).value_or(QImage());
 }
 
-void ImagePipeline::thumbnail(const PhotoRef& photo, int priority, ThumbnailDone done) {
+void ImagePipeline::thumbnail(const PhotoRef& photo, int priority, ThumbnailDone done,
+                              QObject* requester) {
     const QString key = keyOf(*photo);
     if (QImage cached = cachedThumbnail(*photo); !cached.isNull()) {
         if (done) done(cached);
         return;
     }
-    {
-        std::lock_guard guard(lock_);
-        auto it = thumbWaiters_.find(key);
-        if (it != thumbWaiters_.end()) {
-            // Already being made: one decode serves both, at the first request's priority.
-            it->second.push_back(std::move(done));
-            return;
-        }
-        thumbWaiters_[key].push_back(std::move(done));
+    std::lock_guard guard(lock_);
+    auto it = thumbOps_.find(key);
+    if (it != thumbOps_.end()) {
+        // Already being made: one decode serves both, at the first request's priority.
+        it->second.waiters.push_back(waiter(requester, std::move(done)));
+        return;
     }
     const QString name = ThumbKey::diskName(photo->path, photo->modified, photo->fileSize);
     const QString path = photo->path;
     const MediaKind kind = photo->kind;
     const std::optional<int> orientation = orientationOf(*photo);
 
-    auto* op = new Operation([this, key, name, path, kind, orientation](Operation*) {
+    auto* op = new Operation([this, key, name, path, kind, orientation](Operation* self) {
         QImage image = readDisk(name);
         if (image.isNull()) {
             image = decode_(path, kind, orientation, thumbPixels).image;
             if (!image.isNull()) writeDisk(image, name);
         }
         if (!image.isNull()) storeThumbnail(key, image);  // a failure is tried again later
-        std::vector<ThumbnailDone> waiters;
+        std::vector<Waiter<ThumbnailDone>> waiters;
         {
             std::lock_guard guard(lock_);
-            auto it = thumbWaiters_.find(key);
-            if (it != thumbWaiters_.end()) {
-                waiters = std::move(it->second);
-                thumbWaiters_.erase(it);
+            auto it = thumbOps_.find(key);
+            if (it != thumbOps_.end() && it->second.operation == self) {
+                waiters = std::move(it->second.waiters);
+                thumbOps_.erase(it);
             }
         }
-        if (waiters.empty()) return;
-        postToMain([waiters = std::move(waiters), image] {
-            for (const auto& done : waiters)
-                if (done) done(image);
-        });
+        for (auto& w : waiters)
+            if (w.done) postTo(w.receiver, [done = std::move(w.done), image] { done(image); });
     });
+    ThumbnailOp& entry = thumbOps_[key];
+    entry.operation = op;
+    entry.waiters.push_back(waiter(requester, std::move(done)));
     thumbPool_.start(op, priority);
 }
 
 void ImagePipeline::cancelThumbnails() {
-    thumbPool_.clear();
     std::lock_guard guard(lock_);
-    thumbWaiters_.clear();
+    thumbPool_.clear();  // the pool deletes what it had not started
+    thumbOps_.clear();
+}
+
+void ImagePipeline::cancelThumbnails(const QObject* requester) {
+    std::lock_guard guard(lock_);
+    for (auto it = thumbOps_.begin(); it != thumbOps_.end();) {
+        auto& waiters = it->second.waiters;
+        std::erase_if(waiters, [requester](const auto& w) { return w.requester == requester; });
+        // tryTake fails for an operation that has started: it fills the caches and finds
+        // nobody waiting.
+        if (waiters.empty() && thumbPool_.tryTake(it->second.operation)) {
+            delete it->second.operation;
+            it = thumbOps_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void ImagePipeline::preview(const PhotoRef& photo, int maxPixel, int priority,
-                            PreviewDone done) {
+                            PreviewDone done, QObject* receiver) {
     const QString key = keyOf(*photo);
     std::unique_lock guard(lock_);
     // Keyed without the size asked for: a preview made for another size is returned as is.
     if (auto cached = previews_.get(key)) {
         guard.unlock();
-        if (done) postToMain([done, image = *cached] { done(image, 0); });
+        if (done) postTo(receiverOf(receiver), [done, image = *cached] { done(image, 0); });
         return;
     }
     auto it = previewOps_.find(key);
     if (it != previewOps_.end()) {
         PreviewOp& pending = it->second;
-        if (done) pending.waiters.push_back(std::move(done));
+        if (done) pending.waiters.push_back(waiter(receiver, std::move(done)));
         // Raise a queued operation's priority, never lower it; a running one is left.
         if (pending.priority < priority && previewPool_.tryTake(pending.operation)) {
             pending.priority = priority;
@@ -169,7 +193,7 @@ void ImagePipeline::preview(const PhotoRef& photo, int maxPixel, int priority,
     const std::optional<int> orientation = orientationOf(*photo);
     auto* op = new Operation([this, key, path, kind, orientation, maxPixel](Operation* self) {
         const DecodedImage decoded = decode_(path, kind, orientation, maxPixel);
-        std::vector<PreviewDone> waiters;
+        std::vector<Waiter<PreviewDone>> waiters;
         {
             std::lock_guard guard(lock_);
             if (!decoded.image.isNull()) previews_.set(key, decoded.image);
@@ -179,16 +203,14 @@ void ImagePipeline::preview(const PhotoRef& photo, int maxPixel, int priority,
                 previewOps_.erase(it);
             }
         }
-        if (waiters.empty()) return;
-        postToMain([waiters = std::move(waiters), decoded] {
-            for (const auto& done : waiters) done(decoded.image, decoded.milliseconds);
-        });
+        for (auto& w : waiters)
+            postTo(w.receiver, [done = std::move(w.done), decoded] { done(decoded.image, decoded.milliseconds); });
     });
     PreviewOp& entry = previewOps_[key];
     entry.path = path;
     entry.operation = op;
     entry.priority = priority;
-    if (done) entry.waiters.push_back(std::move(done));
+    if (done) entry.waiters.push_back(waiter(receiver, std::move(done)));
     previewPool_.start(op, priority);
 }
 
@@ -205,12 +227,13 @@ void ImagePipeline::cancelPreviews(const QSet<QString>& keeping) {
     }
 }
 
-void ImagePipeline::full(const PhotoRef& photo, PreviewDone done) {
+void ImagePipeline::full(const PhotoRef& photo, PreviewDone done, QObject* receiver) {
     const QString key = keyOf(*photo);
+    const QPointer<QObject> to = receiverOf(receiver);
     {
         std::lock_guard guard(lock_);
         if (auto cached = fulls_.get(key)) {
-            postToMain([done, image = *cached] {
+            postTo(to, [done, image = *cached] {
                 if (done) done(image, 0);
             });
             return;
@@ -220,13 +243,13 @@ void ImagePipeline::full(const PhotoRef& photo, PreviewDone done) {
     const MediaKind kind = photo->kind;
     const std::optional<int> orientation = orientationOf(*photo);
     // Neither merged nor cancellable: the user asked for this one image.
-    auto* op = new Operation([this, key, path, kind, orientation, done](Operation*) {
+    auto* op = new Operation([this, key, path, kind, orientation, done, to](Operation*) {
         const DecodedImage decoded = decode_(path, kind, orientation, std::nullopt);
         if (!decoded.image.isNull()) {
             std::lock_guard guard(lock_);
             fulls_.set(key, decoded.image);
         }
-        postToMain([done, decoded] {
+        postTo(to, [done, decoded] {
             if (done) done(decoded.image, decoded.milliseconds);
         });
     });

@@ -3,6 +3,8 @@
 #include "imaging/LRU.h"
 #include "library/PhotoItem.h"
 #include <QCache>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QImage>
 #include <QSet>
 #include <QString>
@@ -27,8 +29,10 @@ constexpr int veryHigh = 8;
 // disk cache, else decoded), screen previews and full-resolution images, decoded on two
 // pools by priority. Requests for one file share one decode, work not yet started can be
 // dropped, and results arrive on the main thread as QImage (a thumbnail already in memory
-// is handed over at once, on the calling thread). Memory caches are keyed by path,
-// modification time and size, so an edited file never shows an old picture.
+// is handed over at once, on the calling thread), each for the object that asked: when it
+// has gone by then, its answer is dropped. Memory caches are keyed by path, modification
+// time and size, so an edited file never shows an old picture. Requests are made on the
+// main thread.
 class ImagePipeline {
 public:
     // A null image means none could be made.
@@ -52,14 +56,21 @@ public:
     static constexpr int previewThreads = 4;
     static int thumbThreads();  // max(processors - 1, 2)
 
-    void thumbnail(const PhotoRef& photo, int priority, ThumbnailDone done);
+    // `requester` receives the answer and can cancel its own requests; none means the
+    // application, whose requests only cancelThumbnails() drops.
+    void thumbnail(const PhotoRef& photo, int priority, ThumbnailDone done, QObject* requester = nullptr);
     // `done` may be empty: a prefetch that only fills the cache.
-    void preview(const PhotoRef& photo, int maxPixel, int priority, PreviewDone done);
+    void preview(const PhotoRef& photo, int maxPixel, int priority, PreviewDone done,
+                 QObject* receiver = nullptr);
     // Drops queued previews of every path not in `keeping`; running ones finish.
     void cancelPreviews(const QSet<QString>& keeping);
-    void full(const PhotoRef& photo, PreviewDone done);
-    // Drops every thumbnail request not yet started; their completions are never called.
+    void full(const PhotoRef& photo, PreviewDone done, QObject* receiver = nullptr);
+    // Drops every thumbnail request of every requester; completions are never called and
+    // work not yet started never runs.
     void cancelThumbnails();
+    // The same for one requester's requests only: a decode another requester still waits
+    // for goes on.
+    void cancelThumbnails(const QObject* requester);
 
     // What the full view can show at once, without a request.
     QImage cachedThumbnail(const PhotoItem& photo);
@@ -78,12 +89,26 @@ public:
 
 private:
     class Operation;
+    // One completion waiting for a decode, and whom it is for.
+    template <typename Done>
+    struct Waiter {
+        QPointer<QObject> receiver;
+        const QObject* requester = nullptr;
+        Done done;
+    };
+    struct ThumbnailOp {
+        Operation* operation = nullptr;
+        std::vector<Waiter<ThumbnailDone>> waiters;
+    };
     struct PreviewOp {
         QString path;
         Operation* operation = nullptr;
         int priority = 0;
-        std::vector<PreviewDone> waiters;
+        std::vector<Waiter<PreviewDone>> waiters;
     };
+    static QPointer<QObject> receiverOf(QObject* receiver);
+    template <typename Done>
+    static Waiter<Done> waiter(QObject* receiver, Done done);
 
     void storeThumbnail(const QString& key, const QImage& image);
 
@@ -96,7 +121,7 @@ private:
     QCache<QString, QImage> thumbCache_;
 
     std::mutex lock_;  // guards everything below
-    std::map<QString, std::vector<ThumbnailDone>> thumbWaiters_;
+    std::map<QString, ThumbnailOp> thumbOps_;
     std::map<QString, PreviewOp> previewOps_;
     LRU<QString, QImage> previews_{previewCapacity};
     LRU<QString, QImage> fulls_{fullCapacity};

@@ -59,6 +59,12 @@ MetadataLoader::~MetadataLoader() {
     queue_.drain();
 }
 
+MetadataLoader::Line MetadataLoader::newLine(QObject* receiver) {
+    auto line = std::make_shared<Generation>();
+    line->receiver = receiver ? receiver : QCoreApplication::instance();
+    return line;
+}
+
 quint64 MetadataLoader::generationOf(const Line& line, bool advance) {
     std::lock_guard guard(line->lock);
     return advance ? ++line->value : line->value;
@@ -95,7 +101,7 @@ void MetadataLoader::waitForIdle() { queue_.drain(); }
 
 void MetadataLoader::post(const Line& line, quint64 generation, const Apply& apply, Batch batch,
                           bool done) {
-    postToMain([current = line, generation, apply, batch = std::move(batch), done] {
+    postTo(line->receiver, [current = line, generation, apply, batch = std::move(batch), done] {
         if (current->is(generation)) apply(batch, done);
     });
 }

@@ -3,6 +3,7 @@
 #include "library/Meta.h"
 #include "library/PhotoItem.h"
 #include "platform/Queues.h"
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -20,19 +21,23 @@ public:
     using Apply = std::function<void(const Batch& batch, bool done)>;
 
     // The number of the newest load of one line of loads, shared with batches on their way
-    // to the main thread. A load supersedes only the earlier loads of its own line: each
-    // browser keeps a line of its own, so a folder opened in one tab never stops the
-    // metadata of another tab. The plain calls below use the loader's own line.
+    // to the main thread, and the object the batches are for. A load supersedes only the
+    // earlier loads of its own line: each browser keeps a line of its own, so a folder
+    // opened in one tab never stops the metadata of another tab, and batches for a browser
+    // that has gone are dropped. The plain calls below use the loader's own line.
     struct Generation {
         std::mutex lock;
         quint64 value = 0;
+        QPointer<QObject> receiver;
         bool is(quint64 n) {
             std::lock_guard guard(lock);
             return n == value;
         }
     };
     using Line = std::shared_ptr<Generation>;
-    static Line newLine() { return std::make_shared<Generation>(); }
+    // Call on the main thread; batches of the line go to `receiver` (the application when
+    // none is given).
+    static Line newLine(QObject* receiver = nullptr);
 
     static MetadataLoader& shared();
     MetadataLoader();

@@ -226,12 +226,11 @@ void writeAsync(int tag, const std::optional<QString>& label, const QString& pho
 }
 
 void writeAsync(int tag, const std::optional<QString>& label, const QString& photoPath,
-                std::function<void(const QString& error)> failed) {
+                QObject* receiver, std::function<void(const QString& error)> failed) {
     hookQuit();
-    queue().async([tag, label, photoPath, failed = std::move(failed)] {
+    queue().async([tag, label, photoPath, to = QPointer<QObject>(receiver), failed = std::move(failed)] {
         QString error;
-        if (!write(tag, label, photoPath, &error) && failed)
-            postToMain([failed, error] { failed(error); });
+        if (!write(tag, label, photoPath, &error) && failed) postTo(to, [failed, error] { failed(error); });
     });
 }
 

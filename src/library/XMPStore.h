@@ -4,6 +4,8 @@
 #include <map>
 #include <optional>
 
+class QObject;
+
 // Colour tags in XMP sidecars beside the photos, in the two properties other photo tools
 // read: the tag number as photomechanic:ColorClass and the colour's name as xmp:Label.
 // Sidecars are edited as text in place, so everything else another tool wrote into them
@@ -60,9 +62,10 @@ void writeAsync(int tag, const QString& photoPath);
 // The same with a label chosen by the caller.
 void writeAsync(int tag, const std::optional<QString>& label, const QString& photoPath);
 // The same, and `failed` receives the error sentence on the main thread when the write
-// fails, so that the user can be told.
+// fails, so that the user can be told; dropped when `receiver` has gone by then. Call on
+// the main thread.
 void writeAsync(int tag, const std::optional<QString>& label, const QString& photoPath,
-                std::function<void(const QString& error)> failed);
+                QObject* receiver, std::function<void(const QString& error)> failed);
 // Blocks until every queued write has reached its file. Called when the application quits
 // (and also hooked to the application's aboutToQuit on first use).
 void drain();

@@ -6,6 +6,13 @@ void postToMain(std::function<void()> work) {
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
 }
 
+void postTo(const QPointer<QObject>& receiver, std::function<void()> work) {
+    // Whether the receiver lives is only known on its own thread: look there, at the last moment.
+    postToMain([receiver, work = std::move(work)] {
+        if (receiver) work();
+    });
+}
+
 SerialQueue::SerialQueue(QThread::Priority priority) {
     pool_.setMaxThreadCount(1);
     pool_.setThreadPriority(priority);

@@ -1,10 +1,18 @@
 #pragma once
+#include <QObject>
+#include <QPointer>
 #include <QThread>
 #include <QThreadPool>
 #include <functional>
 
 // Runs a function on the main thread, after what is already queued there.
 void postToMain(std::function<void()> work);
+
+// Runs `work` on the main thread for `receiver`, a main-thread object, after what is
+// already queued there; when the receiver has gone by then, the call is dropped. Take the
+// pointer on the main thread while the receiver lives (a QPointer, captured when the work
+// is handed to another thread); from then on any thread may post to it.
+void postTo(const QPointer<QObject>& receiver, std::function<void()> work);
 
 // One background thread that runs its work in order: the serial queue of the design.
 class SerialQueue {
