@@ -10,7 +10,7 @@ class BrowserViewController;
 namespace BrowserSeams {
 // The sidebar selects the folder's entry without opening it again.
 void revealInSidebar(BrowserViewController& browser, const QString& folder);
-// Queued thumbnail work is dropped when another folder opens or a card is released.
+// Every browser's queued thumbnail work is dropped when a card is released.
 void cancelThumbnails();
 // The "--rename-preview" hook: opens the rename sheet on the selection and writes its
 // window-number file.

@@ -62,8 +62,8 @@ void BrowserViewController::load(const QString& url) {
     if (onTitleChanged) onTitleChanged(titleFor(folder));
     BrowserSeams::revealInSidebar(*this, path);
     const int token = ++loadToken;
-    BrowserSeams::cancelThumbnails();
-    // Only this browser's metadata is superseded: other tabs keep loading theirs.
+    // Only this browser's thumbnails and metadata are superseded: other tabs keep theirs.
+    cancelThumbnails();
     MetadataLoader::cancel(metaLine_);
     refreshWork->stop();
     empty->setText(QStringLiteral("Opening %1…").arg(titleFor(folder)));

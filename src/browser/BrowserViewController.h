@@ -166,6 +166,8 @@ public:
     void updateSizeRange();
     void sizeChanged();
     void applyPanels();                   // filmstrip and info panel from the settings
+    // Drops this browser's queued thumbnail work; the memory cache stays.
+    void cancelThumbnails();
     QString fullZoomText() const;         // the full view's zoom text
     bool fullFits() const;                // the full view fills its area
     QRectF gridFrame() const;             // for the layout report

@@ -31,8 +31,8 @@ std::optional<QColor> tagColour(int tag) {
 
 // Answers the grid and the filmstrip for the browser. Thumbnails go through a small
 // scheduler: cells on screen first, then prefetches, and requests of cells that scrolled
-// away are dropped before anything decodes them. The pipeline hands the thumbnails to this
-// source, so none arrives once the browser has gone.
+// away are dropped before anything decodes them. The pipeline knows this source as the
+// requester of the browser's thumbnails, so a browser cancels only its own.
 class BrowserGridSource : public QObject, public GridDataSource {
 public:
     explicit BrowserGridSource(BrowserViewController* browser)
@@ -43,6 +43,14 @@ public:
                   ImagePipeline::shared().thumbnail(photo, priority, std::move(done), this);
               },
               2 * ImagePipeline::thumbThreads()) {}
+
+    // Every request of this browser not delivered yet is dropped; other browsers' go on.
+    void cancelThumbnails() {
+        requests.reset();
+        cellTickets.clear();
+        prefetchTickets.clear();
+        ImagePipeline::shared().cancelThumbnails(this);
+    }
 
     BrowserViewController* b;
     ThumbnailRequests requests;
@@ -248,6 +256,10 @@ void BrowserViewController::buildFull() {
         if (self) self->editColours();
     };
     applyPanels();
+}
+
+void BrowserViewController::cancelThumbnails() {
+    if (auto* source = sourceOf(*this)) source->cancelThumbnails();
 }
 
 void BrowserViewController::applyPanels() {

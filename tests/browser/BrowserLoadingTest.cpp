@@ -1,12 +1,17 @@
 #include "browser/BrowserViewController.h"
 #include "TestFolder.h"
+#include "browser/GridCollectionView.h"
 #include "library/MetadataLoader.h"
 #include "library/Prefs.h"
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QScrollBar>
+#include <QThread>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 QStringList names(const std::vector<PhotoRef>& items) {
@@ -158,4 +163,45 @@ TEST_F(BrowserLoading, LaunchingInFullViewOpensOnTheSecondPhoto) {
         EXPECT_EQ(browser.current, c.current) << c.photos;
         EXPECT_EQ(browser.startMode, ViewMode::grid);
     }
+}
+
+TEST_F(BrowserLoading, OpeningAFolderInOneTabLeavesAnotherTabsThumbnailsComing) {
+    // Two hundred names for one phone photo: every path is a photo of its own to the caches.
+    TestFolder shown, other;
+    const QByteArray first = shown.file("P000.jpg").toLocal8Bit();
+    ASSERT_TRUE(QFile::copy(sample("jpeg/o1_motorola_moto_g9_plus_subsec.jpg"), shown.file("P000.jpg")));
+    for (int i = 1; i < 200; ++i)
+        ASSERT_EQ(::link(first.constData(), shown.file(QStringLiteral("P%1.jpg").arg(i, 3, 10, QChar('0'))).toLocal8Bit().constData()), 0);
+    other.write("X.jpg");
+    Prefs::shared().setSortKey(SortKey::name);
+    auto tab = openOn(shown.path());
+    ASSERT_TRUE(waitForAll(*tab, 200));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (const auto& p : tab->all) if (!p->metaLoaded) return false;
+        return true;
+    }, 10000));
+    QTest::qWait(100);  // the list settles after the last batch
+
+    // Scrolled to the end, the cells that come into view ask for their thumbnails; the
+    // first has arrived when another tab opens a folder.
+    BrowserViewController otherTab(std::nullopt, ViewMode::grid);
+    QScrollBar* bar = tab->grid->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    auto shownCount = [&] {
+        int n = 0;
+        for (int item : tab->grid->visibleItems()) n += tab->grid->cellForItem(item)->hasPicture();
+        return n;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (shownCount() == 0 && waited.elapsed() < 10000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    ASSERT_GT(shownCount(), 0);
+    ASSERT_LT(shownCount(), int(tab->grid->visibleItems().size()));  // the rest still on their way
+    otherTab.load(other.path());
+
+    auto allShown = [&] { return shownCount() == int(tab->grid->visibleItems().size()); };
+    EXPECT_TRUE(QTest::qWaitFor(allShown, 10000));
 }

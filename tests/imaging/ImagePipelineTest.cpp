@@ -192,6 +192,33 @@ TEST(ImagePipeline, CancelledThumbnailsAreNeverAnswered) {
     ASSERT_TRUE(waitFor([&] { return !got.isNull(); }));
 }
 
+TEST(ImagePipeline, ARequesterCancelsOnlyItsOwnThumbnails) {
+    Rig rig(true);
+    QObject first, second;
+    auto* gone = new QObject;
+    for (int i = 0; i < ImagePipeline::thumbThreads(); ++i)  // every thread busy: the rest wait
+        rig.pipeline->thumbnail(photo(QString("busy%1.jpg").arg(i)), QueuePriority::high, {}, &first);
+    ASSERT_TRUE(waitFor([&] { return rig.decoder.calls == ImagePipeline::thumbThreads(); }));
+    std::vector<QString> answered;
+    auto note = [&](const char* who) { return [&answered, who](const QImage&) { answered.push_back(who); }; };
+    rig.pipeline->thumbnail(photo("mine.jpg"), QueuePriority::normal, note("first mine"), &first);
+    rig.pipeline->thumbnail(photo("theirs.jpg"), QueuePriority::normal, note("second theirs"), &second);
+    rig.pipeline->thumbnail(photo("shared.jpg"), QueuePriority::normal, note("first shared"), &first);
+    rig.pipeline->thumbnail(photo("shared.jpg"), QueuePriority::normal, note("second shared"), &second);
+    rig.pipeline->thumbnail(photo("late.jpg"), QueuePriority::normal, note("gone late"), gone);
+
+    rig.pipeline->cancelThumbnails(&second);  // another tab opens a folder
+    rig.decoder.permits.release(100);
+    rig.pipeline->waitForIdle();
+    delete gone;  // its answer is on its way to the main thread: it must not arrive
+    QCoreApplication::processEvents();
+    std::sort(answered.begin(), answered.end());
+    EXPECT_EQ(answered, (std::vector<QString>{"first mine", "first shared"}));
+    const auto started = rig.decoder.order();
+    EXPECT_EQ(std::count(started.begin(), started.end(), "theirs.jpg"), 0);  // never decoded
+    EXPECT_EQ(std::count(started.begin(), started.end(), "shared.jpg"), 1);
+}
+
 TEST(ImagePipeline, PreviewPriorityIsRaisedNeverLowered) {
     Rig rig(true);
     for (int i = 0; i < ImagePipeline::previewThreads; ++i)
