@@ -1,5 +1,6 @@
 #include "app/UpdatePrompts.h"
 #include "library/ByteCount.h"
+#include <QIcon>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -17,8 +18,11 @@ UpdatePrompts::~UpdatePrompts() {
 
 QMessageBox* UpdatePrompts::showMessage(const QString& text, const QString& detail) {
     delete message_;
-    auto* box = new QMessageBox(QMessageBox::Information, windowTitle, text, QMessageBox::NoButton);
+    auto* box = new QMessageBox(QMessageBox::NoIcon, windowTitle, text, QMessageBox::NoButton);
     box->setInformativeText(detail);
+    const QIcon icon(QStringLiteral(":/icons/quillmoor.svg"));
+    box->setWindowIcon(icon);
+    box->setIconPixmap(icon.pixmap(64, 64));
     box->setAttribute(Qt::WA_DeleteOnClose);
     message_ = box;
     return box;
@@ -60,7 +64,6 @@ void UpdatePrompts::showCannotUpdate(const QString& reason) {
 
 void UpdatePrompts::showUpdateError(const QString& error) {
     QMessageBox* box = showMessage(QStringLiteral("Quillmoor couldn’t be updated."), error);
-    box->setIcon(QMessageBox::Warning);
     box->addButton(QMessageBox::Ok);
     box->show();
 }
@@ -69,6 +72,8 @@ QProgressDialog* UpdatePrompts::progressWindow(const QString& label) {
     if (!progress_) {
         progress_ = new QProgressDialog;
         progress_->setWindowTitle(windowTitle);
+        progress_->setWindowIcon(QIcon(QStringLiteral(":/icons/quillmoor.svg")));
+        progress_->setMinimumWidth(420);
         progress_->setAttribute(Qt::WA_DeleteOnClose);
         progress_->setAutoClose(false);
         progress_->setAutoReset(false);

@@ -9,6 +9,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -194,6 +200,29 @@ TEST_F(UpdaterTest, FeedProblemsStopTheCycle) {
         EXPECT_TRUE(events[0].startsWith(c.report)) << events[0].toStdString();
     }
     EXPECT_FALSE(server.requests().contains("pkg"));
+}
+
+// A feed behind a certificate nobody vouches for is never read.
+TEST_F(UpdaterTest, CertificatesAreChecked) {
+    if (!QSslSocket::supportsSsl() || QStandardPaths::findExecutable("openssl").isEmpty())
+        GTEST_SKIP() << "no TLS here";
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                              "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                              "-keyout", folder.file("key.pem"), "-out", folder.file("cert.pem")});
+    ASSERT_TRUE(openssl.waitForFinished(30000) && openssl.exitCode() == 0);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(readAll(folder.file("cert.pem"))));
+    tls.setPrivateKey(QSslKey(readAll(folder.file("key.pem")), QSsl::Ec));
+    QSslServer server;
+    server.setSslConfiguration(tls);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    settings.setValue("updateFeedURL", QStringLiteral("https://127.0.0.1:%1/feed.json").arg(server.serverPort()));
+    Recorder delegate;
+    const QStringList events = cycle(delegate);
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_TRUE(events[0].startsWith("stopped: The update feed couldn’t be read.")) << events[0].toStdString();
+    EXPECT_TRUE(events[0].contains("certificate")) << events[0].toStdString();
 }
 
 TEST_F(UpdaterTest, TheUserIsAskedBeforeAnythingIsDownloaded) {

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <algorithm>

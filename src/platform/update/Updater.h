@@ -3,10 +3,10 @@
 #include "platform/update/UpdateItem.h"
 #include <QByteArray>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
 
