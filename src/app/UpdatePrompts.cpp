@@ -13,7 +13,8 @@ const QString windowTitle = QStringLiteral("Software Update");
 
 UpdatePrompts::~UpdatePrompts() {
     delete message_;
-    dismissProgress();
+    if (progress_) progress_->disconnect();
+    delete progress_;
 }
 
 QMessageBox* UpdatePrompts::showMessage(const QString& text, const QString& detail) {
