@@ -73,7 +73,7 @@ BrowserWindowController* openBrowser(const QString& folder) {
     auto* controller = new BrowserWindowController(folder, ViewMode::grid, QSizeF(1440, 900));
     controller->showWindow();
     QTest::qWaitForWindowExposed(controller->window());
-    QTest::qWaitFor([controller] { return controller->browser->visible.size() == size_t(photos); }, 60000);
+    QTest::qWaitFor([controller] { return controller->browser->state->visible().size() == size_t(photos); }, 60000);
     return controller;
 }
 }  // namespace
@@ -110,8 +110,8 @@ static void BM_StepToPrefetchedPhoto(benchmark::State& state) {
     QTemporaryDir dir;
     auto* controller = openBrowser(shoot(dir));
     BrowserViewController* b = controller->browser;
-    b->setSelectedIndices({0});
-    b->current = 0;
+    b->state->setSelection({0});
+    b->state->setCurrent(0);
     b->setMode(ViewMode::full);
     Frames frames;
     int previewShownAtOnce = 0;

@@ -130,7 +130,7 @@ BrowserWindowController* AppDelegate::keyBrowser() const {
 
 std::optional<QString> AppDelegate::folderForNewWindow() const {
     if (BrowserWindowController* key = keyBrowser())
-        if (key->browser->folder) return key->browser->folder;
+        if (key->browser->state->folder()) return key->browser->state->folder();
     return Prefs::shared().lastFolder();
 }
 
@@ -166,7 +166,7 @@ void AppDelegate::releaseCard(const QString& cardPath) {
     BrowserSeams::cancelThumbnails();  // no decode may be left reading from the card
     const QString card = QDir::cleanPath(cardPath);
     for (const auto& c : controllers) {
-        const auto& folder = c->browser->folder;
+        const auto& folder = c->browser->state->folder();
         if (!folder || !isInside(*folder, card)) continue;
         std::optional<QString> next = Prefs::shared().importMain();
         if (!next) next = picturesFolder();

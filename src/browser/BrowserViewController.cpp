@@ -33,15 +33,15 @@ void listInBackground(QThreadPool& pool, BrowserViewController* browser, int tok
 BrowserViewController::BrowserViewController(std::optional<QString> folderArg, ViewMode initialView,
                                              QWidget* parent)
     : QWidget(parent),
-      folder(std::move(folderArg)),
-      sortKey(Prefs::shared().sortKey()),
-      ascending(Prefs::shared().sortAscending()),
+      state(new BrowserState(Prefs::shared().sortKey(), Prefs::shared().sortAscending(), this)),
       startMode(initialView) {
+    if (folderArg) state->setFolder(*folderArg);
     refreshWork = new QTimer(this);
     refreshWork->setSingleShot(true);
     connect(refreshWork, &QTimer::timeout, this, [this] { refreshAfterMetadata(); });
     watcher = new FolderWatcher(this);
     build();
+    followState();
 }
 
 BrowserViewController::~BrowserViewController() {
@@ -57,16 +57,16 @@ QString BrowserViewController::titleFor(const std::optional<QString>& folder) {
 
 void BrowserViewController::load(const QString& url) {
     const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(url));
-    folder = path;
+    state->setFolder(path);
     Prefs::shared().setLastFolder(path);
-    if (onTitleChanged) onTitleChanged(titleFor(folder));
+    if (onTitleChanged) onTitleChanged(titleFor(path));
     BrowserSeams::revealInSidebar(*this, path);
     const int token = ++loadToken;
     // Only this browser's thumbnails and metadata are superseded: other tabs keep theirs.
     cancelThumbnails();
     MetadataLoader::cancel(metaLine_);
     refreshWork->stop();
-    empty->setText(QStringLiteral("Opening %1…").arg(titleFor(folder)));
+    empty->setText(QStringLiteral("Opening %1…").arg(titleFor(path)));
     empty->show();
     layoutOverlays();
     listInBackground(userInitiatedPool(), this, token, path, &BrowserViewController::finishLoad);
@@ -78,20 +78,17 @@ void BrowserViewController::load(const QString& url) {
 
 void BrowserViewController::finishLoad(int token, std::vector<PhotoRef> items, const QString& folderPath) {
     if (token != loadToken) return;  // a newer load has begun
-    all = std::move(items);
-    current = 0;
     interacted = false;
-    setSelectedIndices({});
-    refreshList(false);
+    state->setAll(std::move(items), BrowserState::Keep::nothing);
     scrollGridToTop();
     if (startMode == ViewMode::full) {
         startMode = ViewMode::grid;
-        if (!visible.empty()) {
-            current = std::min(1, int(visible.size()) - 1);
+        if (const int count = int(state->visible().size()); count > 0) {
+            state->setCurrent(std::min(1, count - 1));  // the second photo, or the only one
             setMode(ViewMode::full);
         }
     }
-    startMetadata(all, folderPath, true);
+    startMetadata(state->all(), folderPath, true);
     if (CommandLine::has(QStringLiteral("--rename-preview")) && !uiTestStarted) {
         uiTestStarted = true;
         QTimer::singleShot(2000, this, [this] { renamePreview(); });
@@ -102,60 +99,15 @@ void BrowserViewController::finishLoad(int token, std::vector<PhotoRef> items, c
     }
 }
 
-void BrowserViewController::refreshList(bool keepCurrent) {
-    const PhotoRef remembered = validIndex(current) ? visible[size_t(current)] : nullptr;
-    std::unordered_set<const PhotoItem*> selected;
-    for (int i : selectedIndices())
-        if (validIndex(i)) selected.insert(visible[size_t(i)].get());
-
-    std::vector<PhotoRef> filtered;
-    if (filter.empty()) {
-        filtered = all;
-    } else {
-        for (const auto& item : all)
-            if (filter.count(item->tag)) filtered.push_back(item);
-    }
-    visible = Sorter::sort(filtered, sortKey, ascending);
-
-    const int count = int(visible.size());
-    int found = -1;
-    if (keepCurrent && remembered) {
-        for (int i = 0; i < count; ++i)
-            if (visible[size_t(i)] == remembered) {
-                found = i;
-                break;
-            }
-    }
-    current = found >= 0 ? found : std::max(0, std::min(current, count - 1));
-
-    reloadGrid();
-    std::vector<int> selection;
-    for (int i = 0; i < count; ++i)
-        if (selected.count(visible[size_t(i)].get())) selection.push_back(i);
-    if (selection.empty() && count > 0) selection.push_back(current);
-    setSelectedIndices(selection);
-
-    refreshFilm();
-    updateChips();
-    empty->setHidden(!visible.empty() || mode == ViewMode::full);
-    if (all.empty())
-        empty->setText(QStringLiteral("No photos or videos in this folder"));
-    else if (visible.empty())
-        empty->setText(QStringLiteral("Nothing tagged with those colours"));
-    layoutOverlays();
-    if (mode == ViewMode::full) showIndex(current);
-    updateStatus();
-}
-
 void BrowserViewController::rescan() {
-    if (!folder) return;
-    listInBackground(utilityPool(), this, loadToken, *folder, &BrowserViewController::finishRescan);
+    if (!state->folder()) return;
+    listInBackground(utilityPool(), this, loadToken, *state->folder(), &BrowserViewController::finishRescan);
 }
 
 void BrowserViewController::finishRescan(int token, std::vector<PhotoRef> items, const QString& folderPath) {
     if (token != loadToken) return;
     std::unordered_map<QString, PhotoRef> byPath;
-    for (const auto& item : all) byPath.emplace(item->path, item);  // the first one wins
+    for (const auto& item : state->all()) byPath.emplace(item->path, item);  // the first one wins
     std::unordered_set<QString> listed;
     for (const auto& item : items) listed.insert(item->path);
     std::unordered_set<QString> known;
@@ -174,25 +126,23 @@ void BrowserViewController::finishRescan(int token, std::vector<PhotoRef> items,
             added.push_back(item);
         }
     }
-    all = std::move(next);
-    refreshList(true);
+    state->setAll(std::move(next), BrowserState::Keep::currentPhoto);
     if (!added.empty()) startMetadata(added, folderPath, false);
 }
 
 void BrowserViewController::sortChanged() {
     static const SortKey keys[] = {SortKey::name, SortKey::capture, SortKey::modified};
     const int segment = sortControl->selectedSegment();
-    sortKey = segment >= 0 && segment < 3 ? keys[segment] : SortKey::name;
-    Prefs::shared().setSortKey(sortKey);
-    refreshList(true);
+    const SortKey key = segment >= 0 && segment < 3 ? keys[segment] : SortKey::name;
+    Prefs::shared().setSortKey(key);
+    state->setSort(key, state->ascending());
     scrollToCurrent();
 }
 
 void BrowserViewController::flipSort() {
-    ascending = !ascending;
+    const bool ascending = !state->ascending();
     Prefs::shared().setSortAscending(ascending);
-    dirButton->setLabel(directionLabel(ascending));
-    refreshList(true);
+    state->setSort(state->sortKey(), ascending);
     scrollToCurrent();
 }
 
@@ -209,7 +159,7 @@ void BrowserViewController::chooseFolder() {
     panel->setFileMode(QFileDialog::Directory);
     panel->setOption(QFileDialog::ShowDirsOnly);
     panel->setLabelText(QFileDialog::Accept, QStringLiteral("Open"));
-    if (folder) panel->setDirectory(*folder);
+    if (state->folder()) panel->setDirectory(*state->folder());
     QPointer<BrowserViewController> self(this);
     connect(panel, &QFileDialog::accepted, this, [self, panel] {
         const QStringList chosen = panel->selectedFiles();
@@ -220,13 +170,13 @@ void BrowserViewController::chooseFolder() {
 
 void BrowserViewController::renamePreview() {
     std::vector<int> first;
-    for (int i = 0; i < std::min<int>(int(visible.size()), 6); ++i) first.push_back(i);
-    setSelectedIndices(first);
+    for (int i = 0; i < std::min<int>(int(state->visible().size()), 6); ++i) first.push_back(i);
+    state->setSelection(first);
     BrowserSeams::openRenamePreview(*this);
 }
 
 void BrowserViewController::menuOpen() {
-    if (validIndex(current)) setMode(ViewMode::full);
+    if (state->currentPhoto()) setMode(ViewMode::full);
 }
 
 void BrowserViewController::startMetadata(const std::vector<PhotoRef>& items, const QString& folderPath,
@@ -255,18 +205,16 @@ void BrowserViewController::metadataArrived(const std::vector<std::pair<PhotoRef
 }
 
 void BrowserViewController::refreshAfterMetadata() {
-    if (interacted || mode == ViewMode::full) {
-        if (sortKey == SortKey::capture || !filter.empty()) {
-            refreshList(true);
-        } else {
-            refreshVisibleTags();
-            updateChips();
-        }
+    if (interacted || state->mode() == ViewMode::full) {
+        // Capture times reorder the list and tags can change what the filter shows;
+        // otherwise only the tag colours change.
+        if (state->sortKey() == SortKey::capture || !state->filter().empty())
+            state->relist(BrowserState::Keep::currentPhoto);
+        else
+            state->notePhotosEdited();
         return;
     }
     // An untouched grid stays on the first photo of the new order.
-    current = 0;
-    setSelectedIndices({});
-    refreshList(false);
-    if (!visible.empty()) scrollGridToTop();
+    state->relist(BrowserState::Keep::nothing);
+    if (!state->visible().empty()) scrollGridToTop();
 }

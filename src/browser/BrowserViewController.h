@@ -1,8 +1,7 @@
 #pragma once
-#include "browser/ViewMode.h"
+#include "browser/BrowserState.h"
 #include "library/MetadataLoader.h"
 #include "library/PhotoItem.h"
-#include "library/Sorter.h"
 #include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -34,20 +33,20 @@ class ThinSplitView;
 class ToastView;
 
 // One browser: the content of a browser window or of one of its tabs. It lists a folder
-// off the main thread, fills in metadata as it arrives, keeps `visible` filtered and
-// sorted with the current photo and the selection surviving, and follows the folder on
-// disk. It is also its own root widget.
+// off the main thread, fills in metadata as it arrives, and follows the folder on disk;
+// what it shows lives in `state`, whose announcements the views follow. It is also its
+// own root widget.
 //
 // The class is spread over several source files, one per concern:
-//   BrowserViewController.cpp        state, loading, rescans, sorting      (shell)
-//   BrowserViewControllerLayout.cpp  bars, status line, fitting, toggles   (shell)
-//   BrowserViewControllerGrid.cpp    grid, filmstrip and full view wiring  (grid)
-//   BrowserViewControllerKeys.cpp    keys, wheel, navigation, view modes   (grid)
-//   BrowserViewControllerTags.cpp    colour tags and the tag filter        (grid)
-// The grid, keys and tags files start as plain seams that the grid work fills in.
+//   BrowserViewController.cpp        loading, rescans, metadata, sorting
+//   BrowserViewControllerLayout.cpp  bars, status line, fitting, toggles
+//   BrowserViewControllerViews.cpp   the views following the state's announcements
+//   BrowserViewControllerGrid.cpp    grid, filmstrip and full view wiring
+//   BrowserViewControllerKeys.cpp    keys, wheel, navigation, view modes
+//   BrowserViewControllerTags.cpp    colour tags and the tag filter
 //
-// Everything here runs on the main thread. Every index that comes from a view or a
-// stored field is checked against `visible` before use.
+// Everything here runs on the main thread. Every index that comes from a view is checked
+// against the visible photos before use.
 class BrowserViewController : public QWidget {
     Q_OBJECT
 public:
@@ -56,27 +55,20 @@ public:
     ~BrowserViewController() override;
 
     // ---- State -------------------------------------------------------------------
-    std::optional<QString> folder;       // the folder shown; set by load
-    std::vector<PhotoRef> all;           // every listed photo, in listing order
-    std::vector<PhotoRef> visible;       // `all` filtered and sorted: visible indices
-    std::set<int> filter;                // tag numbers shown, 0 = untagged; empty = all
-    SortKey sortKey;                     // "sortKey" setting, capture when absent
-    bool ascending;                      // "sortAscending" setting
-    int current = 0;                     // visible index of the current photo
-    std::optional<std::vector<PhotoRef>> fullItems;  // full view limited to these
+    // The folder, the photos shown, the filter, the sort, the current photo, the
+    // selection and the mode: changed through its setters only, each announced.
+    BrowserState* const state;
     QPointer<QDialog> renameSheet;       // the open rename sheet
     QList<QWidget*> gridOptional;        // grid-bar items hidden first for room
     QList<QWidget*> fullOptional;        // full-bar items hidden first for room
-    std::vector<int> filmIndices;        // visible indices shown by the filmstrip
     double wheelTotal = 0;               // precise scroll gathered in this gesture
     bool wheelStepped = false;           // this wheel gesture has stepped
     double lastWheel = -std::numeric_limits<double>::infinity();  // seconds since epoch
-    ViewMode mode = ViewMode::grid;
     ViewMode startMode;                  // asked for at creation; grid after first load
     bool started = false;                // the view has appeared once
     int loadToken = 0;                   // generation of folder loads
     QTimer* refreshWork = nullptr;       // the pending refresh after metadata batches
-    FolderWatcher* watcher = nullptr;    // follows `folder`
+    FolderWatcher* watcher = nullptr;    // follows the folder
     QObject* keyMonitor = nullptr;       // application event filter for key presses
     bool syncingFilm = false;            // the program is changing the filmstrip selection
     struct Decode { double ms; QString what; };
@@ -126,12 +118,11 @@ public:
     void load(const QString& url);
     void chooseFolder();
     void finishLoad(int token, std::vector<PhotoRef> items, const QString& folder);
-    void refreshList(bool keepCurrent);
     void metadataArrived(const std::vector<std::pair<PhotoRef, Meta>>& batch, bool done);
     void refreshAfterMetadata();            // the work of `refreshWork`
     void rescan();
     void finishRescan(int token, std::vector<PhotoRef> items, const QString& folder);
-    void sortChanged();
+    void sortChanged();                     // the sort control's choice
     void flipSort();
     void prefsChanged();
     void renamePreview();
@@ -139,7 +130,17 @@ public:
     static QString titleFor(const std::optional<QString>& folder);
     // The sort direction button's label: "↑  Ascending" or "↓  Descending".
     static QString directionLabel(bool ascending);
-    bool validIndex(int i) const { return i >= 0 && i < int(visible.size()); }
+
+    // ---- Views following the state (BrowserViewControllerViews.cpp) ---------------
+    // Each runs when the state announces a change, and changes nothing in it.
+    void followPhotos();                  // grid, filmstrip, chips, empty-folder text
+    void followCurrent();                 // the photo in the full view and its bar
+    void followSelection();               // the grid's selection
+    void followMode();                    // bars, stages, focus and title of the mode
+    void followEdits();                   // tag strips, chips, pill and tag keys
+    void followSort();                    // the sort control and direction button
+    void showCurrent();                   // the full view shows the current photo
+    void reloadFilm();                    // the filmstrip shows the state's film
 
     // ---- Layout, bars and status line (BrowserViewControllerLayout.cpp) -----------
     void updateStatus();
@@ -157,10 +158,6 @@ public:
     // ---- Grid, filmstrip and full view (BrowserViewControllerGrid.cpp) ------------
     void buildGrid();                     // makes `grid` inside `gridScroll`
     void buildFull();                     // makes `full` inside `fullStage`
-    std::vector<int> selectedIndices() const;  // the grid's selection, visible indices
-    // Sets the grid's selection; made by the program, so not reported as the user's.
-    void setSelectedIndices(const std::vector<int>& indices);
-    void reloadGrid();                    // reload the data and clear the range anchor
     void scrollGridToTop();
     void gridResized();
     void updateSizeRange();
@@ -195,8 +192,6 @@ public:
     void selectRun(int to, bool adding);
     void moveInGrid(int keyCode, bool extend);
     void selectAllVisible();
-    std::vector<int> fullIndices() const;
-    void refreshFilm();
     void showIndex(int index);            // the full view shows this photo
     void step(int offset);
     void scrollToCurrent();
@@ -229,6 +224,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Connects the views to the state's announcements, the status line last.
+    void followState();
     void build();
     void buildGridBar();
     void buildFullBar();

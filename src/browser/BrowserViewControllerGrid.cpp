@@ -62,14 +62,15 @@ public:
     std::optional<int> photoIndex(const GridCollectionView* view, int n) const {
         int i = n;
         if (isFilm(view)) {
-            if (n < 0 || n >= int(b->filmIndices.size())) return std::nullopt;
-            i = b->filmIndices[size_t(n)];
+            const std::vector<int>& film = b->state->film();
+            if (n < 0 || n >= int(film.size())) return std::nullopt;
+            i = film[size_t(n)];
         }
-        return b->validIndex(i) ? std::optional<int>(i) : std::nullopt;
+        return b->state->validIndex(i) ? std::optional<int>(i) : std::nullopt;
     }
 
     int numberOfItems(GridCollectionView* view) override {
-        return isFilm(view) ? int(b->filmIndices.size()) : int(b->visible.size());
+        return isFilm(view) ? int(b->state->film().size()) : int(b->state->visible().size());
     }
 
     QSize sizeForItems(GridCollectionView* view) override {
@@ -77,8 +78,9 @@ public:
     }
 
     std::shared_ptr<GridCell> cellForItem(GridCollectionView* view, int item) override {
-        if (b->visible.empty()) return nullptr;
-        const PhotoRef photo = b->visible[size_t(photoIndex(view, item).value_or(0))];
+        const std::vector<PhotoRef>& visible = b->state->visible();
+        if (visible.empty()) return nullptr;
+        const PhotoRef photo = visible[size_t(photoIndex(view, item).value_or(0))];
         std::shared_ptr<GridCell> cell;
         if (isFilm(view)) {
             auto film = std::static_pointer_cast<FilmCell>(view->makeItem(FilmCell::id, item));
@@ -116,7 +118,7 @@ public:
         for (int n : items) {
             const auto i = photoIndex(view, n);
             if (!i) continue;
-            const PhotoRef& photo = b->visible[size_t(*i)];
+            const PhotoRef& photo = b->state->visible()[size_t(*i)];
             if (!ImagePipeline::shared().cachedThumbnail(*photo).isNull()) continue;
             prefetchTickets[{view, n}] = requests.request(photo, QueuePriority::low, nullptr);
         }
@@ -136,11 +138,11 @@ public:
         const int highest = *std::max_element(added.begin(), added.end());
         if (!isFilm(view)) {
             b->interacted = true;
+            b->state->setSelection(view->selectedItems());
             // Several at once (a rubber band, Select All): the highest becomes current.
-            if (b->validIndex(highest)) b->current = highest;
+            if (b->state->validIndex(highest)) b->state->setCurrent(highest);
             const bool shift = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
             if (added.size() == 1 && !shift) view->anchor = added.front();
-            b->updateStatus();
             return;
         }
         if (b->syncingFilm) return;
@@ -148,12 +150,12 @@ public:
     }
 
     void didDeselectItems(GridCollectionView* view, const std::vector<int>&) override {
-        if (!isFilm(view)) b->updateStatus();
+        if (!isFilm(view)) b->state->setSelection(view->selectedItems());
     }
 
     std::optional<QUrl> dragURL(GridCollectionView* view, int item) override {
-        if (isFilm(view) || item < 0 || item >= int(b->visible.size())) return std::nullopt;
-        return b->visible[size_t(item)]->url();
+        if (isFilm(view) || !b->state->validIndex(item)) return std::nullopt;
+        return b->state->visible()[size_t(item)]->url();
     }
 };
 
@@ -205,20 +207,17 @@ void BrowserViewController::buildGrid() {
     grid->setDragEnabled(true);
     grid->registerCell(ThumbCell::id, [] { return std::make_shared<ThumbCell>(); });
     grid->setDataSource(new BrowserGridSource(this));
-    QPointer<BrowserViewController> self(this);
-    grid->onDoubleClick = [self](int i) {
-        if (!self || !self->validIndex(i)) return;
-        self->current = i;
-        self->setMode(ViewMode::full);
+    // The grid is this browser's child: its callbacks never outlive the browser.
+    grid->onDoubleClick = [this](int i) {
+        if (!state->validIndex(i)) return;
+        state->setCurrent(i);
+        setMode(ViewMode::full);
     };
-    grid->onShiftClick = [self](int i, bool adding) {
-        if (self) self->selectRun(i, adding);
-    };
-    grid->onRightClick = [self](int i) {
-        if (!self) return;
-        if (!self->grid->isSelected(i)) self->setSelectedIndices({i});
-        if (self->validIndex(i)) self->current = i;
-        self->updateStatus();
+    grid->onShiftClick = [this](int i, bool adding) { selectRun(i, adding); };
+    grid->onRightClick = [this](int i) {
+        // A right-click inside the selection keeps it for the menu.
+        if (!state->isSelected(i)) state->setSelection({i});
+        if (state->validIndex(i)) state->setCurrent(i);
     };
 }
 
@@ -229,32 +228,18 @@ void BrowserViewController::buildFull() {
     holder->setContentsMargins(0, 0, 0, 0);
     holder->addWidget(full);
     full->filmstrip->setDataSource(sourceOf(*this));
-    QPointer<BrowserViewController> self(this);
-    full->scroll->onWheel = [self](QWheelEvent* event) { return self && self->wheel(event); };
-    full->onBack = [self] {
-        if (self) self->setMode(ViewMode::grid);
+    // The full view is this browser's child: its callbacks never outlive the browser.
+    full->scroll->onWheel = [this](QWheelEvent* event) { return wheel(event); };
+    full->onBack = [this] { setMode(ViewMode::grid); };
+    full->onDecoded = [this](double ms, const QString& what) {
+        lastDecode = Decode{ms, what};
+        updateStatus();
     };
-    full->onZoomChanged = [self] {
-        if (self) self->updateFullBar();
+    full->info->onTag = [this](int tag) { applyTag(tag); };
+    full->info->onZoom = [this](std::optional<int> index) {
+        full->setZoom({!index, index.value_or(full->zoom().index), std::nullopt});  // none is Fill
     };
-    full->onDecoded = [self](double ms, const QString& what) {
-        if (!self) return;
-        self->lastDecode = Decode{ms, what};
-        self->updateStatus();
-    };
-    full->info->onTag = [self](int tag) {
-        if (self) self->applyTag(tag);
-    };
-    full->info->onZoom = [self](std::optional<int> index) {
-        if (!self) return;
-        self->full->customPercent.reset();
-        self->full->fit = !index.has_value();
-        if (index) self->full->zoomIndex = *index;
-        self->full->applyZoom();
-    };
-    full->info->onEditColours = [self] {
-        if (self) self->editColours();
-    };
+    full->info->onEditColours = [this] { editColours(); };
     applyPanels();
 }
 
@@ -266,22 +251,6 @@ void BrowserViewController::applyPanels() {
     if (!full) return;
     full->setFilmHeight(Prefs::shared().showFilmstrip() ? 96 : 0);
     full->setInfoWidth(Prefs::shared().showInfo() ? 282 : 0);
-}
-
-std::vector<int> BrowserViewController::selectedIndices() const {
-    std::vector<int> out;
-    for (int i : grid->selectedItems())
-        if (validIndex(i)) out.push_back(i);
-    return out;
-}
-
-void BrowserViewController::setSelectedIndices(const std::vector<int>& indices) {
-    grid->setSelectedItems(indices);
-}
-
-void BrowserViewController::reloadGrid() {
-    grid->reloadData();
-    grid->anchor.reset();
 }
 
 void BrowserViewController::scrollGridToTop() { grid->scrollToTop(); }
@@ -333,7 +302,7 @@ void BrowserViewController::nudgeThumbs(bool bigger) {
         sizeSlider->setValue(int(std::lround(t)));
     }
     sizeChanged();
-    if (validIndex(current)) grid->scrollToItem(current, GridCollectionView::ScrollPosition::nearestVerticalEdge);
+    scrollToCurrent();
 }
 
 void BrowserViewController::sizeChanged() {
@@ -344,20 +313,20 @@ void BrowserViewController::sizeChanged() {
 
 void BrowserViewController::prefetch(int around) {
     const int maxPixel = full->previewPixels();
+    const std::vector<int>& film = state->film();
     QSet<QString> keep;
-    const auto at = std::find(filmIndices.begin(), filmIndices.end(), around);
-    const int p = at == filmIndices.end() ? 0 : int(at - filmIndices.begin());
+    const int p = state->filmPosition(around).value_or(0);
     for (int d : {+1, +2, +3, -1, +4, -2}) {
         const int position = p + d;
-        if (position < 0 || position >= int(filmIndices.size())) continue;
-        const int i = filmIndices[size_t(position)];
-        if (!validIndex(i)) continue;
-        const PhotoRef& photo = visible[size_t(i)];
+        if (position < 0 || position >= int(film.size())) continue;
+        const int i = film[size_t(position)];
+        if (!state->validIndex(i)) continue;
+        const PhotoRef& photo = state->visible()[size_t(i)];
         keep.insert(photo->path);
         if (photo->kind == MediaKind::gif || photo->kind == MediaKind::video) continue;
         ImagePipeline::shared().preview(photo, maxPixel, d == +1 ? QueuePriority::high : QueuePriority::low, nullptr);
     }
-    if (validIndex(around)) keep.insert(visible[size_t(around)]->path);
+    if (state->validIndex(around)) keep.insert(state->visible()[size_t(around)]->path);
     ImagePipeline::shared().cancelPreviews(keep);
 }
 
@@ -369,7 +338,7 @@ void BrowserViewController::refreshFullViewColours() {
 
 // The full-view bar is built before the full view itself.
 QString BrowserViewController::fullZoomText() const { return full ? full->zoomText() : QStringLiteral("Fill"); }
-bool BrowserViewController::fullFits() const { return !full || full->fit; }
+bool BrowserViewController::fullFits() const { return !full || full->zoom().fit; }
 QRectF BrowserViewController::gridFrame() const { return QRectF(grid->geometry()); }
 
 QRectF BrowserViewController::gridClipBounds() const {

@@ -55,7 +55,7 @@ std::function<void()> BrowserViewController::keyAction(const QKeyEvent* event) {
     const int key = event->key();
     const QString chars = event->text().toLower();
     const bool command = mods & Qt::ControlModifier;  // the platform's Command
-    const bool isFull = mode == ViewMode::full;
+    const bool isFull = state->mode() == ViewMode::full;
 
     if (command && key == Qt::Key_A && isFull) return [this] { selectAllVisible(); };
     // Delete (with or without Ctrl) moves to the Bin and "e" hands photos to the editing
@@ -84,9 +84,9 @@ std::function<void()> BrowserViewController::keyAction(const QKeyEvent* event) {
     if (chars == QLatin1String("-") || chars == QLatin1String("_")) return [this] { nudgeThumbs(false); };
     if (isReturn(key) || key == Qt::Key_Space)
         return [this] {
-            if (validIndex(current)) setMode(ViewMode::full);
+            if (state->currentPhoto()) setMode(ViewMode::full);
         };
-    if (chars == QLatin1String("z")) return [this] { openFull(current, true); };
+    if (chars == QLatin1String("z")) return [this] { openFull(state->current(), true); };
     if (isArrow(key)) {
         const bool extend = mods & Qt::ShiftModifier;
         return [this, key, extend] { moveInGrid(key, extend); };
@@ -106,7 +106,7 @@ bool BrowserViewController::handleKey(QKeyEvent* event) {
 bool BrowserViewController::claimsKey(const QKeyEvent* event) { return bool(keyAction(event)); }
 
 bool BrowserViewController::wheel(QWheelEvent* event) {
-    if (mode == ViewMode::grid || QApplication::activeModalWidget()) return false;
+    if (state->mode() == ViewMode::grid || QApplication::activeModalWidget()) return false;
     const bool precise = !event->pixelDelta().isNull();
     const QPoint raw = precise ? event->pixelDelta() : event->angleDelta();
     const double delta = std::abs(raw.x()) > std::abs(raw.y()) ? raw.x() : raw.y();
@@ -147,205 +147,75 @@ bool BrowserViewController::wheel(QWheelEvent* event) {
     return true;
 }
 
-void BrowserViewController::setMode(ViewMode m) {
-    mode = m;
-    const bool isGrid = m == ViewMode::grid;
-    // The full view is laid over the split view, which keeps its place in the layout.
-    gridBar->setVisible(isGrid);
-    fullStage->setVisible(!isGrid);
-    fullBar->setVisible(!isGrid);
-    filterBar->setFixedHeight(isGrid ? 40 : 0);
-    if (!isGrid) {
-        fullStage->raise();
-        empty->hide();
-        const std::vector<int> selected = selectedIndices();
-        if (selected.size() >= 2) {
-            std::vector<PhotoRef> items;
-            for (int i : selected) items.push_back(visible[size_t(i)]);
-            fullItems = std::move(items);
-            if (std::find(selected.begin(), selected.end(), current) == selected.end()) current = selected.front();
-        } else {
-            fullItems.reset();
-        }
-        refreshFilm();
-        showIndex(current);
-        full->setFocus(Qt::OtherFocusReason);
-        layoutOverlays();
-        updateStatus();
-        return;
-    }
-    full->player->clear();
-    full->gifView->clear();
-    full->display(nullptr);
-    fullItems.reset();
-    filmIndices.resize(visible.size());
-    std::iota(filmIndices.begin(), filmIndices.end(), 0);
-    if (onTitleChanged) onTitleChanged(titleFor(folder));
-    empty->setVisible(visible.empty());
-    layoutOverlays();
-    if (validIndex(current)) {
-        if (!grid->isSelected(current)) setSelectedIndices({current});
-        grid->scrollToItem(current, GridCollectionView::ScrollPosition::nearestVerticalEdge);
-    }
-    updateSizeRange();
-    grid->invalidateLayout();
-    grid->setFocus(Qt::OtherFocusReason);
-    updateStatus();
-}
+void BrowserViewController::setMode(ViewMode m) { state->setMode(m); }
 
 void BrowserViewController::openFull(int index, bool fit) {
-    if (!validIndex(index)) return;
-    current = index;
-    if (fit && !full->fit) {
-        full->customPercent.reset();
-        full->fit = true;
-        full->applyZoom();
-    }
+    if (!state->validIndex(index)) return;
+    state->setCurrent(index);
+    if (fit && !full->zoom().fit) full->setZoom({true, full->zoom().index, std::nullopt});
     setMode(ViewMode::full);
 }
 
 void BrowserViewController::selectRun(int to, bool adding) {
-    if (!validIndex(to)) return;
-    const int start = grid->anchor && validIndex(*grid->anchor) ? *grid->anchor
-                      : validIndex(current)                      ? current
-                                                                 : to;
-    std::vector<int> selection = adding ? selectedIndices() : std::vector<int>{};
-    for (int i = std::min(start, to); i <= std::max(start, to); ++i) selection.push_back(i);
-    setSelectedIndices(selection);
+    if (!state->validIndex(to)) return;
+    const int current = state->current();
+    const int start = grid->anchor && state->validIndex(*grid->anchor) ? *grid->anchor
+                      : state->validIndex(current)                     ? current
+                                                                       : to;
+    state->selectRange(start, to, adding);
     grid->anchor = start;
-    current = to;
+    state->setCurrent(to);
     interacted = true;
-    updateStatus();
 }
 
 void BrowserViewController::moveInGrid(int keyCode, bool extend) {
-    if (visible.empty()) return;
+    if (state->visible().empty()) return;
     const int columns = gridColumns();
     const int offset = keyCode == Qt::Key_Left ? -1 : keyCode == Qt::Key_Right ? 1 : keyCode == Qt::Key_Down ? columns : -columns;
-    const int start = validIndex(current) ? current : 0;
+    const int start = state->validIndex(state->current()) ? state->current() : 0;
     const int target = start + offset;
-    if (!validIndex(target)) {
+    if (!state->validIndex(target)) {
         QApplication::beep();
         return;
     }
-    if (extend) {
-        const int anchor = grid->anchor && validIndex(*grid->anchor) ? *grid->anchor : start;
-        grid->anchor = anchor;
-        std::vector<int> run;
-        for (int i = std::min(anchor, target); i <= std::max(anchor, target); ++i) run.push_back(i);
-        setSelectedIndices(run);
-    } else {
-        setSelectedIndices({target});
-        grid->anchor = target;
-    }
-    current = target;
-    grid->scrollToItem(current, GridCollectionView::ScrollPosition::nearestVerticalEdge);
-    updateStatus();
+    // Shift extends the run from the anchor; a plain arrow starts a new one at the target.
+    int anchor = target;
+    if (extend) anchor = grid->anchor && state->validIndex(*grid->anchor) ? *grid->anchor : start;
+    grid->anchor = anchor;
+    state->selectRange(anchor, target, false);
+    state->setCurrent(target);
+    scrollToCurrent();
 }
 
 void BrowserViewController::selectAllVisible() {
-    std::vector<int> everything(visible.size());
+    const int count = int(state->visible().size());
+    std::vector<int> everything(static_cast<size_t>(count));
     std::iota(everything.begin(), everything.end(), 0);
-    setSelectedIndices(everything);
-    updateStatus();
-    toast->showMessage(QStringLiteral("Selected all ") + QString::number(visible.size()));
+    state->setSelection(std::move(everything));
+    toast->showMessage(QStringLiteral("Selected all ") + QString::number(count));
     layoutOverlays();
 }
 
-std::vector<int> BrowserViewController::fullIndices() const {
-    std::vector<int> indices;
-    if (!fullItems) {
-        indices.resize(visible.size());
-        std::iota(indices.begin(), indices.end(), 0);
-        return indices;
-    }
-    std::unordered_map<QString, int> byPath;
-    for (int i = 0; i < int(visible.size()); ++i) byPath.emplace(visible[size_t(i)]->path, i);
-    for (const auto& item : *fullItems) {
-        auto it = byPath.find(item->path);
-        if (it != byPath.end()) indices.push_back(it->second);
-    }
-    return indices;
-}
-
-void BrowserViewController::refreshFilm() {
-    if (mode == ViewMode::full) {
-        filmIndices = fullIndices();
-    } else {
-        filmIndices.resize(visible.size());
-        std::iota(filmIndices.begin(), filmIndices.end(), 0);
-    }
-    if (mode == ViewMode::full && fullItems) {
-        if (filmIndices.empty()) {
-            fullItems.reset();
-            filmIndices.resize(visible.size());
-            std::iota(filmIndices.begin(), filmIndices.end(), 0);
-        } else if (std::find(filmIndices.begin(), filmIndices.end(), current) == filmIndices.end()) {
-            auto next = std::find_if(filmIndices.begin(), filmIndices.end(), [this](int i) { return i > current; });
-            current = next != filmIndices.end() ? *next : filmIndices.back();
-        }
-    }
-    syncingFilm = true;
-    full->filmstrip->reloadData();
-    const auto at = std::find(filmIndices.begin(), filmIndices.end(), current);
-    if (at != filmIndices.end()) full->filmstrip->setSelectedItems({int(at - filmIndices.begin())});
-    syncingFilm = false;
-}
-
-void BrowserViewController::showIndex(int index) {
-    if (!validIndex(index)) {
-        full->display(nullptr);
-        updateStatus();
-        return;
-    }
-    current = index;
-    full->display(visible[size_t(index)]);
-    if (onTitleChanged) onTitleChanged(visible[size_t(index)]->name);
-    const auto at = std::find(filmIndices.begin(), filmIndices.end(), index);
-    if (at != filmIndices.end()) {
-        syncingFilm = true;
-        const int position = int(at - filmIndices.begin());
-        full->filmstrip->setSelectedItems({position});
-        full->filmstrip->scrollToItem(position, GridCollectionView::ScrollPosition::centeredHorizontally);
-        syncingFilm = false;
-    }
-    prefetch(index);
-    updateFullBar();
-    updateStatus();
-}
+void BrowserViewController::showIndex(int index) { state->setCurrent(index); }
 
 void BrowserViewController::step(int offset) {
-    if (filmIndices.empty()) return;
-    const auto at = std::find(filmIndices.begin(), filmIndices.end(), current);
-    const int p = at == filmIndices.end() ? 0 : int(at - filmIndices.begin());
-    const int next = std::clamp(p + offset, 0, int(filmIndices.size()) - 1);
-    if (filmIndices[size_t(next)] != current) showIndex(filmIndices[size_t(next)]);
+    const std::vector<int>& film = state->film();
+    if (film.empty()) return;
+    const int p = state->filmPosition(state->current()).value_or(0);
+    showIndex(film[size_t(std::clamp(p + offset, 0, int(film.size()) - 1))]);
 }
 
 void BrowserViewController::scrollToCurrent() {
-    if (validIndex(current)) grid->scrollToItem(current, GridCollectionView::ScrollPosition::nearestVerticalEdge);
+    if (state->currentPhoto())
+        grid->scrollToItem(state->current(), GridCollectionView::ScrollPosition::nearestVerticalEdge);
 }
 
 void BrowserViewController::backToGrid() { setMode(ViewMode::grid); }
 void BrowserViewController::prevPhoto() { step(-1); }
 void BrowserViewController::nextPhoto() { step(+1); }
 
-void BrowserViewController::zoomIn() {
-    full->customPercent.reset();
-    full->zoomIndex = std::clamp(full->zoomIndex + 1, 0, int(FullView::zooms.size()) - 1);
-    full->fit = false;
-    full->applyZoom();
-}
+// One level of the zoom table up or down; past either end the zoom stays, out of Fill.
+void BrowserViewController::zoomIn() { full->setZoom({false, full->zoom().index + 1, std::nullopt}); }
+void BrowserViewController::zoomOut() { full->setZoom({false, full->zoom().index - 1, std::nullopt}); }
 
-void BrowserViewController::zoomOut() {
-    full->customPercent.reset();
-    full->zoomIndex = std::clamp(full->zoomIndex - 1, 0, int(FullView::zooms.size()) - 1);
-    full->fit = false;
-    full->applyZoom();
-}
-
-void BrowserViewController::toggleFit() {
-    full->customPercent.reset();
-    full->fit = !full->fit;
-    full->applyZoom();
-}
+void BrowserViewController::toggleFit() { full->setZoom({!full->zoom().fit, full->zoom().index, std::nullopt}); }

@@ -181,10 +181,10 @@ void BrowserViewController::buildGridBar() {
 
     sortControl = new SegmentedControl(
         {QStringLiteral("Name"), QStringLiteral("Capture time"), QStringLiteral("Modified")});
-    sortControl->setSelectedSegment(int(sortKey));
+    sortControl->setSelectedSegment(int(state->sortKey()));
     sortControl->setAccessibleName(QStringLiteral("Sort by"));
     connect(sortControl, &SegmentedControl::activated, this, [this] { sortChanged(); });
-    dirButton = button(directionLabel(ascending), FlatButton::Style::normal, this, [this] { flipSort(); });
+    dirButton = button(directionLabel(state->ascending()), FlatButton::Style::normal, this, [this] { flipSort(); });
 
     for (int tag = 1; tag <= 9; ++tag) {
         auto* chip = button(QStringLiteral("0"), FlatButton::Style::chip, this,
@@ -336,10 +336,7 @@ void BrowserViewController::viewDidAppear() {
     keyMonitor = new KeyMonitor(this);
     connect(&Prefs::shared(), &Prefs::changed, this, [this] { prefsChanged(); });
     setMode(ViewMode::grid);
-    if (folder)
-        load(*folder);
-    else
-        updateStatus();
+    if (state->folder()) load(*state->folder());
     if (CommandLine::has(QStringLiteral("--debug-layout"))) {
         QPointer<BrowserViewController> self(this);
         QTimer::singleShot(6000, this, [self] {
@@ -405,28 +402,29 @@ void BrowserViewController::fit(QWidget* bar, const QList<QWidget*>& optional) {
 }
 
 void BrowserViewController::updateStatus() {
+    const PhotoRef photo = state->currentPhoto();
+    const auto& visible = state->visible();
     QString path;
-    if (validIndex(current))
-        path = visible[size_t(current)]->path;
-    else if (folder)
-        path = *folder;
+    if (photo)
+        path = photo->path;
+    else if (state->folder())
+        path = *state->folder();
     path = abbreviateHome(path);
     const QString dot3 = QStringLiteral("   ·   ");
-    if (mode == ViewMode::grid) {
-        statusLeft->setText(QStringLiteral("Selected %1 of %2").arg(selectedIndices().size()).arg(visible.size()) +
-                            dot3 + QString::number(all.size()) + QStringLiteral(" in folder") + dot3 + path);
+    if (state->mode() == ViewMode::grid) {
+        statusLeft->setText(QStringLiteral("Selected %1 of %2").arg(state->selection().size()).arg(visible.size()) +
+                            dot3 + QString::number(state->all().size()) + QStringLiteral(" in folder") + dot3 + path);
         statusRight->setText(QStringLiteral(
             "Double-click, Space or ↵ to open  ·  E edit  ·  + − thumbnail size  ·  1–9 tag"));
         return;
     }
-    QString position = QStringLiteral("%1 of %2").arg(current + 1).arg(visible.size());
-    if (fullItems) {
-        const auto at = std::find(filmIndices.begin(), filmIndices.end(), current);
-        const int n = at == filmIndices.end() ? 1 : int(at - filmIndices.begin()) + 1;
-        position = QStringLiteral("%1 of %2 selected").arg(n).arg(filmIndices.size());
+    QString position = QStringLiteral("%1 of %2").arg(state->current() + 1).arg(visible.size());
+    if (state->fullItems()) {
+        const int n = state->filmPosition(state->current()).value_or(0) + 1;
+        position = QStringLiteral("%1 of %2 selected").arg(n).arg(state->film().size());
     }
     QString left;
-    if (validIndex(current)) left = visible[size_t(current)]->name + dot3 + position + dot3 + fullZoomText();
+    if (photo) left = photo->name + dot3 + position + dot3 + fullZoomText();
     if (Prefs::shared().showTimings() && lastDecode)
         left += dot3 + lastDecode->what + QLatin1Char(' ') + QString::number(lastDecode->ms, 'f', 0) +
                 QStringLiteral(" ms");
@@ -436,11 +434,11 @@ void BrowserViewController::updateStatus() {
 }
 
 void BrowserViewController::updateFullBar() {
-    const int tag = validIndex(current) ? visible[size_t(current)]->tag : -1;
+    const PhotoRef photo = state->currentPhoto();
+    const int tag = photo ? photo->tag : -1;
     for (FlatButton* key : tagKeys) key->setOn(key->tag() == tag);
     zoomLabel->setText(fullZoomText());
     fitButton->setOn(fullFits());
-    if (mode == ViewMode::full) updateStatus();
 }
 
 void BrowserViewController::toggleFilmstrip() {

@@ -27,12 +27,11 @@ std::optional<QColor> tagColour(int tag) {
 }  // namespace
 
 void BrowserViewController::applyTag(int n) {
-    std::vector<int> targets;
-    if (mode == ViewMode::grid) targets = selectedIndices();
-    if (targets.empty() && validIndex(current)) targets.push_back(current);
+    const std::vector<int> targets = state->tagTargets();
     if (targets.empty()) return;
+    const auto& visible = state->visible();
 
-    if (folder && Cards::isOnCard(*folder)) {
+    if (state->folder() && Cards::isOnCard(*state->folder())) {
         toast->showMessage(cardRefusal);
         layoutOverlays();
         return;
@@ -45,7 +44,7 @@ void BrowserViewController::applyTag(int n) {
 
     // A RAW and its JPEG share one sidecar, so both halves carry the tag at once.
     std::map<QString, std::vector<PhotoRef>> bySidecar;
-    for (const auto& item : all) bySidecar[XMPStore::sidecarPath(item->path)].push_back(item);
+    for (const auto& item : state->all()) bySidecar[XMPStore::sidecarPath(item->path)].push_back(item);
 
     std::set<QString> written;
     for (int i : targets) {
@@ -63,27 +62,24 @@ void BrowserViewController::applyTag(int n) {
         });
     }
 
-    if (!filter.empty()) {
-        refreshList(true);
-        return;
-    }
-    refreshVisibleTags();
-    updateChips();
-    if (full) full->refreshTag();
-    updateFullBar();
+    // Photos that no longer match the filter leave the view; otherwise only colours change.
+    if (!state->filter().empty())
+        state->relist(BrowserState::Keep::currentPhoto);
+    else
+        state->notePhotosEdited();
 }
 
 void BrowserViewController::tagKeyClicked(int tag) { applyTag(tag); }
 
 void BrowserViewController::chipClicked(int tag) {
+    std::set<int> filter = state->filter();
     if (!filter.erase(tag)) filter.insert(tag);
-    refreshList(true);
+    state->setFilter(std::move(filter));
     scrollToCurrent();
 }
 
 void BrowserViewController::showAll() {
-    filter.clear();
-    refreshList(true);
+    state->setFilter({});
     scrollToCurrent();
 }
 
@@ -114,7 +110,8 @@ void BrowserViewController::refreshTagKeys() {
 
 void BrowserViewController::updateChips() {
     std::array<int, 10> counts{};
-    for (const auto& item : all)
+    const std::set<int>& filter = state->filter();
+    for (const auto& item : state->all())
         if (item->tag >= 0 && item->tag <= 9) ++counts[size_t(item->tag)];
     for (FlatButton* chip : chips) {
         const int n = chip->tag();
@@ -132,16 +129,18 @@ void BrowserViewController::updateChips() {
 }
 
 void BrowserViewController::refreshVisibleTags() {
+    const auto& visible = state->visible();
     for (int item : grid->visibleItems()) {
-        if (!validIndex(item)) continue;
+        if (!state->validIndex(item)) continue;
         if (auto cell = std::dynamic_pointer_cast<ThumbCell>(grid->cellForItem(item)))
             cell->setTag(tagColour(visible[size_t(item)]->tag));
     }
     if (!full) return;
+    const auto& film = state->film();
     for (int position : full->filmstrip->visibleItems()) {
-        if (position < 0 || position >= int(filmIndices.size())) continue;
-        const int i = filmIndices[size_t(position)];
-        if (!validIndex(i)) continue;
+        if (position < 0 || position >= int(film.size())) continue;
+        const int i = film[size_t(position)];
+        if (!state->validIndex(i)) continue;
         if (auto cell = std::dynamic_pointer_cast<FilmCell>(full->filmstrip->cellForItem(position)))
             cell->setTag(tagColour(visible[size_t(i)]->tag));
     }

@@ -52,7 +52,7 @@ void BrowserWindow::addTab(BrowserWindowController* controller, int index) {
     if (index < 0 || index > tabs_.size()) index = int(tabs_.size());
     tabs_.insert(index, controller);
     stack_->addWidget(controller->browser);
-    const QString title = BrowserViewController::titleFor(controller->browser->folder);
+    const QString title = BrowserViewController::titleFor(controller->browser->state->folder());
     tabBar_->insertTab(index, title);
     syncTabBar();
 }
@@ -83,7 +83,7 @@ void BrowserWindow::setTabTitle(BrowserWindowController* controller, const QStri
     const int index = indexOf(controller);
     if (index < 0) return;
     tabBar_->setTabText(index, title);
-    tabBar_->setTabToolTip(index, controller->browser->folder.value_or(title));
+    tabBar_->setTabToolTip(index, controller->browser->state->folder().value_or(title));
     if (index == tabBar_->currentIndex()) setWindowTitle(title);
 }
 

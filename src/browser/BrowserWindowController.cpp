@@ -73,7 +73,7 @@ void BrowserWindowController::showWindow() {
 void BrowserWindowController::openFolder() { browser->chooseFolder(); }
 void BrowserWindowController::showThumbnails() { browser->setMode(ViewMode::grid); }
 void BrowserWindowController::showFullView() {
-    if (browser->validIndex(browser->current)) browser->setMode(ViewMode::full);
+    if (browser->state->currentPhoto()) browser->setMode(ViewMode::full);
 }
 void BrowserWindowController::toggleFilmstrip() { browser->toggleFilmstrip(); }
 void BrowserWindowController::toggleInfoPanel() { browser->toggleInfo(); }

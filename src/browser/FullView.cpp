@@ -94,7 +94,7 @@ bool FullView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == stage && event->type() == QEvent::Resize) {
         layoutStage();
         // Fill follows every change of the stage's size.
-        if (fit && item) applyZoom();
+        if (zoom_.fit && item) applyZoom();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -134,7 +134,7 @@ void FullView::display(const PhotoRef& photo) {
     gifView->clear();
     showingFull = false;
     image = QImage();
-    customPercent.reset();
+    zoom_.percent.reset();  // announced by the applyZoom below
     refreshTag();
     loadDetails(photo);
     if (photo->kind == MediaKind::gif) {
@@ -240,46 +240,50 @@ void FullView::applyZoom() {
     if (scroll->geometry() != stage->rect()) layoutStage();
     if (docSize.width() > 0 && scroll->width() > 0 && !scroll->isHidden()) {
         const double fill = fillScale();
-        const double target = fit ? fill : zooms[zoomIndex] / 100.0;
+        const double target = zoom_.fit ? fill : zooms[size_t(zoom_.index)] / 100.0;
         scroll->minMagnification = std::min(0.1, fill);
-        const QPointF centre = (fit || recenter)
+        const QPointF centre = (zoom_.fit || recenter)
                                    ? QPointF(docSize.width() / 2, docSize.height() / 2)
                                    : scroll->visibleDocumentRect().center();
         recenter = false;
         scroll->setMagnification(target, centre);
-        info->setZoom(zoomIndex, fit);
+        info->setZoom(zoom_.index, zoom_.fit);
         maybeLoadFull();
         updatePanCursor();
     }
-    if (onZoomChanged) onZoomChanged();
+    Q_EMIT zoomChanged();
+}
+
+void FullView::setZoom(const Zoom& zoom) {
+    zoom_ = zoom;
+    zoom_.index = std::clamp(zoom_.index, 0, int(zooms.size()) - 1);
+    applyZoom();
 }
 
 void FullView::liveMagnifyEnded() {
-    fit = false;
     const double p = scroll->magnification() * 100;
-    customPercent = roundHalfAway(p);
     int best = 0;
     for (int i = 1; i < int(zooms.size()); ++i)
         if (std::abs(zooms[i] - p) < std::abs(zooms[best] - p)) best = i;
-    zoomIndex = best;
+    zoom_ = Zoom{false, best, roundHalfAway(p)};
     info->setZoom(-1, false);
     maybeLoadFull();
     updatePanCursor();
-    if (onZoomChanged) onZoomChanged();
+    Q_EMIT zoomChanged();
 }
 
 QString FullView::zoomText() const {
-    if (customPercent) return QString::number(*customPercent) + QStringLiteral("%");
-    if (fit) {
+    if (zoom_.percent) return QString::number(*zoom_.percent) + QStringLiteral("%");
+    if (zoom_.fit) {
         const double fill = fillScale();
         if (docSize.width() <= 0 || docSize.height() <= 0 || !(fill > 0)) return QStringLiteral("Fill");
         return QStringLiteral("Fill \u00B7 ") + QString::number(roundHalfAway(fill * 100)) + QStringLiteral("%");
     }
-    return QString::number(zooms[zoomIndex]) + QStringLiteral("%");
+    return QString::number(zooms[size_t(zoom_.index)]) + QStringLiteral("%");
 }
 
 bool FullView::canPan() const {
-    if (fit || scroll->isHidden() || docSize.width() <= 0) return false;
+    if (zoom_.fit || scroll->isHidden() || docSize.width() <= 0) return false;
     const QSizeF frame = scroll->canvasSize();
     const QSizeF clip = scroll->clipSize();
     return frame.width() > clip.width() + 2 || frame.height() > clip.height() + 2;

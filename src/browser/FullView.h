@@ -53,17 +53,25 @@ public:
     QWidget* stage;
 
     std::function<void()> onBack;
-    std::function<void()> onZoomChanged;
     std::function<void(double milliseconds, const QString& source)> onDecoded;
+
+    // The zoom shown: Fill, one of `zooms`, or the percentage a pinch ended at (the nearest
+    // of `zooms` is then `index`).
+    struct Zoom {
+        bool fit = true;
+        int index = 5;
+        std::optional<int> percent;
+        bool operator==(const Zoom&) const = default;
+    };
+    const Zoom& zoom() const { return zoom_; }
+    // Shows the photo at another zoom, announced by zoomChanged.
+    void setZoom(const Zoom& zoom);
 
     PhotoRef item;
     QImage image;
     bool showingFull = false;
     QSizeF docSize;
     bool recenter = true;
-    int zoomIndex = 5;
-    bool fit = true;
-    std::optional<int> customPercent;
     int detailsToken = 0;
 
     // 282 / 0 and 96 / 0 points; the owner hides the parts it sets to 0.
@@ -85,6 +93,10 @@ public:
 
     void setServices(FullViewServices services) { services_ = std::move(services); }
 
+Q_SIGNALS:
+    // The zoom, or what Fill amounts to, changed: another zoom, photo or stage size.
+    void zoomChanged();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -100,6 +112,7 @@ private:
     void setCanvasContents(const QImage& image);
 
     FullViewServices services_;
+    Zoom zoom_;
     int infoWidth_ = 282;
     int filmHeight_ = 96;
     QWidget* line_;

@@ -52,11 +52,11 @@ TEST_F(AppDelegateTest, NewWindowTakesTheKeyFolderElseTheLastOne) {
     BrowserWindowController* bare = delegate.makeBrowser(std::nullopt, ViewMode::grid);
     bare->showWindow();
     QApplication::setActiveWindow(bare->window());
-    EXPECT_EQ(delegate.newWindow()->browser->folder, b.path());
+    EXPECT_EQ(delegate.newWindow()->browser->state->folder(), b.path());
     BrowserWindowController* onA = delegate.makeBrowser(a.path(), ViewMode::grid);
     onA->showWindow();
     QApplication::setActiveWindow(onA->window());
-    EXPECT_EQ(delegate.newWindowForTab()->browser->folder, a.path());
+    EXPECT_EQ(delegate.newWindowForTab()->browser->state->folder(), a.path());
 }
 
 TEST_F(AppDelegateTest, OpenFolderUsesTheFirstVisibleWindowElseOpensOne) {
@@ -65,13 +65,13 @@ TEST_F(AppDelegateTest, OpenFolderUsesTheFirstVisibleWindowElseOpensOne) {
     BrowserWindowController* shown = delegate.makeBrowser(a.path(), ViewMode::grid);
     shown->showWindow();
     delegate.openFolder(b.path());
-    EXPECT_EQ(shown->browser->folder, b.path());
-    EXPECT_EQ(hidden->browser->folder, a.path());
+    EXPECT_EQ(shown->browser->state->folder(), b.path());
+    EXPECT_EQ(hidden->browser->state->folder(), a.path());
 
     shown->window()->hide();
     delegate.openFolder(c.path());
     EXPECT_EQ(delegate.controllers.size(), 3u);
-    EXPECT_EQ(delegate.controllers.back()->browser->folder, c.path());
+    EXPECT_EQ(delegate.controllers.back()->browser->state->folder(), c.path());
 }
 
 TEST_F(AppDelegateTest, ReleasingACardMovesOnlyBrowsersOnThatCard) {
@@ -82,12 +82,12 @@ TEST_F(AppDelegateTest, ReleasingACardMovesOnlyBrowsersOnThatCard) {
     BrowserWindowController* onCard = delegate.makeBrowser(root.mkdir("CARD/DCIM"), ViewMode::grid);
     BrowserWindowController* onOther = delegate.makeBrowser(other, ViewMode::grid);
     BrowserWindowController* none = delegate.makeBrowser(std::nullopt, ViewMode::grid);
-    onCard->browser->load(*onCard->browser->folder);
+    onCard->browser->load(*onCard->browser->state->folder());
     onOther->browser->load(other);
     delegate.releaseCard(card);
-    EXPECT_EQ(onCard->browser->folder, main.path());
-    EXPECT_EQ(onOther->browser->folder, other);
-    EXPECT_FALSE(none->browser->folder);
+    EXPECT_EQ(onCard->browser->state->folder(), main.path());
+    EXPECT_EQ(onOther->browser->state->folder(), other);
+    EXPECT_FALSE(none->browser->state->folder());
 }
 
 TEST(BrowserWindowController, ContentSizeIsLimitedPerAxis) {

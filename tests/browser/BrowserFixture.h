@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -28,7 +29,13 @@ struct Window {
         controller.showWindow();
         handle = controller.window()->windowHandle();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
-        EXPECT_TRUE(QTest::qWaitFor([this, expected] { return b->visible.size() == expected; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([this, expected] { return b->state->visible().size() == expected; }, 5000));
+        // Metadata still arriving would put back the tags a test has just given.
+        EXPECT_TRUE(QTest::qWaitFor([this] {
+            for (const auto& p : b->state->all())
+                if (!p->metaLoaded) return false;
+            return !b->refreshWork->isActive();
+        }, 5000));
         QTest::qWait(50);
     }
     void key(Qt::Key k, Qt::KeyboardModifiers mods = {}) {
@@ -39,10 +46,10 @@ struct Window {
         QTest::keyClick(handle, c);
         QCoreApplication::processEvents();
     }
-    QString name(int i) const { return b->visible[size_t(i)]->name; }
+    QString name(int i) const { return b->state->visible()[size_t(i)]->name; }
     std::vector<QString> selectedNames() const {
         std::vector<QString> out;
-        for (int i : b->selectedIndices()) out.push_back(name(i));
+        for (int i : b->state->selection()) out.push_back(name(i));
         return out;
     }
 };

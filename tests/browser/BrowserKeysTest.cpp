@@ -28,14 +28,14 @@ TEST(BrowserKeys, ArrowsShiftTagFilterAndFullView) {
     Window w(makeShoot(folder));
     ASSERT_EQ(w.name(0), "A.jpg");
     ASSERT_EQ(w.name(1), "B.cr2");  // the natural order puts the RAW before the JPEG
-    EXPECT_EQ(w.b->current, 0);
+    EXPECT_EQ(w.b->state->current(), 0);
 
     w.key(Qt::Key_Right);
-    EXPECT_EQ(w.b->current, 1);
+    EXPECT_EQ(w.b->state->current(), 1);
     EXPECT_EQ(w.selectedNames(), std::vector<QString>{"B.cr2"});
     w.key(Qt::Key_Right, Qt::ShiftModifier);
     w.key(Qt::Key_Right, Qt::ShiftModifier);
-    EXPECT_EQ(w.b->current, 3);
+    EXPECT_EQ(w.b->state->current(), 3);
     EXPECT_EQ(w.selectedNames(), (std::vector<QString>{"B.cr2", "B.jpg", "C.jpg"}));
     w.key(Qt::Key_Left, Qt::ShiftModifier);
     EXPECT_EQ(w.selectedNames(), (std::vector<QString>{"B.cr2", "B.jpg"}));
@@ -45,15 +45,15 @@ TEST(BrowserKeys, ArrowsShiftTagFilterAndFullView) {
     EXPECT_EQ(w.selectedNames(), std::vector<QString>{"B.cr2"});
     w.key(Qt::Key_Right);
     w.key('2');
-    EXPECT_EQ(w.b->visible[2]->tag, 2);
-    EXPECT_EQ(w.b->visible[1]->tag, 2);
+    EXPECT_EQ(w.b->state->visible()[2]->tag, 2);
+    EXPECT_EQ(w.b->state->visible()[1]->tag, 2);
     auto rawCell = std::dynamic_pointer_cast<ThumbCell>(w.b->grid->cellForItem(1));
     ASSERT_TRUE(rawCell);
     EXPECT_EQ(rawCell->tagColour(), Prefs::shared().colour(2)->color());
     // A held key tags once: its repeats change nothing (a second press would untag).
     QTest::simulateEvent(w.handle, true, Qt::Key_2, {}, QStringLiteral("2"), true);
     QCoreApplication::processEvents();
-    EXPECT_EQ(w.b->visible[2]->tag, 2);
+    EXPECT_EQ(w.b->state->visible()[2]->tag, 2);
 
     XMPStore::drain();
     const QString sidecar = folder.file("B.xmp");
@@ -65,24 +65,24 @@ TEST(BrowserKeys, ArrowsShiftTagFilterAndFullView) {
 
     // The filter for tag 2 hides the untagged photos; Show all brings them back.
     QTest::mouseClick(w.b->chips[1], Qt::LeftButton);
-    EXPECT_EQ(w.b->visible.size(), 2u);
+    EXPECT_EQ(w.b->state->visible().size(), 2u);
     EXPECT_EQ(w.b->chips[1]->label(), "2");
     EXPECT_EQ(w.b->untaggedChip->label(), "Untagged 4");
     QTest::mouseClick(w.b->showAllButton, Qt::LeftButton);
-    EXPECT_EQ(w.b->visible.size(), 6u);
+    EXPECT_EQ(w.b->state->visible().size(), 6u);
 
     // Return opens the full view on the current photo and goes back; Space and Escape too.
     w.key(Qt::Key_Return);
-    EXPECT_EQ(w.b->mode, ViewMode::full);
-    EXPECT_EQ(w.b->full->item, w.b->visible[size_t(w.b->current)]);
+    EXPECT_EQ(w.b->state->mode(), ViewMode::full);
+    EXPECT_EQ(w.b->full->item, w.b->state->visible()[size_t(w.b->state->current())]);
     w.key(Qt::Key_Right);
-    EXPECT_EQ(w.b->full->item, w.b->visible[size_t(w.b->current)]);
+    EXPECT_EQ(w.b->full->item, w.b->state->visible()[size_t(w.b->state->current())]);
     w.key(Qt::Key_Return);
-    EXPECT_EQ(w.b->mode, ViewMode::grid);
+    EXPECT_EQ(w.b->state->mode(), ViewMode::grid);
     w.key(Qt::Key_Space);
-    EXPECT_EQ(w.b->mode, ViewMode::full);
+    EXPECT_EQ(w.b->state->mode(), ViewMode::full);
     w.key(Qt::Key_Escape);
-    EXPECT_EQ(w.b->mode, ViewMode::grid);
+    EXPECT_EQ(w.b->state->mode(), ViewMode::grid);
 }
 
 TEST(BrowserKeys, MenuShortcutsDoNotTakeTheBrowsersKeys) {
@@ -96,10 +96,10 @@ TEST(BrowserKeys, MenuShortcutsDoNotTakeTheBrowsersKeys) {
     w.controller.window()->addAction(action);
 
     w.key(Qt::Key_Space);
-    ASSERT_EQ(w.b->mode, ViewMode::full);
+    ASSERT_EQ(w.b->state->mode(), ViewMode::full);
     w.key(Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(menuSelectAll, 0);
-    EXPECT_EQ(w.b->selectedIndices().size(), 6u);
+    EXPECT_EQ(w.b->state->selection().size(), 6u);
     EXPECT_EQ(w.b->toast->text(), "Selected all 6");
 }
 
@@ -127,7 +127,7 @@ TEST(BrowserKeys, TaggingOnACardIsRefusedAndWritesNothing) {
     w.key('3');
     XMPStore::drain();
     EXPECT_EQ(w.b->toast->text(), "Photos on a card stay as they are. Import them, then tag them.");
-    EXPECT_EQ(w.b->visible[0]->tag, 0);
+    EXPECT_EQ(w.b->state->visible()[0]->tag, 0);
     EXPECT_TRUE(QDir(shoot).entryList({"*.xmp", "*.XMP"}, QDir::Files).isEmpty());
     Volumes::installTable(std::nullopt);
     Cards::forgetAll();

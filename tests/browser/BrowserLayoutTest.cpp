@@ -24,11 +24,11 @@ TEST_F(BrowserLayout, StatusLineShowsCountsAndTheHomeAsTilde) {
     for (int i = 1; i <= 120; ++i)
         items.push_back(makePhoto(folder + QStringLiteral("/IMG_%1.JPG").arg(i, 4, 10, QChar('0')),
                                   MediaKind::jpeg, 1, i));
-    browser.sortKey = SortKey::name;
+    browser.state->setSort(SortKey::name, browser.state->ascending());
     browser.finishLoad(browser.loadToken, items, folder);
-    browser.current = 2;
+    browser.state->setCurrent(2);
     browser.updateStatus();
-    const QString selected = QString::number(browser.selectedIndices().size());
+    const QString selected = QString::number(browser.state->selection().size());
     EXPECT_EQ(browser.statusLeft->text(),
               "Selected " + selected + " of 120   ·   120 in folder   ·   ~/Shoot/IMG_0003.JPG");
     EXPECT_EQ(browser.statusRight->text(),
@@ -84,7 +84,7 @@ TEST_F(BrowserLayout, NarrowBarsHideOptionalItemsFrontFirstAndBringThemBack) {
 
 TEST_F(BrowserLayout, SortControlsStoreTheirChoice) {
     BrowserViewController browser(std::nullopt, ViewMode::grid);
-    const bool was = browser.ascending;
+    const bool was = browser.state->ascending();
     browser.flipSort();
     EXPECT_EQ(browser.dirButton->label(), was ? "↓  Descending" : "↑  Ascending");
     EXPECT_EQ(Prefs::shared().sortAscending(), !was);
@@ -101,11 +101,11 @@ TEST_F(BrowserLayout, TenThousandPhotosAreListedBeforeTheirMetadataArrives) {
     BrowserViewController browser(big.path(), ViewMode::grid);
     browser.resize(1440, 900);
     browser.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.all.size() == 10000; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.state->all().size() == 10000; }, 5000));
     int loaded = 0;
-    for (const auto& p : browser.all) loaded += p->metaLoaded;
+    for (const auto& p : browser.state->all()) loaded += p->metaLoaded;
     EXPECT_LT(loaded, 10000);
-    EXPECT_EQ(browser.visible.size(), 10000u);
+    EXPECT_EQ(browser.state->visible().size(), 10000u);
     EXPECT_TRUE(browser.empty->isHidden());
     browser.load(big.path());  // leaving the folder stops its reading between chunks
 }

@@ -35,7 +35,7 @@ protected:
 };
 
 bool waitForAll(BrowserViewController& b, int count) {
-    return QTest::qWaitFor([&] { return int(b.all.size()) == count; }, 5000);
+    return QTest::qWaitFor([&] { return int(b.state->all().size()) == count; }, 5000);
 }
 }  // namespace
 
@@ -45,7 +45,7 @@ TEST_F(BrowserLoading, ListsTheFolderAndShowsTheEmptyTextForNone) {
     Prefs::shared().setSortKey(SortKey::name);
     auto browser = openOn(photos.path());
     ASSERT_TRUE(waitForAll(*browser, 3));
-    EXPECT_EQ(names(browser->visible), (QStringList{"IMG_2.JPG", "IMG_3.CR3", "IMG_10.JPG"}));
+    EXPECT_EQ(names(browser->state->visible()), (QStringList{"IMG_2.JPG", "IMG_3.CR3", "IMG_10.JPG"}));
     EXPECT_TRUE(browser->empty->isHidden());
     EXPECT_EQ(Prefs::shared().lastFolder(), QDir::cleanPath(photos.path()));
 
@@ -59,7 +59,7 @@ TEST_F(BrowserLoading, ListsTheFolderAndShowsTheEmptyTextForNone) {
     // A folder that cannot be listed shows the same, and stays the current folder.
     auto missing = openOn(nothing.file("gone"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return missing->empty->text() == "No photos or videos in this folder"; }, 5000));
-    EXPECT_EQ(missing->folder, QDir::cleanPath(nothing.file("gone")));
+    EXPECT_EQ(missing->state->folder(), QDir::cleanPath(nothing.file("gone")));
 }
 
 TEST_F(BrowserLoading, OnlyTheLatestLoadIsShown) {
@@ -71,42 +71,42 @@ TEST_F(BrowserLoading, OnlyTheLatestLoadIsShown) {
     browser.load(second.path());
     ASSERT_TRUE(waitForAll(browser, 1));
     QTest::qWait(300);  // the first listing, if it finishes last, must still be dropped
-    EXPECT_EQ(names(browser.all), QStringList{"B.JPG"});
+    EXPECT_EQ(names(browser.state->all()), QStringList{"B.JPG"});
     // A stale completion handed in directly is dropped too.
     browser.finishLoad(browser.loadToken - 1, {makePhoto(first.file("A_0.JPG"), MediaKind::jpeg, 1, 0)},
                        first.path());
-    EXPECT_EQ(names(browser.all), QStringList{"B.JPG"});
+    EXPECT_EQ(names(browser.state->all()), QStringList{"B.JPG"});
 }
 
 TEST_F(BrowserLoading, RescanKeepsItemsAndTheCurrentPhoto) {
     TestFolder photos;
     BrowserViewController browser(std::nullopt, ViewMode::grid);
-    browser.sortKey = SortKey::name;
+    browser.state->setSort(SortKey::name, browser.state->ascending());
     auto a = makePhoto(photos.file("a.jpg"), MediaKind::jpeg, 1, 0);
     auto b = makePhoto(photos.file("b.jpg"), MediaKind::jpeg, 1, 0);
     auto c = makePhoto(photos.file("c.jpg"), MediaKind::jpeg, 1, 0);
     b->tag = 4;
-    browser.folder = photos.path();
+    browser.state->setFolder(photos.path());
     browser.finishLoad(browser.loadToken, {a, b, c}, photos.path());
-    browser.current = 1;  // b
+    browser.state->setCurrent(1);  // b
 
     // c renamed to d, a removed: b keeps its object (and tag) and stays current.
     auto b2 = makePhoto(b->path, MediaKind::jpeg, 1, 0);
     auto d = makePhoto(photos.file("d.jpg"), MediaKind::jpeg, 1, 0);
     browser.finishRescan(browser.loadToken, {b2, d}, photos.path());
-    ASSERT_EQ(names(browser.visible), (QStringList{"b.jpg", "d.jpg"}));
-    EXPECT_EQ(browser.visible[0], b);
-    EXPECT_EQ(browser.visible[0]->tag, 4);
-    EXPECT_EQ(browser.current, 0);
+    ASSERT_EQ(names(browser.state->visible()), (QStringList{"b.jpg", "d.jpg"}));
+    EXPECT_EQ(browser.state->visible()[0], b);
+    EXPECT_EQ(browser.state->visible()[0]->tag, 4);
+    EXPECT_EQ(browser.state->current(), 0);
 
     // The current photo deleted: the index stays, limited to the new last one.
-    browser.current = 1;
+    browser.state->setCurrent(1);
     browser.finishRescan(browser.loadToken, {makePhoto(b->path, MediaKind::jpeg, 1, 0)}, photos.path());
-    EXPECT_EQ(browser.current, 0);
+    EXPECT_EQ(browser.state->current(), 0);
     // A listing of the same files changes nothing, not even the objects.
-    const auto before = browser.all;
+    const auto before = browser.state->all();
     browser.finishRescan(browser.loadToken, {makePhoto(b->path, MediaKind::jpeg, 1, 0)}, photos.path());
-    EXPECT_EQ(browser.all, before);
+    EXPECT_EQ(browser.state->all(), before);
 }
 
 TEST_F(BrowserLoading, FilesChangedOnDiskShowUpAfterThePause) {
@@ -115,19 +115,19 @@ TEST_F(BrowserLoading, FilesChangedOnDiskShowUpAfterThePause) {
     photos.write("two.jpg");
     auto browser = openOn(photos.path());
     ASSERT_TRUE(waitForAll(*browser, 2));
-    const PhotoRef kept = browser->all.front()->name == "one.jpg" ? browser->all.front() : browser->all.back();
+    const PhotoRef kept = browser->state->all().front()->name == "one.jpg" ? browser->state->all().front() : browser->state->all().back();
 
     photos.write("three.jpg");
     ASSERT_TRUE(QFile::rename(photos.file("two.jpg"), photos.file("deux.jpg")));
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return names(browser->all).contains("three.jpg") && names(browser->all).contains("deux.jpg");
+        return names(browser->state->all()).contains("three.jpg") && names(browser->state->all()).contains("deux.jpg");
     }, 5000));
-    EXPECT_EQ(browser->all.size(), 3u);
-    EXPECT_FALSE(names(browser->all).contains("two.jpg"));
-    EXPECT_NE(std::find(browser->all.begin(), browser->all.end(), kept), browser->all.end());
+    EXPECT_EQ(browser->state->all().size(), 3u);
+    EXPECT_FALSE(names(browser->state->all()).contains("two.jpg"));
+    EXPECT_NE(std::find(browser->state->all().begin(), browser->state->all().end(), kept), browser->state->all().end());
     // The new photo gets its metadata after it appears.
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        for (const auto& p : browser->all) if (!p->metaLoaded) return false;
+        for (const auto& p : browser->state->all()) if (!p->metaLoaded) return false;
         return true;
     }, 5000));
 }
@@ -144,7 +144,7 @@ TEST_F(BrowserLoading, OpeningAFolderInOneBrowserNeverStopsAnothersMetadata) {
     second.finishLoad(second.loadToken, one, small.path());
     MetadataLoader::shared().waitForIdle();
     auto allLoaded = [](const BrowserViewController& b) {
-        for (const auto& p : b.all) if (!p->metaLoaded) return false;
+        for (const auto& p : b.state->all()) if (!p->metaLoaded) return false;
         return true;
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return allLoaded(first) && allLoaded(second); }, 5000));
@@ -159,8 +159,8 @@ TEST_F(BrowserLoading, LaunchingInFullViewOpensOnTheSecondPhoto) {
             items.push_back(makePhoto(folder.file(QStringLiteral("%1.jpg").arg(i)), MediaKind::jpeg, 1, 0));
         BrowserViewController browser(folder.path(), ViewMode::full);
         browser.finishLoad(browser.loadToken, items, folder.path());
-        EXPECT_EQ(browser.mode, c.mode) << c.photos;
-        EXPECT_EQ(browser.current, c.current) << c.photos;
+        EXPECT_EQ(browser.state->mode(), c.mode) << c.photos;
+        EXPECT_EQ(browser.state->current(), c.current) << c.photos;
         EXPECT_EQ(browser.startMode, ViewMode::grid);
     }
 }
@@ -177,7 +177,7 @@ TEST_F(BrowserLoading, OpeningAFolderInOneTabLeavesAnotherTabsThumbnailsComing) 
     auto tab = openOn(shown.path());
     ASSERT_TRUE(waitForAll(*tab, 200));
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (const auto& p : tab->all) if (!p->metaLoaded) return false;
+        for (const auto& p : tab->state->all()) if (!p->metaLoaded) return false;
         return true;
     }, 10000));
     QTest::qWait(100);  // the list settles after the last batch

@@ -26,25 +26,25 @@ TEST(BrowserNavigation, FullViewLimitedToTheSelectionStepsWithinItAndKeepsIt) {
     Prefs::shared().setSortKey(SortKey::name);
     TestFolder folder;
     Window w(numbered(folder, 10), 10);
-    w.b->setSelectedIndices({2, 5, 7});
-    w.b->current = 9;  // not among them: the lowest becomes current
+    w.b->state->setSelection({2, 5, 7});
+    w.b->state->setCurrent(9);  // not among them: the lowest becomes current
     w.key(Qt::Key_Space);
-    ASSERT_EQ(w.b->mode, ViewMode::full);
-    EXPECT_EQ(w.b->current, 2);
-    EXPECT_EQ(w.b->filmIndices, (std::vector<int>{2, 5, 7}));
+    ASSERT_EQ(w.b->state->mode(), ViewMode::full);
+    EXPECT_EQ(w.b->state->current(), 2);
+    EXPECT_EQ(w.b->state->film(), (std::vector<int>{2, 5, 7}));
     EXPECT_EQ(w.b->full->filmstrip->numberOfItems(), 3);
     w.key(Qt::Key_Right);
     w.key(Qt::Key_Right);
     w.key(Qt::Key_Right);  // stays on the last one
-    EXPECT_EQ(w.b->current, 7);
+    EXPECT_EQ(w.b->state->current(), 7);
     // Pressing 3 in the full view tags only the photo shown.
     w.key('3');
-    EXPECT_EQ(w.b->visible[7]->tag, 3);
-    EXPECT_EQ(w.b->visible[5]->tag, 0);
+    EXPECT_EQ(w.b->state->visible()[7]->tag, 3);
+    EXPECT_EQ(w.b->state->visible()[5]->tag, 0);
     w.key(Qt::Key_Escape);
-    EXPECT_EQ(w.b->mode, ViewMode::grid);
-    EXPECT_EQ(w.b->selectedIndices(), (std::vector<int>{2, 5, 7}));
-    EXPECT_FALSE(w.b->fullItems.has_value());
+    EXPECT_EQ(w.b->state->mode(), ViewMode::grid);
+    EXPECT_EQ(w.b->state->selection(), (std::vector<int>{2, 5, 7}));
+    EXPECT_FALSE(w.b->state->fullItems().has_value());
 }
 
 TEST(BrowserNavigation, ShiftArrowsRunFromTheAnchorAndEdgesStay) {
@@ -54,15 +54,15 @@ TEST(BrowserNavigation, ShiftArrowsRunFromTheAnchorAndEdgesStay) {
     const int columns = w.b->gridColumns();
     ASSERT_GE(columns, 2);
     w.key(Qt::Key_Left);  // the first photo: nothing to its left
-    EXPECT_EQ(w.b->current, 0);
+    EXPECT_EQ(w.b->state->current(), 0);
     QTest::mouseClick(w.b->grid->viewport(), Qt::LeftButton, {}, w.b->grid->itemViewportRect(1).center());
-    EXPECT_EQ(w.b->current, 1);
+    EXPECT_EQ(w.b->state->current(), 1);
     w.key(Qt::Key_Down, Qt::ShiftModifier);
-    EXPECT_EQ(w.b->current, 1 + columns);
-    EXPECT_EQ(w.b->selectedIndices().size(), size_t(columns + 1));
+    EXPECT_EQ(w.b->state->current(), 1 + columns);
+    EXPECT_EQ(w.b->state->selection().size(), size_t(columns + 1));
     w.key(Qt::Key_Up, Qt::ShiftModifier);
-    EXPECT_EQ(w.b->selectedIndices(), std::vector<int>{1});
-    EXPECT_EQ(w.b->current, 1);
+    EXPECT_EQ(w.b->state->selection(), std::vector<int>{1});
+    EXPECT_EQ(w.b->state->current(), 1);
 }
 
 TEST(BrowserNavigation, OneStepPerGestureWhateverTheWheel) {
@@ -70,43 +70,43 @@ TEST(BrowserNavigation, OneStepPerGestureWhateverTheWheel) {
     TestFolder folder;
     Window w(numbered(folder, 10), 10);
     w.key(Qt::Key_Return);
-    ASSERT_EQ(w.b->mode, ViewMode::full);
-    ASSERT_EQ(w.b->current, 0);
+    ASSERT_EQ(w.b->state->mode(), ViewMode::full);
+    ASSERT_EQ(w.b->state->current(), 0);
     // A touchpad swipe of 100 points steps one photo; its momentum steps none.
     wheelEvent(w.b, QPoint(0, -2), QPoint(0, -2), Qt::ScrollBegin);
     for (int i = 0; i < 10; ++i) wheelEvent(w.b, QPoint(0, -10), QPoint(0, -10), Qt::ScrollUpdate);
     wheelEvent(w.b, {}, {}, Qt::ScrollEnd);
     for (int i = 0; i < 10; ++i) wheelEvent(w.b, QPoint(0, -10), QPoint(0, -10), Qt::ScrollMomentum);
-    EXPECT_EQ(w.b->current, 1);
+    EXPECT_EQ(w.b->state->current(), 1);
     // The same swipe without phases, as X11 touchpads send it, also steps once.
     w.b->lastWheel = 0;
     for (int i = 0; i < 10; ++i) wheelEvent(w.b, QPoint(0, -10), QPoint(0, -10), Qt::NoScrollPhase);
-    EXPECT_EQ(w.b->current, 2);
+    EXPECT_EQ(w.b->state->current(), 2);
     // A classic wheel steps a photo a notch; a high-resolution one adds its parts up.
     wheelEvent(w.b, {}, QPoint(0, -120), Qt::NoScrollPhase);
-    EXPECT_EQ(w.b->current, 3);
+    EXPECT_EQ(w.b->state->current(), 3);
     for (int i = 0; i < 8; ++i) wheelEvent(w.b, {}, QPoint(0, -15), Qt::NoScrollPhase);
-    EXPECT_EQ(w.b->current, 4);
+    EXPECT_EQ(w.b->state->current(), 4);
     wheelEvent(w.b, {}, QPoint(0, 120), Qt::NoScrollPhase);
-    EXPECT_EQ(w.b->current, 3);
+    EXPECT_EQ(w.b->state->current(), 3);
 }
 
 TEST(BrowserTags, PressingATagAgainTakesItOffAndOnlyChangedPhotosAreWritten) {
     Prefs::shared().setSortKey(SortKey::name);
     TestFolder folder;
     Window w(numbered(folder, 4), 4);
-    w.b->visible[0]->tag = 2;
-    w.b->visible[1]->tag = 2;
-    w.b->visible[2]->tag = 5;
-    w.b->setSelectedIndices({0, 1, 2});
+    w.b->state->visible()[0]->tag = 2;
+    w.b->state->visible()[1]->tag = 2;
+    w.b->state->visible()[2]->tag = 5;
+    w.b->state->setSelection({0, 1, 2});
     w.key('2');
     XMPStore::drain();
     EXPECT_FALSE(QFile::exists(folder.file("P00.xmp")));  // already 2: not written
     EXPECT_TRUE(QFile::exists(folder.file("P02.xmp")));
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(w.b->visible[size_t(i)]->tag, 2);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(w.b->state->visible()[size_t(i)]->tag, 2);
     w.key('2');
     XMPStore::drain();
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(w.b->visible[size_t(i)]->tag, 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(w.b->state->visible()[size_t(i)]->tag, 0);
     EXPECT_TRUE(QFile::exists(folder.file("P00.xmp")));
     EXPECT_EQ(w.b->untaggedChip->label(), "Untagged 4");
 }

@@ -61,12 +61,9 @@ TEST(FullView, ThumbnailThenPreviewThenFullResolutionWhenZoomedIn) {
     EXPECT_TRUE(s.images.pendingFulls.empty());  // Fill needs no more than the preview
 
     // 50 %: 3000 shown pixels, the preview suffices; 66 %: 3960 > 3400 × 1.08.
-    s.view.fit = false;
-    s.view.zoomIndex = 3;
-    s.view.applyZoom();
+    s.view.setZoom({false, 3, {}});
     EXPECT_TRUE(s.images.pendingFulls.empty());
-    s.view.zoomIndex = 4;
-    s.view.applyZoom();
+    s.view.setZoom({false, 4, {}});
     ASSERT_EQ(s.images.pendingFulls.size(), 1u);
     EXPECT_TRUE(s.view.showingFull);
     s.images.pendingFulls[0].second(full, 900);
@@ -118,8 +115,8 @@ TEST(FullView, PinchLeavesItsPercentUntilTheNextPhotoAndTheNearestLevelAfter) {
         s.view.scroll->setMagnification(c.magnification, QPointF(100, 100));
         s.view.liveMagnifyEnded();
         EXPECT_EQ(s.view.zoomText(), c.label);
-        EXPECT_EQ(s.view.zoomIndex, c.nearest);
-        EXPECT_FALSE(s.view.fit);
+        EXPECT_EQ(s.view.zoom().index, c.nearest);
+        EXPECT_FALSE(s.view.zoom().fit);
         s.view.display(still("b.jpg", 6000, 4000));
         EXPECT_EQ(s.view.zoomText(), QString::number(FullView::zooms[c.nearest]) + "%");
         EXPECT_NEAR(s.view.scroll->magnification(), FullView::zooms[c.nearest] / 100.0, 1e-9);
@@ -132,9 +129,7 @@ TEST(FullView, FillLabelPanningAndCentring) {
     s.view.display(still("a.jpg", 6000, 4000));
     EXPECT_TRUE(s.view.zoomText().startsWith(QStringLiteral("Fill \u00B7 ")));
     EXPECT_FALSE(s.view.canPan());
-    s.view.fit = false;
-    s.view.zoomIndex = 6;  // 150 %
-    s.view.applyZoom();
+    s.view.setZoom({false, 6, {}});  // 150 %
     EXPECT_TRUE(s.view.canPan());
     // The next photo at 150 % is centred on its middle.
     s.view.display(still("b.jpg", 6000, 4000));

@@ -1,0 +1,118 @@
+// The views of the browser following the state: every change of the photos shown, the
+// current photo, the selection, the mode, the sort or the tags reaches the grid, the
+// filmstrip, the full view, the bars and the status line from here.
+#include "browser/BrowserViewController.h"
+#include "browser/FullView.h"
+#include "browser/GridCollectionView.h"
+#include "controls/BarView.h"
+#include "controls/FlatButton.h"
+#include "controls/SegmentedControl.h"
+#include <QLabel>
+
+void BrowserViewController::followState() {
+    connect(state, &BrowserState::photosChanged, this, &BrowserViewController::followPhotos);
+    connect(state, &BrowserState::currentChanged, this, &BrowserViewController::followCurrent);
+    connect(state, &BrowserState::selectionChanged, this, &BrowserViewController::followSelection);
+    connect(state, &BrowserState::modeChanged, this, &BrowserViewController::followMode);
+    connect(state, &BrowserState::photosEdited, this, &BrowserViewController::followEdits);
+    connect(state, &BrowserState::sortChanged, this, &BrowserViewController::followSort);
+    connect(state, &BrowserState::filterChanged, this, &BrowserViewController::updateChips);
+    connect(full, &FullView::zoomChanged, this, &BrowserViewController::updateFullBar);
+    // The status line tells a little of everything: it follows after the views above.
+    for (auto signal : {&BrowserState::folderChanged, &BrowserState::photosChanged, &BrowserState::currentChanged,
+                        &BrowserState::selectionChanged, &BrowserState::modeChanged})
+        connect(state, signal, this, &BrowserViewController::updateStatus);
+    connect(full, &FullView::zoomChanged, this, [this] {
+        if (state->mode() == ViewMode::full) updateStatus();
+    });
+}
+
+void BrowserViewController::followPhotos() {
+    grid->reloadData();
+    grid->anchor.reset();
+    grid->setSelectedItems(state->selection());
+    reloadFilm();
+    updateChips();
+    const bool none = state->visible().empty();
+    empty->setHidden(!none || state->mode() == ViewMode::full);
+    if (state->all().empty())
+        empty->setText(QStringLiteral("No photos or videos in this folder"));
+    else if (none)
+        empty->setText(QStringLiteral("Nothing tagged with those colours"));
+    layoutOverlays();
+    if (state->mode() == ViewMode::full) showCurrent();
+}
+
+void BrowserViewController::followCurrent() {
+    if (state->mode() == ViewMode::full)
+        showCurrent();
+    else
+        updateFullBar();
+}
+
+void BrowserViewController::followSelection() {
+    // The grid reports the user's own changes to the state first: those are already shown.
+    if (grid->selectedItems() != state->selection()) grid->setSelectedItems(state->selection());
+}
+
+void BrowserViewController::followMode() {
+    const bool isGrid = state->mode() == ViewMode::grid;
+    // The full view is laid over the split view, which keeps its place in the layout.
+    gridBar->setVisible(isGrid);
+    fullStage->setVisible(!isGrid);
+    fullBar->setVisible(!isGrid);
+    filterBar->setFixedHeight(isGrid ? 40 : 0);
+    reloadFilm();
+    if (!isGrid) {
+        fullStage->raise();
+        empty->hide();
+        showCurrent();
+        full->setFocus(Qt::OtherFocusReason);
+        layoutOverlays();
+        return;
+    }
+    full->player->clear();
+    full->gifView->clear();
+    full->display(nullptr);
+    if (onTitleChanged) onTitleChanged(titleFor(state->folder()));
+    empty->setVisible(state->visible().empty());
+    layoutOverlays();
+    scrollToCurrent();
+    updateSizeRange();
+    grid->invalidateLayout();
+    grid->setFocus(Qt::OtherFocusReason);
+}
+
+void BrowserViewController::followEdits() {
+    refreshVisibleTags();
+    updateChips();
+    full->refreshTag();
+    updateFullBar();
+}
+
+void BrowserViewController::followSort() {
+    sortControl->setSelectedSegment(int(state->sortKey()));
+    dirButton->setLabel(directionLabel(state->ascending()));
+}
+
+void BrowserViewController::showCurrent() {
+    const PhotoRef photo = state->currentPhoto();
+    full->display(photo);
+    if (!photo) return;
+    if (onTitleChanged) onTitleChanged(photo->name);
+    if (const auto position = state->filmPosition(state->current())) {
+        syncingFilm = true;
+        full->filmstrip->setSelectedItems({*position});
+        full->filmstrip->scrollToItem(*position, GridCollectionView::ScrollPosition::centeredHorizontally);
+        syncingFilm = false;
+    }
+    prefetch(state->current());
+    updateFullBar();
+}
+
+void BrowserViewController::reloadFilm() {
+    syncingFilm = true;
+    full->filmstrip->reloadData();
+    if (const auto position = state->filmPosition(state->current())) full->filmstrip->setSelectedItems({*position});
+    syncingFilm = false;
+}
