@@ -1,4 +1,5 @@
 #include "browser/BrowserViewController.h"
+#include "browser/BrowserActions.h"
 #include "browser/BrowserSeams.h"
 #include "controls/FlatButton.h"
 #include "controls/SegmentedControl.h"
@@ -12,6 +13,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QTimer>
+#include <QUndoStack>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -34,6 +36,8 @@ BrowserViewController::BrowserViewController(std::optional<QString> folderArg, V
                                              QWidget* parent)
     : QWidget(parent),
       state(new BrowserState(Prefs::shared().sortKey(), Prefs::shared().sortAscending(), this)),
+      undoStack(new QUndoStack(this)),
+      actions(new BrowserActions(this, undoStack)),
       startMode(initialView) {
     if (folderArg) state->setFolder(*folderArg);
     refreshWork = new QTimer(this);
@@ -42,6 +46,7 @@ BrowserViewController::BrowserViewController(std::optional<QString> folderArg, V
     watcher = new FolderWatcher(this);
     build();
     followState();
+    actions->follow();
 }
 
 BrowserViewController::~BrowserViewController() {
@@ -131,9 +136,13 @@ void BrowserViewController::finishRescan(int token, std::vector<PhotoRef> items,
 }
 
 void BrowserViewController::sortChanged() {
-    static const SortKey keys[] = {SortKey::name, SortKey::capture, SortKey::modified};
+    static const BrowserCommand sorts[] = {BrowserCommand::sortByName, BrowserCommand::sortByCaptureTime,
+                                           BrowserCommand::sortByModified};
     const int segment = sortControl->selectedSegment();
-    const SortKey key = segment >= 0 && segment < 3 ? keys[segment] : SortKey::name;
+    actions->run(segment >= 0 && segment < 3 ? sorts[segment] : BrowserCommand::sortByName);
+}
+
+void BrowserViewController::sortBy(SortKey key) {
     Prefs::shared().setSortKey(key);
     state->setSort(key, state->ascending());
     scrollToCurrent();

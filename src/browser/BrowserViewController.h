@@ -17,6 +17,7 @@
 #include <vector>
 
 class BarView;
+class BrowserActions;
 class FlatButton;
 class FolderWatcher;
 class FullView;
@@ -26,6 +27,7 @@ class QKeyEvent;
 class QLabel;
 class QSlider;
 class QTimer;
+class QUndoStack;
 class QWheelEvent;
 class SegmentedControl;
 class SheetQueue;
@@ -58,6 +60,10 @@ public:
     // The folder, the photos shown, the filter, the sort, the current photo, the
     // selection and the mode: changed through its setters only, each announced.
     BrowserState* const state;
+    // Renames and what else can be undone in this browser, newest last.
+    QUndoStack* const undoStack;
+    // One action per command, shared by the bars, the menus and the keys.
+    BrowserActions* const actions;
     QPointer<QDialog> renameSheet;       // the open rename sheet
     QList<QWidget*> gridOptional;        // grid-bar items hidden first for room
     QList<QWidget*> fullOptional;        // full-bar items hidden first for room
@@ -147,8 +153,6 @@ public:
     void updateFullBar();
     void toggleFilmstrip();
     void toggleInfo();
-    void toggleFilmstripAction() { toggleFilmstrip(); }
-    void toggleInfoAction() { toggleInfo(); }
     // Hides optional bar items, from the front of the list, until the bar fits.
     void fit(QWidget* bar, const QList<QWidget*>& optional);
     void viewDidLayout();
@@ -166,7 +170,6 @@ public:
     // Drops this browser's queued thumbnail work; the memory cache stays.
     void cancelThumbnails();
     QString fullZoomText() const;         // the full view's zoom text
-    bool fullFits() const;                // the full view fills its area
     QRectF gridFrame() const;             // for the layout report
     QRectF gridClipBounds() const;
     QSizeF gridItemSize() const;
@@ -195,7 +198,6 @@ public:
     void showIndex(int index);            // the full view shows this photo
     void step(int offset);
     void scrollToCurrent();
-    void backToGrid();
     void prevPhoto();
     void nextPhoto();
     void zoomIn();
@@ -204,7 +206,6 @@ public:
 
     // ---- Tags and the tag filter (BrowserViewControllerTags.cpp) ------------------
     void applyTag(int tag);
-    void tagKeyClicked(int tag);
     void chipClicked(int tag);
     void showAll();
     void editColours();
@@ -213,10 +214,23 @@ public:
     void updateChips();
     void refreshVisibleTags();
 
-    // ---- File commands (later work) ----------------------------------------------
+    // ---- Commands ------------------------------------------------------------------
+    // Opens the full view on the current photo, when there is one.
     void menuOpen();
-    void menuCopy();
-    void menuMove();
+    // Select All: in the grid as the user's own selection, in the full view with a toast.
+    void selectAll();
+    // Sorts by a key and stores the choice.
+    void sortBy(SortKey key);
+
+    // ---- File commands (BrowserViewControllerFiles.cpp) --------------------------
+    void transfer(bool move);              // Copy to… and Move to…
+    void renamePhotos(std::optional<QString> templateText = std::nullopt,
+                      std::optional<QString> sequence = std::nullopt);
+    void revealInFileManager();
+    void editInApp();
+    void moveToBin();                      // asks first
+    // The title of the Edit in commands: "Edit in…" until an application is chosen.
+    QString editMenuTitle() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

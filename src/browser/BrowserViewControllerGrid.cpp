@@ -2,6 +2,7 @@
 // makes and fills their cells, the user's selection changes, dragging files out, the
 // grid's geometry and thumbnail size, and the preview prefetch around the shown photo.
 #include "browser/BrowserViewController.h"
+#include "browser/BrowserActions.h"
 #include "browser/FullView.h"
 #include "browser/GridCollectionView.h"
 #include "browser/GridGeometry.h"
@@ -235,7 +236,7 @@ void BrowserViewController::buildFull() {
         lastDecode = Decode{ms, what};
         updateStatus();
     };
-    full->info->onTag = [this](int tag) { applyTag(tag); };
+    full->info->onTag = [this](int tag) { actions->run(BrowserActions::tagCommand(tag)); };
     full->info->onZoom = [this](std::optional<int> index) {
         full->setZoom({!index, index.value_or(full->zoom().index), std::nullopt});  // none is Fill
     };
@@ -338,7 +339,6 @@ void BrowserViewController::refreshFullViewColours() {
 
 // The full-view bar is built before the full view itself.
 QString BrowserViewController::fullZoomText() const { return full ? full->zoomText() : QStringLiteral("Fill"); }
-bool BrowserViewController::fullFits() const { return !full || full->zoom().fit; }
 QRectF BrowserViewController::gridFrame() const { return QRectF(grid->geometry()); }
 
 QRectF BrowserViewController::gridClipBounds() const {

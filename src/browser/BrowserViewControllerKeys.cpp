@@ -1,5 +1,6 @@
 // Keys, wheel, navigation and the switch between the grid and the full view.
 #include "browser/BrowserViewController.h"
+#include "browser/BrowserActions.h"
 #include "browser/FullView.h"
 #include "browser/GridCollectionView.h"
 #include "controls/BarView.h"
@@ -47,7 +48,7 @@ bool keysRefused(BrowserViewController& b) {
 
 // What a key does here, without doing it: empty when the browser leaves the key alone.
 // The key monitor asks this before menu shortcuts run, so that a menu never takes a key
-// the browser handles.
+// the browser handles. Keys that give a command run its action, as a menu would.
 std::function<void()> BrowserViewController::keyAction(const QKeyEvent* event) {
     if (keysRefused(*this)) return {};
 
@@ -56,36 +57,36 @@ std::function<void()> BrowserViewController::keyAction(const QKeyEvent* event) {
     const QString chars = event->text().toLower();
     const bool command = mods & Qt::ControlModifier;  // the platform's Command
     const bool isFull = state->mode() == ViewMode::full;
+    const bool isDelete = key == Qt::Key_Backspace || key == Qt::Key_Delete;
+    auto run = [this](BrowserCommand c) { return [this, c] { actions->run(c); }; };
 
-    if (command && key == Qt::Key_A && isFull) return [this] { selectAllVisible(); };
-    // Delete (with or without Ctrl) moves to the Bin and "e" hands photos to the editing
-    // application; neither command is part of the browser yet, so those keys go on.
+    if (command && key == Qt::Key_A && isFull) return run(BrowserCommand::selectAll);
+    if (command && isDelete) return run(BrowserCommand::moveToBin);
     if (command) return {};
     if ((mods & Qt::MetaModifier) || (mods & Qt::AltModifier)) return {};
+    if (isDelete) return run(BrowserCommand::moveToBin);
     if (chars.size() == 1 && chars[0] >= u'0' && chars[0] <= u'9') {
-        const int tag = chars[0].unicode() - u'0';
         // Holding the key down tags once.
         if (event->isAutoRepeat()) return [] {};
-        return [this, tag] { applyTag(tag); };
+        return run(BrowserActions::tagCommand(chars[0].unicode() - u'0'));
     }
+    if (chars == QLatin1String("e")) return run(BrowserCommand::editIn);
     if (isFull) {
-        if (key == Qt::Key_Right || key == Qt::Key_Down) return [this] { step(+1); };
-        if (key == Qt::Key_Left || key == Qt::Key_Up) return [this] { step(-1); };
-        if (isReturn(key) || key == Qt::Key_Escape) return [this] { setMode(ViewMode::grid); };
+        if (key == Qt::Key_Right || key == Qt::Key_Down) return run(BrowserCommand::nextPhoto);
+        if (key == Qt::Key_Left || key == Qt::Key_Up) return run(BrowserCommand::previousPhoto);
+        if (isReturn(key) || key == Qt::Key_Escape) return run(BrowserCommand::showThumbnails);
         if (key == Qt::Key_Space) return [this] { full->player->togglePlay(); };
-        if (chars == QLatin1String("+") || chars == QLatin1String("=")) return [this] { zoomIn(); };
-        if (chars == QLatin1String("-") || chars == QLatin1String("_")) return [this] { zoomOut(); };
-        if (chars == QLatin1String("z")) return [this] { toggleFit(); };
-        if (chars == QLatin1String("f")) return [this] { toggleFilmstrip(); };
-        if (chars == QLatin1String("i")) return [this] { toggleInfo(); };
+        if (chars == QLatin1String("+") || chars == QLatin1String("=")) return run(BrowserCommand::zoomIn);
+        if (chars == QLatin1String("-") || chars == QLatin1String("_")) return run(BrowserCommand::zoomOut);
+        if (chars == QLatin1String("z")) return run(BrowserCommand::fill);
+        if (chars == QLatin1String("f")) return run(BrowserCommand::toggleFilmstrip);
+        if (chars == QLatin1String("i")) return run(BrowserCommand::toggleInfoPanel);
         return {};
     }
-    if (chars == QLatin1String("+") || chars == QLatin1String("=")) return [this] { nudgeThumbs(true); };
-    if (chars == QLatin1String("-") || chars == QLatin1String("_")) return [this] { nudgeThumbs(false); };
-    if (isReturn(key) || key == Qt::Key_Space)
-        return [this] {
-            if (state->currentPhoto()) setMode(ViewMode::full);
-        };
+    if (chars == QLatin1String("+") || chars == QLatin1String("=")) return run(BrowserCommand::largerThumbnails);
+    if (chars == QLatin1String("-") || chars == QLatin1String("_")) return run(BrowserCommand::smallerThumbnails);
+    // Handled also without a current photo: then it does nothing.
+    if (isReturn(key) || key == Qt::Key_Space) return run(BrowserCommand::open);
     if (chars == QLatin1String("z")) return [this] { openFull(state->current(), true); };
     if (isArrow(key)) {
         const bool extend = mods & Qt::ShiftModifier;
@@ -187,6 +188,15 @@ void BrowserViewController::moveInGrid(int keyCode, bool extend) {
     scrollToCurrent();
 }
 
+void BrowserViewController::selectAll() {
+    if (state->mode() == ViewMode::full) {
+        selectAllVisible();
+        return;
+    }
+    // The collection view's own Select All, which the grid reports as the user's change.
+    grid->selectAll();
+}
+
 void BrowserViewController::selectAllVisible() {
     const int count = int(state->visible().size());
     std::vector<int> everything(static_cast<size_t>(count));
@@ -210,7 +220,6 @@ void BrowserViewController::scrollToCurrent() {
         grid->scrollToItem(state->current(), GridCollectionView::ScrollPosition::nearestVerticalEdge);
 }
 
-void BrowserViewController::backToGrid() { setMode(ViewMode::grid); }
 void BrowserViewController::prevPhoto() { step(-1); }
 void BrowserViewController::nextPhoto() { step(+1); }
 

@@ -1,6 +1,7 @@
 // The browser's view tree, its bars and status line, fitting the bars to the window, the
 // filmstrip and info toggles, and the first appearance.
 #include "browser/BrowserViewController.h"
+#include "browser/BrowserActions.h"
 #include "controls/BarView.h"
 #include "controls/FlatButton.h"
 #include "controls/OneLineLabel.h"
@@ -13,6 +14,7 @@
 #include "library/Prefs.h"
 #include "platform/CommandLine.h"
 #include "platform/WindowIdFile.h"
+#include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDir>
@@ -67,6 +69,14 @@ template <class Fn>
 FlatButton* button(const QString& label, FlatButton::Style style, QObject* receiver, Fn action) {
     auto* b = new FlatButton(label, style);
     QObject::connect(b, &QAbstractButton::clicked, receiver, action);
+    return b;
+}
+
+// A button that gives one of the browser's commands; its on state shows the command's check
+// when asked to.
+FlatButton* commandButton(const QString& label, FlatButton::Style style, QAction* command, bool showsChecked = true) {
+    auto* b = new FlatButton(label, style);
+    b->setAction(command, showsChecked);
     return b;
 }
 
@@ -184,7 +194,9 @@ void BrowserViewController::buildGridBar() {
     sortControl->setSelectedSegment(int(state->sortKey()));
     sortControl->setAccessibleName(QStringLiteral("Sort by"));
     connect(sortControl, &SegmentedControl::activated, this, [this] { sortChanged(); });
-    dirButton = button(directionLabel(state->ascending()), FlatButton::Style::normal, this, [this] { flipSort(); });
+    // Its label tells the direction, so it is never shown on.
+    dirButton = commandButton(directionLabel(state->ascending()), FlatButton::Style::normal,
+                              actions->action(BrowserCommand::sortAscending), false);
 
     for (int tag = 1; tag <= 9; ++tag) {
         auto* chip = button(QStringLiteral("0"), FlatButton::Style::chip, this,
@@ -198,11 +210,11 @@ void BrowserViewController::buildGridBar() {
 
     auto* tagColours = button(QStringLiteral("Tag colours…"), FlatButton::Style::normal, this,
                               [this] { editColours(); });
-    auto* copy = button(QStringLiteral("Copy…"), FlatButton::Style::normal, this, [this] { menuCopy(); });
+    auto* copy = commandButton(QStringLiteral("Copy…"), FlatButton::Style::normal, actions->action(BrowserCommand::copyTo));
     copy->setToolTip(QStringLiteral("Copy the selected photos to another folder (Shift+Ctrl+C)"));
-    auto* move = button(QStringLiteral("Move…"), FlatButton::Style::normal, this, [this] { menuMove(); });
+    auto* move = commandButton(QStringLiteral("Move…"), FlatButton::Style::normal, actions->action(BrowserCommand::moveTo));
     move->setToolTip(QStringLiteral("Move the selected photos to another folder (Shift+Ctrl+M)"));
-    auto* open = button(QStringLiteral("Open  ↵"), FlatButton::Style::primary, this, [this] { menuOpen(); });
+    auto* open = commandButton(QStringLiteral("Open  ↵"), FlatButton::Style::primary, actions->action(BrowserCommand::open));
     gridOptional = {tagColours};
 
     gridBar = new QWidget;
@@ -239,38 +251,39 @@ void BrowserViewController::buildGridBar() {
 }
 
 void BrowserViewController::buildFullBar() {
-    auto* thumbnails = button(QStringLiteral("‹  Thumbnails"), FlatButton::Style::normal, this,
-                              [this] { backToGrid(); });
-    auto* prev = button(QStringLiteral("←"), FlatButton::Style::normal, this, [this] { prevPhoto(); });
+    auto command = [this](BrowserCommand c) { return actions->action(c); };
+    auto* thumbnails = commandButton(QStringLiteral("‹  Thumbnails"), FlatButton::Style::normal,
+                                     command(BrowserCommand::showThumbnails), false);
+    auto* prev = commandButton(QStringLiteral("←"), FlatButton::Style::normal, command(BrowserCommand::previousPhoto));
     prev->setAccessibilityName(QStringLiteral("Previous photo"));
-    auto* next = button(QStringLiteral("→"), FlatButton::Style::normal, this, [this] { nextPhoto(); });
+    auto* next = commandButton(QStringLiteral("→"), FlatButton::Style::normal, command(BrowserCommand::nextPhoto));
     next->setAccessibilityName(QStringLiteral("Next photo"));
 
-    auto* zoomOutButton = button(QStringLiteral("−"), FlatButton::Style::square, this, [this] { zoomOut(); });
+    auto* zoomOutButton = commandButton(QStringLiteral("−"), FlatButton::Style::square, command(BrowserCommand::zoomOut));
     zoomOutButton->setAccessibilityName(QStringLiteral("Zoom out"));
     zoomLabel = new OneLineLabel(QStringLiteral("Fill"), 12.5, Theme::text());
     zoomLabel->setFixedWidth(92);
     zoomLabel->setAlignment(Qt::AlignCenter);
-    auto* zoomInButton = button(QStringLiteral("+"), FlatButton::Style::square, this, [this] { zoomIn(); });
+    auto* zoomInButton = commandButton(QStringLiteral("+"), FlatButton::Style::square, command(BrowserCommand::zoomIn));
     zoomInButton->setAccessibilityName(QStringLiteral("Zoom in"));
-    fitButton = button(QStringLiteral("Z  Fill"), FlatButton::Style::normal, this, [this] { toggleFit(); });
+    fitButton = commandButton(QStringLiteral("Z  Fill"), FlatButton::Style::normal, command(BrowserCommand::fill));
 
+    // The tag keys are on for the shown photo's tag (updateFullBar), not for a check.
     auto* tagGroup = row(4, {});
     for (int tag = 1; tag <= 9; ++tag) {
-        auto* key = button(QString(), FlatButton::Style::square, this, [this, tag] { tagKeyClicked(tag); });
+        auto* key = commandButton(QString(), FlatButton::Style::square, command(BrowserActions::tagCommand(tag)), false);
         key->setTag(tag);
         tagKeys.append(key);
         tagGroup->layout()->addWidget(key);
     }
-    auto* clear = button(QStringLiteral("0"), FlatButton::Style::square, this, [this] { tagKeyClicked(0); });
+    auto* clear = commandButton(QStringLiteral("0"), FlatButton::Style::square, command(BrowserCommand::clearTag), false);
     clear->setAccessibilityName(QStringLiteral("Clear tag"));
     tagGroup->layout()->addWidget(clear);
 
-    filmButton = button(QStringLiteral("Filmstrip"), FlatButton::Style::normal, this,
-                        [this] { toggleFilmstripAction(); });
-    infoButton = button(QStringLiteral("Info"), FlatButton::Style::normal, this, [this] { toggleInfoAction(); });
-    auto* copy = button(QStringLiteral("Copy…"), FlatButton::Style::normal, this, [this] { menuCopy(); });
-    auto* move = button(QStringLiteral("Move…"), FlatButton::Style::normal, this, [this] { menuMove(); });
+    filmButton = commandButton(QStringLiteral("Filmstrip"), FlatButton::Style::normal, command(BrowserCommand::toggleFilmstrip));
+    infoButton = commandButton(QStringLiteral("Info"), FlatButton::Style::normal, command(BrowserCommand::toggleInfoPanel));
+    auto* copy = commandButton(QStringLiteral("Copy…"), FlatButton::Style::normal, command(BrowserCommand::copyTo));
+    auto* move = commandButton(QStringLiteral("Move…"), FlatButton::Style::normal, command(BrowserCommand::moveTo));
     fullOptional = {move, copy, tagGroup};
 
     fullBar = new QWidget;
@@ -286,8 +299,6 @@ void BrowserViewController::buildFullBar() {
     fullBar->hide();
 
     refreshTagKeys();
-    filmButton->setOn(Prefs::shared().showFilmstrip());
-    infoButton->setOn(Prefs::shared().showInfo());
 }
 
 void BrowserViewController::buildStatus() {
@@ -438,19 +449,14 @@ void BrowserViewController::updateFullBar() {
     const int tag = photo ? photo->tag : -1;
     for (FlatButton* key : tagKeys) key->setOn(key->tag() == tag);
     zoomLabel->setText(fullZoomText());
-    fitButton->setOn(fullFits());
 }
 
 void BrowserViewController::toggleFilmstrip() {
-    const bool show = !Prefs::shared().showFilmstrip();
-    Prefs::shared().setShowFilmstrip(show);
+    Prefs::shared().setShowFilmstrip(!Prefs::shared().showFilmstrip());
     applyPanels();
-    filmButton->setOn(show);
 }
 
 void BrowserViewController::toggleInfo() {
-    const bool show = !Prefs::shared().showInfo();
-    Prefs::shared().setShowInfo(show);
+    Prefs::shared().setShowInfo(!Prefs::shared().showInfo());
     applyPanels();
-    infoButton->setOn(show);
 }

@@ -69,8 +69,6 @@ void BrowserViewController::applyTag(int n) {
         state->notePhotosEdited();
 }
 
-void BrowserViewController::tagKeyClicked(int tag) { applyTag(tag); }
-
 void BrowserViewController::chipClicked(int tag) {
     std::set<int> filter = state->filter();
     if (!filter.erase(tag)) filter.insert(tag);

@@ -70,10 +70,5 @@ void BrowserWindowController::showWindow() {
     window_->activateWindow();
 }
 
-void BrowserWindowController::openFolder() { browser->chooseFolder(); }
-void BrowserWindowController::showThumbnails() { browser->setMode(ViewMode::grid); }
-void BrowserWindowController::showFullView() {
-    if (browser->state->currentPhoto()) browser->setMode(ViewMode::full);
-}
-void BrowserWindowController::toggleFilmstrip() { browser->toggleFilmstrip(); }
-void BrowserWindowController::toggleInfoPanel() { browser->toggleInfo(); }
+// Each command runs the browser's own action, as its menu item and its key do.
+void BrowserWindowController::run(BrowserCommand command) { browser->actions->run(command); }

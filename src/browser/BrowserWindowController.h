@@ -1,4 +1,5 @@
 #pragma once
+#include "browser/BrowserActions.h"
 #include "browser/ViewMode.h"
 #include <QObject>
 #include <QPointer>
@@ -29,12 +30,8 @@ public:
     // none) but no more than 96 % of the screen's visible area (1440 x 900 without one).
     static QSizeF contentSize(std::optional<QSizeF> wanted, std::optional<QRectF> screen);
 
-    // Commands of the menu bar, each for the key window's current tab.
-    void openFolder();
-    void showThumbnails();
-    void showFullView();
-    void toggleFilmstrip();
-    void toggleInfoPanel();
+    // A photo or view command of the menu bar, for this tab's browser.
+    void run(BrowserCommand command);
 
 Q_SIGNALS:
     // The tab or its window is closing; the owner drops this controller.

@@ -82,12 +82,14 @@ void FullView::setInfoWidth(int width) {
     infoWidth_ = width;
     info->setFixedWidth(width);
     info->setVisible(width > 0);
+    Q_EMIT panelsChanged();
 }
 
 void FullView::setFilmHeight(int height) {
     filmHeight_ = height;
     filmstrip->setFixedHeight(height);
     filmstrip->setVisible(height > 0);
+    Q_EMIT panelsChanged();
 }
 
 bool FullView::eventFilter(QObject* watched, QEvent* event) {

@@ -96,6 +96,8 @@ public:
 Q_SIGNALS:
     // The zoom, or what Fill amounts to, changed: another zoom, photo or stage size.
     void zoomChanged();
+    // The filmstrip or the information panel was shown or hidden.
+    void panelsChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -264,6 +264,10 @@ void GridCollectionView::setSelectedItems(const std::vector<int>& items) {
     for (auto& [item, cell] : cells_) cell->setSelected(selected_[item]);
 }
 
+void GridCollectionView::selectAll() {
+    if (selectable_ && multiple_) applyUserSelection(std::vector<char>(size_t(count_), 1));
+}
+
 void GridCollectionView::applyUserSelection(std::vector<char> next) {
     next.resize(count_, 0);
     std::vector<int> added, removed;

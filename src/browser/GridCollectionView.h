@@ -104,6 +104,8 @@ public:
     int selectedCount() const { return selectedCount_; }
     void setSelectedItems(const std::vector<int>& items);
     void deselectAll() { setSelectedItems({}); }
+    // Select All as the user gives it: every item, reported to the data source.
+    void selectAll();
 
     void scrollToItem(int item, ScrollPosition position);
     void scrollToTop();

@@ -1,6 +1,7 @@
 #include "controls/FlatButton.h"
 #include "controls/UiFont.h"
 #include "library/Palette.h"
+#include <QAction>
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -50,6 +51,22 @@ void FlatButton::setAccessibilityName(std::optional<QString> name) {
 }
 
 void FlatButton::updateAccessibleName() { setAccessibleName(accessibilityName_.value_or(label_)); }
+
+void FlatButton::setAction(QAction* action, bool showsChecked) {
+    if (action_) {
+        disconnect(action_, nullptr, this, nullptr);
+        disconnect(this, &QAbstractButton::clicked, action_, &QAction::trigger);
+    }
+    action_ = action;
+    if (!action) return;
+    connect(this, &QAbstractButton::clicked, action, &QAction::trigger);
+    auto follow = [this, action, showsChecked] {
+        setEnabled(action->isEnabled());
+        if (showsChecked && action->isCheckable()) setOn(action->isChecked());
+    };
+    connect(action, &QAction::changed, this, follow);
+    follow();
+}
 
 QFont FlatButton::labelFont() const {
     return UiFont::font(12.5, style_ == Style::primary ? QFont::DemiBold : QFont::Normal);

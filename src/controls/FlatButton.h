@@ -1,8 +1,11 @@
 #pragma once
 #include <QAbstractButton>
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <optional>
+
+class QAction;
 
 // The flat push button of every window: plain, primary, filter chip and square forms,
 // with an optional colour dot in front of the label and an on state for toggles.
@@ -28,6 +31,11 @@ public:
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
 
+    // Shows a command: a click triggers it, the button is enabled with it and, when
+    // `showsChecked`, on while it is checked. The label and tooltip stay the button's own.
+    void setAction(QAction* action, bool showsChecked = true);
+    QAction* action() const { return action_; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -52,4 +60,5 @@ private:
     std::optional<QString> accessibilityName_;
     bool hover_ = false;
     int tag_ = 0;
+    QPointer<QAction> action_;
 };

@@ -1,4 +1,5 @@
 #include "controls/FlatButton.h"
+#include <QAction>
 #include "library/Palette.h"
 #include <QFontMetricsF>
 #include <cmath>
@@ -74,4 +75,29 @@ TEST(FlatButton, AccessibilityNameWinsOverLabel) {
     EXPECT_EQ(b.accessibleName(), QStringLiteral("⟵"));
     b.setOn(true);
     EXPECT_EQ(b.accessibleDescription(), QStringLiteral("on"));
+}
+
+TEST(FlatButton, ShowsAnAction) {
+    QAction toggle(QStringLiteral("Show or Hide Filmstrip"));
+    toggle.setCheckable(true);
+    int runs = 0;
+    QObject::connect(&toggle, &QAction::triggered, [&] { ++runs; });
+    FlatButton shows(QStringLiteral("Filmstrip")), label(QStringLiteral("↑  Ascending"));
+    shows.setAction(&toggle);
+    label.setAction(&toggle, false);  // its label tells the state instead
+    shows.click();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(shows.isOn());
+    EXPECT_FALSE(label.isOn());
+    EXPECT_EQ(shows.label(), "Filmstrip");  // the button keeps its own label
+    toggle.setEnabled(false);
+    EXPECT_FALSE(shows.isEnabled());
+    EXPECT_FALSE(label.isEnabled());
+    shows.click();
+    EXPECT_EQ(runs, 1);
+    QAction other(QStringLiteral("Copy to…"));
+    shows.setAction(&other);  // the first action no longer drives it
+    toggle.setEnabled(true);
+    other.setEnabled(false);
+    EXPECT_FALSE(shows.isEnabled());
 }

@@ -1,0 +1,160 @@
+#include "browser/BrowserActions.h"
+#include "browser/BrowserViewController.h"
+#include "browser/FullView.h"
+#include "import/Cards.h"
+#include "library/Prefs.h"
+#include <QAction>
+#include <QActionGroup>
+#include <QUndoStack>
+
+namespace {
+using Key = QKeySequence;
+}  // namespace
+
+BrowserCommand BrowserActions::tagCommand(int tag) {
+    return BrowserCommand(int(BrowserCommand::clearTag) + std::clamp(tag, 0, 9));
+}
+
+BrowserActions::BrowserActions(BrowserViewController* browser, QUndoStack* undoStack)
+    : QObject(browser), browser_(browser) {
+    BrowserViewController* b = browser;
+    using C = BrowserCommand;
+    make(C::openFolder, QStringLiteral("Open Folder…"), [b] { b->chooseFolder(); });
+    make(C::open, QStringLiteral("Open"), [b] { b->menuOpen(); });
+    make(C::copyTo, QStringLiteral("Copy to…"), [b] { b->transfer(false); });
+    make(C::moveTo, QStringLiteral("Move to…"), [b] { b->transfer(true); });
+    make(C::rename, QStringLiteral("Rename…"), [b] { b->renamePhotos(); });
+    make(C::showInFileManager, QStringLiteral("Show in File Manager"), [b] { b->revealInFileManager(); });
+    make(C::editIn, QStringLiteral("Edit in…"), [b] { b->editInApp(); });
+    make(C::moveToBin, QStringLiteral("Move to Bin"), [b] { b->moveToBin(); });
+    // Undo and redo are the browser's undo stack's own, titled after what they undo.
+    actions_[size_t(C::undo)] = undoStack->createUndoAction(this);
+    commands_[size_t(C::undo)] = [undoStack] { undoStack->undo(); };
+    actions_[size_t(C::redo)] = undoStack->createRedoAction(this);
+    commands_[size_t(C::redo)] = [undoStack] { undoStack->redo(); };
+    make(C::selectAll, QStringLiteral("Select All"), [b] { b->selectAll(); });
+    make(C::showThumbnails, QStringLiteral("Thumbnails"), [b] { b->setMode(ViewMode::grid); });
+    make(C::showFullView, QStringLiteral("Full View"), [b] { b->menuOpen(); });
+    make(C::toggleFilmstrip, QStringLiteral("Show or Hide Filmstrip"), [b] { b->toggleFilmstrip(); });
+    make(C::toggleInfoPanel, QStringLiteral("Show or Hide Info Panel"), [b] { b->toggleInfo(); });
+    make(C::previousPhoto, QStringLiteral("Previous Photo"), [b] { b->prevPhoto(); });
+    make(C::nextPhoto, QStringLiteral("Next Photo"), [b] { b->nextPhoto(); });
+    make(C::zoomIn, QStringLiteral("Zoom In"), [b] { b->zoomIn(); });
+    make(C::zoomOut, QStringLiteral("Zoom Out"), [b] { b->zoomOut(); });
+    make(C::fill, QStringLiteral("Fill"), [b] { b->toggleFit(); });
+    make(C::largerThumbnails, QStringLiteral("Larger Thumbnails"), [b] { b->nudgeThumbs(true); });
+    make(C::smallerThumbnails, QStringLiteral("Smaller Thumbnails"), [b] { b->nudgeThumbs(false); });
+    make(C::sortByName, QStringLiteral("Name"), [b] { b->sortBy(SortKey::name); });
+    make(C::sortByCaptureTime, QStringLiteral("Capture time"), [b] { b->sortBy(SortKey::capture); });
+    make(C::sortByModified, QStringLiteral("Modified"), [b] { b->sortBy(SortKey::modified); });
+    make(C::sortAscending, QStringLiteral("Ascending"), [b] { b->flipSort(); });
+    for (int tag = 0; tag <= 9; ++tag) make(tagCommand(tag), QString(), [b, tag] { b->applyTag(tag); });
+
+    // The keys of the menu bar; the browser's own single keys are its key map's.
+    const std::pair<C, Key> keys[] = {
+        {C::openFolder, Key(Qt::CTRL | Qt::Key_O)},
+        {C::copyTo, Key(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
+        {C::moveTo, Key(Qt::CTRL | Qt::SHIFT | Qt::Key_M)},
+        {C::rename, Key(Qt::CTRL | Qt::SHIFT | Qt::Key_R)},
+        {C::showInFileManager, Key(Qt::CTRL | Qt::Key_R)},
+        {C::moveToBin, Key(Qt::CTRL | Qt::Key_Backspace)},
+        {C::undo, Key(Qt::CTRL | Qt::Key_Z)},
+        {C::redo, Key(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+        {C::selectAll, Key(Qt::CTRL | Qt::Key_A)},
+        {C::showThumbnails, Key(Qt::CTRL | Qt::Key_1)},
+        {C::showFullView, Key(Qt::CTRL | Qt::Key_2)},
+        {C::toggleFilmstrip, Key(Qt::CTRL | Qt::ALT | Qt::Key_F)},
+        {C::toggleInfoPanel, Key(Qt::CTRL | Qt::ALT | Qt::Key_I)},
+    };
+    for (const auto& [command, key] : keys) action(command)->setShortcut(key);
+
+    for (C c : {C::toggleFilmstrip, C::toggleInfoPanel, C::fill, C::sortAscending}) action(c)->setCheckable(true);
+    auto* views = new QActionGroup(this);
+    auto* sorts = new QActionGroup(this);
+    for (C c : {C::showThumbnails, C::showFullView}) views->addAction(action(c))->setCheckable(true);
+    for (C c : {C::sortByName, C::sortByCaptureTime, C::sortByModified}) sorts->addAction(action(c))->setCheckable(true);
+
+    // Shortcuts work in the browser's window while it is the tab on show, menu bar or not.
+    browser->addActions(all());
+}
+
+void BrowserActions::make(BrowserCommand command, const QString& title, std::function<void()> run) {
+    auto* a = new QAction(title, this);
+    commands_[size_t(command)] = run;
+    connect(a, &QAction::triggered, this, [run] { run(); });
+    actions_[size_t(command)] = a;
+}
+
+QList<QAction*> BrowserActions::all() const { return QList<QAction*>(actions_.begin(), actions_.end()); }
+
+void BrowserActions::run(BrowserCommand command) {
+    QAction* a = action(command);
+    if (a->isEnabled())
+        a->trigger();
+    else
+        commands_[size_t(command)]();
+}
+
+void BrowserActions::follow() {
+    BrowserState* state = browser_->state;
+    for (auto signal : {&BrowserState::photosChanged, &BrowserState::photosEdited, &BrowserState::currentChanged,
+                        &BrowserState::selectionChanged, &BrowserState::modeChanged, &BrowserState::sortChanged})
+        connect(state, signal, this, &BrowserActions::update);
+    connect(state, &BrowserState::folderChanged, this, [this, state] {
+        // Asked once per folder: the mount table decides, not every selection change.
+        onCard_ = state->folder() && Cards::isOnCard(*state->folder());
+        update();
+    });
+    connect(browser_->full, &FullView::zoomChanged, this, &BrowserActions::update);
+    connect(browser_->full, &FullView::panelsChanged, this, &BrowserActions::update);
+    connect(&Prefs::shared(), &Prefs::changed, this, &BrowserActions::updateTitles);
+    onCard_ = state->folder() && Cards::isOnCard(*state->folder());
+    updateTitles();
+    update();
+}
+
+void BrowserActions::updateTitles() {
+    action(BrowserCommand::editIn)->setText(browser_->editMenuTitle());
+    action(BrowserCommand::clearTag)->setText(QStringLiteral("Clear Tag"));
+    for (int tag = 1; tag <= 9; ++tag) {
+        const auto colour = Prefs::shared().colour(tag);
+        QString title = QStringLiteral("Tag ") + QString::number(tag);
+        if (colour && !colour->name.isEmpty()) title += QStringLiteral(", ") + colour->name;
+        action(tagCommand(tag))->setText(title);
+    }
+}
+
+void BrowserActions::update() {
+    using C = BrowserCommand;
+    const BrowserState& s = *browser_->state;
+    const bool full = s.mode() == ViewMode::full;
+    const bool files = !s.targetsForFiles().empty();
+    const bool acts = !s.targetsForAction().empty();
+    const bool current = bool(s.currentPhoto());
+    auto set = [this](C c, bool enabled) { action(c)->setEnabled(enabled); };
+    set(C::open, current);
+    set(C::copyTo, files);
+    set(C::moveTo, files && !onCard_);
+    set(C::rename, files && !onCard_);
+    set(C::showInFileManager, files);
+    set(C::editIn, acts);
+    set(C::moveToBin, acts && !onCard_);
+    set(C::selectAll, !s.visible().empty());
+    set(C::showFullView, current);
+    for (C c : {C::previousPhoto, C::nextPhoto}) set(c, full && !s.film().empty());
+    for (C c : {C::zoomIn, C::zoomOut, C::fill}) set(c, full);
+    for (C c : {C::largerThumbnails, C::smallerThumbnails}) set(c, !full);
+    const bool tagging = !s.tagTargets().empty() && !onCard_;
+    for (int tag = 0; tag <= 9; ++tag) set(tagCommand(tag), tagging);
+
+    action(C::showThumbnails)->setChecked(!full);
+    action(C::showFullView)->setChecked(full);
+    action(C::toggleFilmstrip)->setChecked(browser_->full->filmHeight() > 0);
+    action(C::toggleInfoPanel)->setChecked(browser_->full->infoWidth() > 0);
+    action(C::fill)->setChecked(browser_->full->zoom().fit);
+    const C sortedBy = s.sortKey() == SortKey::name      ? C::sortByName
+                       : s.sortKey() == SortKey::capture ? C::sortByCaptureTime
+                                                         : C::sortByModified;
+    action(sortedBy)->setChecked(true);
+    action(C::sortAscending)->setChecked(s.ascending());
+}

@@ -1,0 +1,177 @@
+// The browser's commands: one action each with the menus' titles and keys, enabled exactly
+// when the browser would act, and run alike by the keys, the bars and the shortcuts.
+#include "BrowserFixture.h"
+#include "browser/BrowserActions.h"
+#include "browser/FullView.h"
+#include "controls/FlatButton.h"
+#include "import/Cards.h"
+#include "library/MetadataLoader.h"
+#include "library/Prefs.h"
+#include "platform/Volumes.h"
+#include <QAction>
+#include <QSignalSpy>
+#include <set>
+
+namespace {
+using C = BrowserCommand;
+
+// The commands whose enabled state depends on the photos, the selection or the view.
+const std::pair<C, const char*> watched[] = {
+    {C::open, "open"},           {C::copyTo, "copy"},         {C::moveTo, "move"},
+    {C::rename, "rename"},       {C::showInFileManager, "reveal"}, {C::editIn, "edit"},
+    {C::moveToBin, "bin"},       {C::selectAll, "all"},       {C::showFullView, "full"},
+    {C::nextPhoto, "next"},      {C::zoomIn, "zoom"},         {C::largerThumbnails, "size"},
+    {C::tag3, "tag"},
+};
+
+QStringList enabled(const BrowserViewController& b) {
+    QStringList out;
+    for (const auto& [command, name] : watched)
+        if (b.actions->action(command)->isEnabled()) out << name;
+    return out;
+}
+
+std::vector<PhotoRef> photos(const QString& folder, int count) {
+    std::vector<PhotoRef> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back(makePhoto(folder + QStringLiteral("/P%1.jpg").arg(i), MediaKind::jpeg, 1, i));
+    return out;
+}
+
+class BrowserActionsTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        MetadataLoader::shared().waitForIdle();
+        Volumes::installTable(std::nullopt);
+        Cards::forgetAll();
+    }
+};
+}  // namespace
+
+TEST_F(BrowserActionsTest, TheMenusTitlesAndKeysEachKeyOnce) {
+    BrowserViewController b(std::nullopt, ViewMode::grid);
+    const struct { C command; const char* title; const char* key; } table[] = {
+        {C::openFolder, "Open Folder…", "Ctrl+O"},
+        {C::copyTo, "Copy to…", "Ctrl+Shift+C"},
+        {C::moveTo, "Move to…", "Ctrl+Shift+M"},
+        {C::rename, "Rename…", "Ctrl+Shift+R"},
+        {C::showInFileManager, "Show in File Manager", "Ctrl+R"},
+        {C::editIn, "Edit in…", ""},
+        {C::moveToBin, "Move to Bin", "Ctrl+Backspace"},
+        {C::undo, "Undo", "Ctrl+Z"},
+        {C::redo, "Redo", "Ctrl+Shift+Z"},
+        {C::selectAll, "Select All", "Ctrl+A"},
+        {C::showThumbnails, "Thumbnails", "Ctrl+1"},
+        {C::showFullView, "Full View", "Ctrl+2"},
+        {C::toggleFilmstrip, "Show or Hide Filmstrip", "Ctrl+Alt+F"},
+        {C::toggleInfoPanel, "Show or Hide Info Panel", "Ctrl+Alt+I"},
+        {C::clearTag, "Clear Tag", ""},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.title);
+        const QAction* a = b.actions->action(row.command);
+        EXPECT_EQ(a->text(), row.title);
+        EXPECT_EQ(a->shortcut().toString(), row.key);
+    }
+    EXPECT_EQ(b.actions->action(C::tag2)->text(), "Tag 2, " + Prefs::shared().colour(2)->name);
+
+    std::set<QString> keys;
+    for (const QAction* a : b.actions->all()) {
+        ASSERT_TRUE(a);
+        for (const QKeySequence& key : a->shortcuts())
+            EXPECT_TRUE(keys.insert(key.toString()).second) << "two commands share " << key.toString().toStdString();
+    }
+}
+
+TEST_F(BrowserActionsTest, EnabledExactlyWhenTheBrowserWouldAct) {
+    TestFolder folder;
+    BrowserViewController b(folder.path(), ViewMode::grid);
+    b.finishLoad(b.loadToken, {}, folder.path());
+    EXPECT_EQ(enabled(b), (QStringList{"size"}));  // an empty folder: nothing to act on
+
+    b.finishLoad(b.loadToken, photos(folder.path(), 3), folder.path());
+    const QStringList grid{"open", "copy", "move", "rename", "reveal", "edit", "bin", "all", "full", "size", "tag"};
+    EXPECT_EQ(enabled(b), grid);
+    EXPECT_TRUE(b.actions->action(C::showThumbnails)->isChecked());
+
+    b.setMode(ViewMode::full);
+    EXPECT_EQ(enabled(b), (QStringList{"open", "copy", "move", "rename", "reveal", "edit", "bin", "all", "full",
+                                       "next", "zoom", "tag"}));
+    EXPECT_TRUE(b.actions->action(C::showFullView)->isChecked());
+    EXPECT_TRUE(b.actions->action(C::fill)->isChecked());
+    b.zoomIn();
+    EXPECT_FALSE(b.actions->action(C::fill)->isChecked());
+
+    // Everything filtered away: the grid has nothing to act on again.
+    b.setMode(ViewMode::grid);
+    b.chipClicked(7);
+    EXPECT_EQ(enabled(b), (QStringList{"size"}));
+    b.showAll();
+    EXPECT_EQ(enabled(b), grid);
+
+    // On a camera card photos are copied, never moved, renamed, binned or tagged.
+    TestFolder cardRoot;
+    cardRoot.mkdir("DCIM");
+    VolumeInfo card;
+    card.root = cardRoot.path();
+    card.device = "/dev/sdz1";
+    card.fsType = "vfat";
+    card.name = "EOS_DIGITAL";
+    card.removable = true;
+    card.ejectable = true;
+    card.internal = false;
+    Volumes::installTable(Volumes::Table{[card] { return std::vector<VolumeInfo>{card}; }, {}});
+    Cards::forgetAll();
+    BrowserViewController onCard(cardRoot.path(), ViewMode::grid);
+    onCard.finishLoad(onCard.loadToken, photos(cardRoot.path(), 2), cardRoot.path());
+    EXPECT_EQ(enabled(onCard), (QStringList{"open", "copy", "reveal", "edit", "all", "full", "size"}));
+}
+
+TEST_F(BrowserActionsTest, KeysButtonsAndShortcutsRunTheSameActions) {
+    Prefs::shared().setSortKey(SortKey::name);
+    TestFolder folder;
+    Window w(makeShoot(folder));
+    auto spy = [&](C command) { return std::make_unique<QSignalSpy>(w.b->actions->action(command), &QAction::triggered); };
+
+    const auto tag = spy(C::tag2), edit = spy(C::editIn), bin = spy(C::moveToBin), copy = spy(C::copyTo);
+    w.key('2');
+    w.key('e');
+    w.key(Qt::Key_Delete);
+    w.key(Qt::Key_Backspace, Qt::ControlModifier);
+    w.key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);  // a menu key, through the shortcut
+    EXPECT_EQ(tag->count(), 1);
+    EXPECT_EQ(edit->count(), 1);
+    EXPECT_EQ(bin->count(), 2);
+    EXPECT_EQ(copy->count(), 1);
+
+    // Ctrl+A in the grid is the grid's own Select All, as the user's selection.
+    w.key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(w.b->state->selection().size(), 6u);
+    EXPECT_EQ(w.b->state->current(), 5);
+
+    const auto open = spy(C::open), zoom = spy(C::zoomIn), film = spy(C::toggleFilmstrip), back = spy(C::showThumbnails);
+    w.b->state->setSelection({1});
+    w.key(Qt::Key_Return);
+    ASSERT_EQ(w.b->state->mode(), ViewMode::full);
+    w.key('+');
+    const bool shown = w.b->actions->action(C::toggleFilmstrip)->isChecked();
+    w.key('f');
+    EXPECT_NE(w.b->actions->action(C::toggleFilmstrip)->isChecked(), shown);
+    EXPECT_EQ(w.b->filmButton->isOn(), !shown);
+    w.key('f');
+    w.key(Qt::Key_Escape);
+    EXPECT_EQ(w.b->state->mode(), ViewMode::grid);
+    EXPECT_EQ(open->count(), 1);
+    EXPECT_EQ(zoom->count(), 1);
+    EXPECT_EQ(film->count(), 2);
+    EXPECT_EQ(back->count(), 1);
+
+    // A bar's button is the same command: clicking it runs the action.
+    EXPECT_EQ(w.b->fitButton->action(), w.b->actions->action(C::fill));
+    EXPECT_EQ(w.b->dirButton->action(), w.b->actions->action(C::sortAscending));
+    const bool ascending = w.b->state->ascending();
+    w.b->dirButton->click();
+    EXPECT_EQ(w.b->state->ascending(), !ascending);
+    EXPECT_EQ(w.b->actions->action(C::sortAscending)->isChecked(), !ascending);
+    w.b->dirButton->click();
+}
