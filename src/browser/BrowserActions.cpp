@@ -117,9 +117,9 @@ void BrowserActions::updateTitles() {
     action(BrowserCommand::editIn)->setText(browser_->editMenuTitle());
     action(BrowserCommand::clearTag)->setText(QStringLiteral("Clear Tag"));
     for (int tag = 1; tag <= 9; ++tag) {
-        const auto colour = Prefs::shared().colour(tag);
+        const QString name = Prefs::shared().tagName(tag);
         QString title = QStringLiteral("Tag ") + QString::number(tag);
-        if (colour && !colour->name.isEmpty()) title += QStringLiteral(", ") + colour->name;
+        if (!name.isEmpty()) title += QStringLiteral(", ") + name;
         action(tagCommand(tag))->setText(title);
     }
 }

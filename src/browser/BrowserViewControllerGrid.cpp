@@ -24,12 +24,6 @@
 namespace {
 constexpr QSize filmCellSize(112, 78);
 
-std::optional<QColor> tagColour(int tag) {
-    if (tag < 1) return std::nullopt;
-    const auto colour = Prefs::shared().colour(tag);
-    return colour ? std::optional<QColor>(colour->color()) : std::nullopt;
-}
-
 // Answers the grid and the filmstrip for the browser. Thumbnails go through a small
 // scheduler: cells on screen first, then prefetches, and requests of cells that scrolled
 // away are dropped before anything decodes them. The pipeline knows this source as the
@@ -86,11 +80,11 @@ public:
         if (isFilm(view)) {
             auto film = std::static_pointer_cast<FilmCell>(view->makeItem(FilmCell::id, item));
             film->representedURL = photo->path;
-            film->setTag(tagColour(photo->tag));
+            film->setTag(Prefs::shared().tagColour(photo->tag));
             cell = film;
         } else {
             auto thumb = std::static_pointer_cast<ThumbCell>(view->makeItem(ThumbCell::id, item));
-            thumb->configure(*photo, tagColour(photo->tag));
+            thumb->configure(*photo, Prefs::shared().tagColour(photo->tag));
             cell = thumb;
         }
         const QImage cached = ImagePipeline::shared().cachedThumbnail(*photo);

@@ -14,16 +14,6 @@
 
 namespace {
 const QString cardRefusal = QStringLiteral("Photos on a card stay as they are. Import them, then tag them.");
-
-QString colourName(int tag) {
-    const auto colour = tag >= 1 ? Prefs::shared().colour(tag) : std::nullopt;
-    return colour ? colour->name : QString();
-}
-
-std::optional<QColor> tagColour(int tag) {
-    const auto colour = tag >= 1 ? Prefs::shared().colour(tag) : std::nullopt;
-    return colour ? std::optional<QColor>(colour->color()) : std::nullopt;
-}
 }  // namespace
 
 void BrowserViewController::applyTag(int n) {
@@ -40,7 +30,8 @@ void BrowserViewController::applyTag(int n) {
     bool allHave = true;
     for (int i : targets) allHave = allHave && visible[size_t(i)]->tag == n;
     const int v = (n == 0 || allHave) ? 0 : n;
-    const std::optional<QString> label = v >= 1 && !colourName(v).isEmpty() ? std::optional<QString>(colourName(v)) : std::nullopt;
+    const QString colourName = Prefs::shared().tagName(v);
+    const std::optional<QString> label = colourName.isEmpty() ? std::nullopt : std::optional<QString>(colourName);
 
     // A RAW and its JPEG share one sidecar, so both halves carry the tag at once.
     std::map<QString, std::vector<PhotoRef>> bySidecar;
@@ -89,8 +80,8 @@ void BrowserViewController::editColours() {
 void BrowserViewController::refreshChipColours() {
     for (FlatButton* chip : chips) {
         const int n = chip->tag();
-        chip->setDot(tagColour(n));
-        chip->setToolTip(QString::number(n) + QStringLiteral(" · ") + colourName(n) +
+        chip->setDot(Prefs::shared().tagColour(n));
+        chip->setToolTip(QString::number(n) + QStringLiteral(" · ") + Prefs::shared().tagName(n) +
                          QStringLiteral(" — show only this colour (click more to combine)"));
     }
     updateChips();
@@ -99,9 +90,9 @@ void BrowserViewController::refreshChipColours() {
 void BrowserViewController::refreshTagKeys() {
     for (FlatButton* key : tagKeys) {
         const int n = key->tag();
-        key->setDot(tagColour(n));
-        key->setToolTip(QString::number(n) + QStringLiteral(" · ") + colourName(n));
-        key->setAccessibilityName(QStringLiteral("Tag ") + QString::number(n) + QStringLiteral(", ") + colourName(n));
+        key->setDot(Prefs::shared().tagColour(n));
+        key->setToolTip(QString::number(n) + QStringLiteral(" · ") + Prefs::shared().tagName(n));
+        key->setAccessibilityName(QStringLiteral("Tag ") + QString::number(n) + QStringLiteral(", ") + Prefs::shared().tagName(n));
     }
     updateFullBar();
 }
@@ -116,7 +107,7 @@ void BrowserViewController::updateChips() {
         const int k = n >= 0 && n <= 9 ? counts[size_t(n)] : 0;
         chip->setLabel(QString::number(k));
         chip->setOn(filter.count(n) > 0);
-        chip->setAccessibilityName(QStringLiteral("Show ") + colourName(n) + QStringLiteral(" (") + QString::number(n) +
+        chip->setAccessibilityName(QStringLiteral("Show ") + Prefs::shared().tagName(n) + QStringLiteral(" (") + QString::number(n) +
                                    QStringLiteral("), ") + QString::number(k) + QStringLiteral(" photos"));
     }
     if (untaggedChip) {
@@ -131,7 +122,7 @@ void BrowserViewController::refreshVisibleTags() {
     for (int item : grid->visibleItems()) {
         if (!state->validIndex(item)) continue;
         if (auto cell = std::dynamic_pointer_cast<ThumbCell>(grid->cellForItem(item)))
-            cell->setTag(tagColour(visible[size_t(item)]->tag));
+            cell->setTag(Prefs::shared().tagColour(visible[size_t(item)]->tag));
     }
     if (!full) return;
     const auto& film = state->film();
@@ -140,6 +131,6 @@ void BrowserViewController::refreshVisibleTags() {
         const int i = film[size_t(position)];
         if (!state->validIndex(i)) continue;
         if (auto cell = std::dynamic_pointer_cast<FilmCell>(full->filmstrip->cellForItem(position)))
-            cell->setTag(tagColour(visible[size_t(i)]->tag));
+            cell->setTag(Prefs::shared().tagColour(visible[size_t(i)]->tag));
     }
 }

@@ -46,6 +46,16 @@ std::optional<NamedColour> Prefs::colour(int tag) const {
     return it->second;
 }
 
+std::optional<QColor> Prefs::tagColour(int tag) const {
+    const auto named = tag >= 1 ? colour(tag) : std::nullopt;
+    return named ? std::optional<QColor>(named->color()) : std::nullopt;
+}
+
+QString Prefs::tagName(int tag) const {
+    const auto named = tag >= 1 ? colour(tag) : std::nullopt;
+    return named ? named->name : QString();
+}
+
 void Prefs::setColour(const NamedColour& colour, int tag) {
     QJsonObject table;
     {

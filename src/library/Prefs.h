@@ -24,6 +24,10 @@ public:
     // Tag colours.
     std::optional<NamedColour> colour(int tag) const;
     void setColour(const NamedColour& colour, int tag);
+    // What a tag shows as: its colour, none for 0 and for a number without one, and the
+    // colour's name, empty then.
+    std::optional<QColor> tagColour(int tag) const;
+    QString tagName(int tag) const;
     // Lower-cased colour name to tag number; the lower number wins a shared colour.
     std::map<QString, int> labelMap() const;
 
