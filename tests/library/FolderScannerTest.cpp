@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 QStringList listedNames(const QString& folder) {
@@ -59,6 +60,8 @@ TEST(FolderScanner, NameThatIsNotUtf8IsLeftOut) {
     const int fd = ::open(bad.constData(), O_CREAT | O_WRONLY, 0644);
     ASSERT_GE(fd, 0);
     ::close(fd);
+    // Qt cannot name this file to remove it with the folder: it goes by its bytes.
+    const std::unique_ptr<const char, void (*)(const char*)> removed(bad.constData(), [](const char* p) { ::unlink(p); });
     EXPECT_EQ(listedNames(dir.path()), QStringList({"good.jpg"}));
 }
 
