@@ -46,6 +46,8 @@ class ToastView;
 //   BrowserViewControllerGrid.cpp    grid, filmstrip and full view wiring
 //   BrowserViewControllerKeys.cpp    keys, wheel, navigation, view modes
 //   BrowserViewControllerTags.cpp    colour tags and the tag filter
+//   BrowserViewControllerFiles.cpp   the file commands' entry points
+// Its commands are one action each in `actions` (BrowserActions).
 //
 // Everything here runs on the main thread. Every index that comes from a view is checked
 // against the visible photos before use.

@@ -4,10 +4,8 @@
 #include "browser/BrowserActions.h"
 #include "browser/FullView.h"
 #include "controls/FlatButton.h"
-#include "import/Cards.h"
 #include "library/MetadataLoader.h"
 #include "library/Prefs.h"
-#include "platform/Volumes.h"
 #include <QAction>
 #include <QSignalSpy>
 #include <set>
@@ -40,11 +38,7 @@ std::vector<PhotoRef> photos(const QString& folder, int count) {
 
 class BrowserActionsTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        MetadataLoader::shared().waitForIdle();
-        Volumes::installTable(std::nullopt);
-        Cards::forgetAll();
-    }
+    void TearDown() override { MetadataLoader::shared().waitForIdle(); }
 };
 }  // namespace
 
@@ -111,17 +105,7 @@ TEST_F(BrowserActionsTest, EnabledExactlyWhenTheBrowserWouldAct) {
 
     // On a camera card photos are copied, never moved, renamed, binned or tagged.
     TestFolder cardRoot;
-    cardRoot.mkdir("DCIM");
-    VolumeInfo card;
-    card.root = cardRoot.path();
-    card.device = "/dev/sdz1";
-    card.fsType = "vfat";
-    card.name = "EOS_DIGITAL";
-    card.removable = true;
-    card.ejectable = true;
-    card.internal = false;
-    Volumes::installTable(Volumes::Table{[card] { return std::vector<VolumeInfo>{card}; }, {}});
-    Cards::forgetAll();
+    const FakeCard card(cardRoot.path());
     BrowserViewController onCard(cardRoot.path(), ViewMode::grid);
     onCard.finishLoad(onCard.loadToken, photos(cardRoot.path(), 2), cardRoot.path());
     EXPECT_EQ(enabled(onCard), (QStringList{"open", "copy", "reveal", "edit", "all", "full", "size"}));

@@ -4,6 +4,9 @@
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserWindow.h"
 #include "browser/BrowserWindowController.h"
+#include "import/Cards.h"
+#include "platform/Volumes.h"
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -19,6 +22,28 @@ inline QString makeShoot(const TestFolder& folder) {
     QFile::copy(sample("raw/cr2/Canon_EOS_350D_stripped.cr2"), folder.file("B.cr2"));
     return folder.path();
 }
+
+// A camera card as the volume layer sees it: a removable volume mounted at `root`, which
+// holds DCIM. Until the guard goes, every other volume is unknown.
+struct FakeCard {
+    explicit FakeCard(const QString& root) {
+        QDir(root).mkpath(QStringLiteral("DCIM"));
+        VolumeInfo card;
+        card.root = root;
+        card.device = "/dev/sdz1";
+        card.fsType = "vfat";
+        card.name = "EOS_DIGITAL";
+        card.removable = true;
+        card.ejectable = true;
+        card.internal = false;
+        Volumes::installTable(Volumes::Table{[card] { return std::vector<VolumeInfo>{card}; }, {}});
+        Cards::forgetAll();
+    }
+    ~FakeCard() {
+        Volumes::installTable(std::nullopt);
+        Cards::forgetAll();
+    }
+};
 
 struct Window {
     BrowserWindowController controller;

@@ -106,22 +106,11 @@ TEST(BrowserKeys, MenuShortcutsDoNotTakeTheBrowsersKeys) {
 TEST(BrowserKeys, TaggingOnACardIsRefusedAndWritesNothing) {
     Prefs::shared().setSortKey(SortKey::name);
     TestFolder folder;
-    folder.mkdir("card/DCIM");
+    const FakeCard card(folder.file("card"));
     const QString shoot = folder.mkdir("card/DCIM/100CANON");
     QFile::copy(sample("jpeg/o1_HMD_Nokia_8.3_5G_offset.jpg"), shoot + "/IMG_0001.JPG");
     for (const char* n : {"2", "3", "4", "5", "6"})
         QFile::copy(sample("jpeg/o1_HMD_Nokia_8.3_5G_offset.jpg"), shoot + "/IMG_000" + n + ".JPG");
-    // The card: a removable volume mounted at the folder, with DCIM at its root.
-    VolumeInfo card;
-    card.root = folder.file("card");
-    card.device = "/dev/sdz1";
-    card.fsType = "vfat";
-    card.name = "EOS_DIGITAL";
-    card.removable = true;
-    card.ejectable = true;
-    card.internal = false;
-    Volumes::installTable(Volumes::Table{[card] { return std::vector<VolumeInfo>{card}; }, {}});
-    Cards::forgetAll();
 
     Window w(shoot);
     w.key('3');
@@ -129,6 +118,4 @@ TEST(BrowserKeys, TaggingOnACardIsRefusedAndWritesNothing) {
     EXPECT_EQ(w.b->toast->text(), "Photos on a card stay as they are. Import them, then tag them.");
     EXPECT_EQ(w.b->state->visible()[0]->tag, 0);
     EXPECT_TRUE(QDir(shoot).entryList({"*.xmp", "*.XMP"}, QDir::Files).isEmpty());
-    Volumes::installTable(std::nullopt);
-    Cards::forgetAll();
 }
