@@ -1,10 +1,14 @@
 #include "app/AppDelegate.h"
+#include "app/FeedbackWindowController.h"
+#include "app/SettingsWindowController.h"
 #include "browser/BrowserSeams.h"
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserWindow.h"
 #include "browser/BrowserWindowController.h"
 #include "library/Prefs.h"
+#include "platform/WindowIdFile.h"
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QStandardPaths>
 #include <algorithm>
@@ -52,11 +56,14 @@ void AppDelegate::applicationDidFinishLaunching() {
         return;
     }
     if (arguments_.contains(QStringLiteral("--feedback-preview"))) {
-        unavailable("the feedback window");
+        showFeedback(Account::FeedbackKind::bug);
+        WindowIdFile::write(QString::fromLatin1(WindowIdFile::feedback), feedbackWindow->window()->winId());
         return;
     }
     if (arguments_.contains(QStringLiteral("--settings-preview"))) {
-        unavailable("the Settings window");
+        showSettings();
+        if (settingsWindow)
+            WindowIdFile::write(QString::fromLatin1(WindowIdFile::settings), settingsWindow->window()->winId());
         return;
     }
     const LaunchOptions options = LaunchOptions::parse(arguments_);
@@ -89,6 +96,9 @@ BrowserWindowController* AppDelegate::makeBrowser(std::optional<QString> folder,
     connect(made, &BrowserWindowController::willClose, this, [self](BrowserWindowController* closing) {
         if (self) self->drop(closing);
     });
+    made->browser->onEditColours = [self] {
+        if (self) self->showSettings();
+    };
     made->browser->onOpenInNewTab = [self, made](const QString& folderPath) {
         if (!self) return;
         BrowserWindowController* tab = self->makeBrowser(folderPath, ViewMode::grid);
@@ -167,4 +177,24 @@ void AppDelegate::raiseFrontWindow() {
             return;
         }
     }
+}
+
+void AppDelegate::showSettings() {
+    if (!settingsWindow) settingsWindow = std::make_unique<SettingsWindowController>();
+    QWidget* window = settingsWindow->window();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void AppDelegate::showFeedback(Account::FeedbackKind kind) {
+    if (feedbackWindow && feedbackWindow->window()->isVisible()) feedbackWindow->selectKind(kind);
+    else feedbackWindow = std::make_unique<FeedbackWindowController>(kind);
+    feedbackWindow->present();
+}
+
+void AppDelegate::openWebsite() { QDesktopServices::openUrl(Account::site()); }
+
+void AppDelegate::openPrivacy() {
+    QDesktopServices::openUrl(Account::appendingPath(Account::site(), QStringLiteral("privacy")));
 }

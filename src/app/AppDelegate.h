@@ -1,4 +1,5 @@
 #pragma once
+#include "app/Account.h"
 #include "app/LaunchOptions.h"
 #include "browser/ViewMode.h"
 #include <QObject>
@@ -10,7 +11,9 @@
 #include <vector>
 
 class BrowserWindowController;
+class FeedbackWindowController;
 class QWidget;
+class SettingsWindowController;
 
 // The owner of every window of the program and its launch sequence. Browser windows and
 // tabs each have one controller here, kept until their window or tab closes.
@@ -21,10 +24,10 @@ public:
     ~AppDelegate() override;
 
     std::vector<std::unique_ptr<BrowserWindowController>> controllers;
-    // The Settings, feedback and import windows: not part of this build yet. Their
-    // controllers are kept here when they arrive (the Settings window for good).
-    QPointer<QWidget> settingsWindow;
-    QPointer<QWidget> feedbackWindow;
+    // The Settings window, made on first use and kept for good; the feedback form, kept
+    // until a new one replaces it. The import window is not part of this build yet.
+    std::unique_ptr<SettingsWindowController> settingsWindow;
+    std::unique_ptr<FeedbackWindowController> feedbackWindow;
     QPointer<QWidget> importWindow;
     std::optional<QSizeF> launchSize;
     // The software updater is not part of this build: an interactive run would start
@@ -41,6 +44,16 @@ public:
     void releaseCard(const QString& cardPath);
     // Brings the first visible browser window to the front (a second launch asks this).
     void raiseFrontWindow();
+    // Commands of the menu bar and of the browser's tag-colour buttons.
+    void showSettings();
+    // Raises the open form, switched to `kind` with what was typed kept, else opens a new one.
+    void showFeedback(Account::FeedbackKind kind);
+    void reportBug() { showFeedback(Account::FeedbackKind::bug); }
+    void requestFeature() { showFeedback(Account::FeedbackKind::feature); }
+    void askQuestion() { showFeedback(Account::FeedbackKind::question); }
+    // The website and its privacy page in the web browser.
+    void openWebsite();
+    void openPrivacy();
     static bool applicationShouldTerminateAfterLastWindowClosed() { return true; }
 
     bool automated() const { return automated_; }
