@@ -1,10 +1,9 @@
+#include "DelegateFixture.h"
 #include "TestFolder.h"
-#include "app/AppDelegate.h"
 #include "app/SettingsWindowController.h"
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserWindow.h"
 #include "browser/BrowserWindowController.h"
-#include "library/MetadataLoader.h"
 #include "library/Prefs.h"
 #include "library/XMPStore.h"
 #include "platform/SettingsStore.h"
@@ -210,15 +209,7 @@ TEST(SettingsWindow, ColourAndImportChoicesAreStoredAtOnce) {
     EXPECT_EQ(announced.count(), 2);
 }
 
-class SettingsFromTheBrowser : public ::testing::Test {
-protected:
-    void TearDown() override {
-        delegate.controllers.clear();
-        QTest::qWait(10);
-        MetadataLoader::shared().waitForIdle();
-    }
-    AppDelegate delegate{QStringList{QStringLiteral("quillmoor")}};
-};
+class SettingsFromTheBrowser : public DelegateFixture {};
 
 TEST_F(SettingsFromTheBrowser, ANewColourForKey3NamesTheNextSidecarAndTheWindowIsKept) {
     installApps();

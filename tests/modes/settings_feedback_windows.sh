@@ -24,9 +24,10 @@ artifacts=$(dirname "$bin")/artifacts
 mkdir -p "$artifacts"
 
 # Starts the program with a preview switch and sets `win` to the window number once its file
-# is new (a new file is renamed over it: a new inode) and the window is on screen.
+# is new (a new file is renamed over it: a new inode); checks the window's title and width
+# and keeps a screenshot of it.
 preview() {
-  local switch=$1 idfile=$2 before now=none
+  local switch=$1 idfile=$2 title=$3 width=$4 shot=$5 before now=none name
   before=$(stat -c %i.%Y "$idfile" 2>/dev/null || echo none)
   "$bin" "$switch" 2>"$work/err" &
   pid=$!
@@ -40,15 +41,15 @@ preview() {
   win=$(cat "$idfile")
   [[ $win =~ ^[0-9]+$ ]] || { echo "$switch: window number '$win'"; return 1; }
   sleep 1
+  name=$(xdotool getwindowname "$win")
+  [ "$name" = "$title" ] || { echo "$switch: the window's title is '$name'"; return 1; }
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  [ "$WIDTH" = "$width" ] || { echo "$switch: the window is $WIDTH wide, not $width"; return 1; }
+  import -window "$win" "$artifacts/$shot" || { echo "$switch: screenshot failed"; return 1; }
 }
 
 # --- Settings ---
-preview --settings-preview /tmp/quillmoor-settings-window-id || exit 1
-name=$(xdotool getwindowname "$win")
-[ "$name" = "Settings" ] || { echo "Settings window title is '$name'"; exit 1; }
-eval "$(xdotool getwindowgeometry --shell "$win")"
-[ "$WIDTH" = 400 ] || { echo "Settings window is $WIDTH wide, not 400"; exit 1; }
-import -window "$win" "$artifacts/settings.png" || { echo "screenshot failed"; exit 1; }
+preview --settings-preview /tmp/quillmoor-settings-window-id Settings 400 settings.png || exit 1
 # Focus runs: the card check box, the editing app, then keys 1, 2 and 3.
 xdotool windowfocus --sync "$win" 2>/dev/null
 for _ in 1 2 3 4; do xdotool key --window "$win" Tab; sleep 0.1; done
@@ -80,12 +81,7 @@ if command -v exiftool >/dev/null; then
 fi
 
 # --- Feedback ---
-preview --feedback-preview /tmp/quillmoor-feedback-window-id || exit 1
-name=$(xdotool getwindowname "$win")
-[ "$name" = "Contact Quillmoor" ] || { echo "feedback window title is '$name'"; exit 1; }
-eval "$(xdotool getwindowgeometry --shell "$win")"
-[ "$WIDTH" = 500 ] || { echo "feedback window is $WIDTH wide, not 500"; exit 1; }
-import -window "$win" "$artifacts/feedback.png" || { echo "screenshot failed"; exit 1; }
+preview --feedback-preview /tmp/quillmoor-feedback-window-id "Contact Quillmoor" 500 feedback.png || exit 1
 xdotool windowfocus --sync "$win" 2>/dev/null
 xdotool type --window "$win" --delay 20 "The grid froze after an import."
 xdotool key --window "$win" ctrl+Return; sleep 0.5
