@@ -1,8 +1,9 @@
 #include "app/Account.h"
 #include "platform/MachineInfo.h"
 #include "platform/SettingsStore.h"
+#include "platform/SiteAddress.h"
+#include "platform/update/ProgramVersion.h"
 #include <QCoreApplication>
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -12,28 +13,13 @@
 #include <QUuid>
 #include <cmath>
 
-#ifndef QUILLMOOR_SITE_URL
-#define QUILLMOOR_SITE_URL ""
-#endif
-#ifndef QUILLMOOR_VERSION
-#define QUILLMOOR_VERSION ""
-#endif
-
 namespace Account {
 namespace {
-constexpr const char* builtInSite = "https://quillmoor.app";
 constexpr int timeoutMs = 20000;
 
 QNetworkAccessManager& network() {
     static QNetworkAccessManager* manager = new QNetworkAccessManager(QCoreApplication::instance());
     return *manager;
-}
-
-std::optional<QUrl> usable(const QString& text) {
-    if (text.isEmpty()) return std::nullopt;
-    const QUrl url(text, QUrl::StrictMode);
-    if (!acceptableSite(url)) return std::nullopt;
-    return url;
 }
 
 // A reply that is missing, not JSON or not an object reads as an empty object.
@@ -110,18 +96,7 @@ std::optional<FeedbackKind> feedbackKind(const QString& raw) {
     return std::nullopt;
 }
 
-bool acceptableSite(const QUrl& url) {
-    if (!url.isValid() || url.host().isEmpty()) return false;
-    const QString scheme = url.scheme();
-    if (scheme == QLatin1String("https")) return true;
-    return scheme == QLatin1String("http") && QHostAddress(url.host()).isLoopback();
-}
-
-QUrl site() {
-    if (auto url = usable(qEnvironmentVariable("QUILLMOOR_API"))) return *url;
-    if (auto url = usable(QStringLiteral(QUILLMOOR_SITE_URL))) return *url;
-    return QUrl(QString::fromLatin1(builtInSite));
-}
+QUrl site() { return siteBaseAddress(); }
 
 QUrl appendingPath(const QUrl& base, const QString& component) {
     QUrl url = base;
@@ -158,7 +133,7 @@ QString installID() {
     return made;
 }
 
-QString appVersion() { return QStringLiteral(QUILLMOOR_VERSION); }
+QString appVersion() { return ProgramVersion::display(); }
 QString systemVersion() { return MachineInfo::systemVersion(); }
 QString machineModel() { return MachineInfo::model(); }
 }  // namespace Account

@@ -31,12 +31,8 @@ struct SendResult {
     std::optional<Error> error;
 };
 
-// The website's base address, read afresh on every use: "QUILLMOOR_API" from the
-// environment, else the address the build was given, else the built-in one. Only an https
-// address is taken, or plain http to a loopback address (for tests); others are skipped.
+// The website's base address (see siteBaseAddress: https only, or http to loopback).
 QUrl site();
-// Whether an address may serve as the base address.
-bool acceptableSite(const QUrl& url);
 // `base` with one more path component.
 QUrl appendingPath(const QUrl& base, const QString& component);
 

@@ -14,6 +14,8 @@ class BrowserWindowController;
 class FeedbackWindowController;
 class QWidget;
 class SettingsWindowController;
+class UpdatePrompts;
+class Updater;
 
 // The owner of every window of the program and its launch sequence. Browser windows and
 // tabs each have one controller here, kept until their window or tab closes.
@@ -30,9 +32,10 @@ public:
     std::unique_ptr<FeedbackWindowController> feedbackWindow;
     QPointer<QWidget> importWindow;
     std::optional<QSizeF> launchSize;
-    // The software updater is not part of this build: an interactive run would start
-    // it here; an automated run never does.
-    bool updaterStarted = false;
+    // The software updater and its windows, made and started in an interactive run; an
+    // automated run has none. Declared in this order so the updater goes first.
+    std::unique_ptr<UpdatePrompts> updatePrompts;
+    std::unique_ptr<Updater> updater;
 
     // The launch sequence, run once the event loop has started.
     void applicationDidFinishLaunching();
@@ -54,6 +57,10 @@ public:
     // The website and its privacy page in the web browser.
     void openWebsite();
     void openPrivacy();
+    // "Check for Updates…": checks now and shows the outcome, or brings forward the update
+    // window already open. Does nothing in an automated run, where the item is disabled.
+    void checkForUpdates();
+    bool canCheckForUpdates() const { return updater != nullptr; }
     static bool applicationShouldTerminateAfterLastWindowClosed() { return true; }
 
     bool automated() const { return automated_; }
@@ -65,6 +72,7 @@ private:
     void drop(BrowserWindowController* controller);
     void buildMenu();
     void watchCards();
+    void startUpdater();
 
     QStringList arguments_;
     bool automated_ = false;

@@ -1,13 +1,16 @@
-#include "LoopbackServer.h"
+#include "LoopbackHttpServer.h"
 #include "app/AppDelegate.h"
 #include "app/FeedbackWindowController.h"
 #include "controls/OneLineLabel.h"
 #include "controls/SegmentedControl.h"
 #include <QCheckBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -65,10 +68,11 @@ TEST(FeedbackForm, ChecksTheMessageThenTheAddress) {
 }
 
 TEST(FeedbackForm, AFailedSendKeepsTheFormAndShowsTheServersWordsAsPlainText) {
-    LoopbackServer server;
-    qputenv("QUILLMOOR_API", server.base());
+    LoopbackHttpServer server;
+    qputenv("QUILLMOOR_API", server.url("").toString().toUtf8());
     const QByteArray hostile = R"(<b>Down</b> <a href="https://evil.example">fix it here</a>)";
-    server.reply = {500, R"({"message":")" + QByteArray(hostile).replace('"', "\\\"") + R"("})", {}};
+    server.serve("api/app/feedback",
+                 {500, R"({"message":")" + QByteArray(hostile).replace('"', "\\\"") + R"("})"});
     FeedbackWindowController form(Account::FeedbackKind::bug);
 
     // Input problems stay in the form: nothing is sent.
@@ -79,7 +83,7 @@ TEST(FeedbackForm, AFailedSendKeepsTheFormAndShowsTheServersWordsAsPlainText) {
     form.send();
     EXPECT_EQ(form.status->text(), noEmail);
     QTest::qWait(50);
-    EXPECT_TRUE(server.requests.empty());
+    EXPECT_TRUE(server.received().empty());
 
     fill(form, "The grid froze after import.", "  ann@example.org  ");
     form.details->setChecked(false);
@@ -88,8 +92,8 @@ TEST(FeedbackForm, AFailedSendKeepsTheFormAndShowsTheServersWordsAsPlainText) {
     EXPECT_EQ(form.status->text(), "Sending…");
     form.send();  // a second press while sending does nothing
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.sendButton->isEnabled(); }, 10000));
-    ASSERT_EQ(server.requests.size(), 1u);
-    const QJsonObject body = server.requests[0].json();
+    ASSERT_EQ(server.received().size(), 1u);
+    const QJsonObject body = QJsonDocument::fromJson(server.received()[0].body).object();
     EXPECT_EQ(body.keys(), QStringList({"email", "kind", "message"}));
     EXPECT_EQ(body.value("email").toString(), "ann@example.org");
 
@@ -103,9 +107,9 @@ TEST(FeedbackForm, AFailedSendKeepsTheFormAndShowsTheServersWordsAsPlainText) {
 }
 
 TEST(FeedbackForm, ASentFormClosesAfterItsPauseUnlessRaisedAgain) {
-    LoopbackServer server;
-    qputenv("QUILLMOOR_API", server.base());
-    server.reply = {201, R"({"id":7})", {}};
+    LoopbackHttpServer server;
+    qputenv("QUILLMOOR_API", server.url("").toString().toUtf8());
+    server.serve("api/app/feedback", {201, R"({"id":7})"});
     AppDelegate delegate{QStringList{QStringLiteral("quillmoor")}};
     delegate.showFeedback(Account::FeedbackKind::bug);
     FeedbackWindowController* form = delegate.feedbackWindow.get();
