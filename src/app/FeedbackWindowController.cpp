@@ -1,17 +1,17 @@
 #include "app/FeedbackWindowController.h"
+#include "controls/FixedWindow.h"
 #include "controls/OneLineLabel.h"
 #include "controls/SegmentedControl.h"
 #include "controls/UiFont.h"
 #include "library/Palette.h"
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QShortcut>
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
@@ -47,22 +47,19 @@ QString sentence(const QString& text) {
 }  // namespace
 
 FeedbackWindowController::FeedbackWindowController(Account::FeedbackKind kind)
-    : window_(std::make_unique<QWidget>(nullptr, Qt::Window | Qt::CustomizeWindowHint |
-                                                     Qt::WindowTitleHint | Qt::WindowCloseButtonHint)),
+    : window_(FixedWindow::make(QStringLiteral("Contact Quillmoor"))),
       closeTimer_(new QTimer(this)) {
     closeTimer_->setSingleShot(true);
     closeTimer_->setInterval(closeDelayMs);
     connect(closeTimer_, &QTimer::timeout, this, &FeedbackWindowController::cancel);
     build();
     selectKind(kind);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        window_->move(screen->availableGeometry().center() - window_->rect().center());
+    FixedWindow::fitAndCentre(window_.get(), kWidth);
 }
 
 FeedbackWindowController::~FeedbackWindowController() = default;
 
 void FeedbackWindowController::build() {
-    window_->setWindowTitle(QStringLiteral("Contact Quillmoor"));
     auto* stack = new QVBoxLayout(window_.get());
     stack->setContentsMargins(32, 22, 32, 22);
     stack->setSpacing(0);
@@ -125,7 +122,6 @@ void FeedbackWindowController::build() {
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), window_.get()), &QShortcut::activated, this,
             &FeedbackWindowController::cancel);
     sendButton->setToolTip(QStringLiteral("Send (Ctrl+Return)"));
-    window_->setFixedSize(kWidth, stack->totalSizeHint().height());
 }
 
 Account::FeedbackKind FeedbackWindowController::kind() const {

@@ -1,5 +1,6 @@
 #include "app/SettingsWindowController.h"
 #include "app/EditorApps.h"
+#include "controls/FixedWindow.h"
 #include "controls/OneLineLabel.h"
 #include "controls/Pin.h"
 #include "controls/UiFont.h"
@@ -11,10 +12,8 @@
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -57,9 +56,7 @@ QIcon appIcon(const QString& icon) {
 }
 }  // namespace
 
-SettingsWindowController::SettingsWindowController()
-    : window_(std::make_unique<QWidget>(nullptr, Qt::Window | Qt::CustomizeWindowHint |
-                                                     Qt::WindowTitleHint | Qt::WindowCloseButtonHint)) {
+SettingsWindowController::SettingsWindowController() : window_(FixedWindow::make(QStringLiteral("Settings"))) {
     build();
     connect(&Prefs::shared(), &Prefs::changed, this, &SettingsWindowController::rebuildEditorMenu);
 }
@@ -67,7 +64,6 @@ SettingsWindowController::SettingsWindowController()
 SettingsWindowController::~SettingsWindowController() = default;
 
 void SettingsWindowController::build() {
-    window_->setWindowTitle(QStringLiteral("Settings"));
     auto* stack = new QVBoxLayout(window_.get());
     stack->setContentsMargins(24, 20, 24, 22);
     stack->setSpacing(0);
@@ -102,12 +98,7 @@ void SettingsWindowController::build() {
                                    "Blue and Purple carry across.")),
         0, true);
 
-    // The height follows the content at the fixed width.
-    const int height = stack->hasHeightForWidth() ? stack->totalHeightForWidth(kWidth)
-                                                   : stack->totalSizeHint().height();
-    window_->setFixedSize(kWidth, height);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        window_->move(screen->availableGeometry().center() - window_->rect().center());
+    FixedWindow::fitAndCentre(window_.get(), kWidth);
 }
 
 QWidget* SettingsWindowController::colourGrid() {
