@@ -55,5 +55,11 @@ int syncFolder(const QString& folder) {
     return rc;
 }
 
+int openUntouched(int dirfd, const char* path, int flags) {
+    const int fd = ::openat(dirfd, path, flags | O_NOATIME | O_CLOEXEC);
+    if (fd >= 0 || errno != EPERM) return fd;
+    return ::openat(dirfd, path, flags | O_CLOEXEC);
+}
+
 QString errorText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 }  // namespace SafeFiles

@@ -10,7 +10,9 @@ void run(const QString& folder);
 
 // Deterministic file contents for a count and a seed.
 QByteArray bytes(std::int64_t count, quint32 seed);
-// "name|size|mtime|sha256" of every regular file below root, sorted. With skipSystem the
+// The state of the card below root, sorted: "name|size|mtime|sha256|atime" of every regular
+// file, "name/|mtime|atime" of every folder and "/|mtime|atime" of the root itself. An
+// access time is "?" where it could not be read without changing it. With skipSystem the
 // card's system folders, ".DS_Store" and "._" files are left out.
 QStringList snapshot(const QString& root, bool skipSystem);
 // Every copy hashes like its card file and like the hash the engine recorded.
