@@ -7,6 +7,13 @@ namespace SafeFiles {
 // RENAME_NOREPLACE, else link + unlink where the file system refuses that, else a
 // check followed by rename where neither exists (FAT, some network file systems).
 int renameNoReplace(const QString& from, const QString& to);
+// The two steps that a file system may refuse, each returning 0 or an errno value; tests
+// replace them to play such a file system.
+struct RenameSteps {
+    int (*exclusiveRename)(const char* from, const char* to);
+    int (*hardLink)(const char* from, const char* to);
+};
+int renameNoReplace(const QString& from, const QString& to, const RenameSteps& steps);
 // fsync of a file by path, and of a folder (after a rename inside it).
 int syncFile(const QString& path);
 int syncFolder(const QString& folder);
