@@ -137,6 +137,8 @@ std::optional<QString> tagEdit(int tag, const std::optional<QString>& label, con
 }
 
 std::optional<int> parse(const QString& text, const LabelMap& labels) {
+    // No markup can spell these names any other way: without them there is no tag to read.
+    if (!text.contains(u"ColorClass") && !text.contains(u"Label")) return std::nullopt;
     std::optional<QString> cls, label;
     if (const auto doc = XmpDocument::read(text, false, nullptr)) {
         cls = valueIn(*doc, kColourClass);

@@ -36,10 +36,12 @@ std::vector<RawAttribute> scanTag(const QString& t, qsizetype start, qsizetype e
     return out;
 }
 
-const RawAttribute* named(const std::vector<RawAttribute>& list, QStringView name) {
-    for (const RawAttribute& a : list)
-        if (a.name == name) return &a;
-    return nullptr;
+// The attributes of a tag by name (a tag may hold very many).
+QHash<QStringView, const RawAttribute*> byName(const std::vector<RawAttribute>& list) {
+    QHash<QStringView, const RawAttribute*> out;
+    out.reserve(qsizetype(list.size()));
+    for (const RawAttribute& a : list) out.insert(a.name, &a);
+    return out;
 }
 
 bool isDeclaration(QStringView name) { return name == u"xmlns" || name.startsWith(u"xmlns:"); }
@@ -63,6 +65,7 @@ public:
 
     std::optional<XmpDocument> run(QString* why) {
         doc_.lineEnd_ = firstLineEnd(t_);
+        doc_.properties_.reserve(256);
         QXmlStreamReader r(t_);
         while (!r.atEnd()) {
             const auto token = r.readNext();
@@ -97,8 +100,9 @@ private:
         case QXmlStreamReader::StartElement: return start(r);
         case QXmlStreamReader::EndElement: return end(r);
         case QXmlStreamReader::Characters:
+            if (deep_ > 0) return true;
             if (!open_.empty() && open_.back().property >= 0) open_.back().text += r.text().toString();
-            pendingText_ += r.text().toString();
+            if (editing_) pendingText_ += r.text().toString();
             return true;
         case QXmlStreamReader::Comment: return piece(QStringLiteral("C ") + r.text().toString());
         case QXmlStreamReader::ProcessingInstruction:
@@ -112,6 +116,11 @@ private:
     }
 
     bool start(QXmlStreamReader& r) {
+        // Reading needs nothing from inside a property's value but that it holds markup.
+        if (!editing_ && (deep_ > 0 || (!open_.empty() && open_.back().property >= 0))) {
+            if (deep_++ == 0) open_.back().holdsElements = true;
+            return true;
+        }
         const qsizetype end = r.characterOffset() + shift_;
         const qsizetype start = end > 0 ? t_.lastIndexOf(u'<', end - 1) : -1;
         if (start < 0 || t_[end - 1] != u'>') return refuse(QStringLiteral("its markup could not be located"));
@@ -129,7 +138,8 @@ private:
         o.isDescription = parent && parent->isRdf && o.name == XmpName{XmpNamespace::rdf, QStringLiteral("Description")};
         o.owner = parent ? parent->owner : std::nullopt;
         if (parent) parent->holdsElements = true;
-        const auto raw = scanTag(t_, start, end);
+        const bool located = o.isDescription || (parent && parent->isDescription);
+        const auto raw = located ? scanTag(t_, start, end) : std::vector<RawAttribute>();
         if (parent && parent->isDescription) {
             o.owner = o.name;
             o.property = int(doc_.properties_.size());
@@ -142,15 +152,17 @@ private:
             while (p.blankBefore > 0 && isBlank(t_[p.blankBefore - 1])) --p.blankBefore;
             for (const RawAttribute& a : raw)
                 if (isDeclaration(a.name)) p.declarations += t_.mid(a.blankBefore, a.end - a.blankBefore);
-            doc_.properties_.push_back(p);
+            doc_.properties_.push_back(std::move(p));
         }
         if (editing_) doc_.pieces_.push_back({o.owner, QStringLiteral("< ") + key(o.name)});
-        for (const auto& a : r.attributes()) {
+        const auto positions = o.isDescription ? byName(raw) : QHash<QStringView, const RawAttribute*>();
+        // Reading needs only the descriptions' attributes; editing outlines every one.
+        for (const auto& a : (o.isDescription || editing_) ? r.attributes() : QXmlStreamAttributes()) {
             const XmpName name{a.namespaceUri().toString(), a.name().toString()};
             std::optional<XmpName> owner = o.owner;
             if (o.isDescription && !name.uri.isEmpty() && name.uri != XmpNamespace::rdf &&
                 !name.uri.startsWith(QLatin1String("http://www.w3.org/XML/"))) {
-                const RawAttribute* at = named(raw, a.qualifiedName());
+                const RawAttribute* at = positions.value(a.qualifiedName());
                 if (!at) return refuse(QStringLiteral("its markup could not be located"));
                 owner = name;
                 XmpDocument::Property p;
@@ -161,7 +173,7 @@ private:
                 p.value = {at->valueStart, at->valueEnd};
                 p.quote = at->quote;
                 p.text = a.value().toString();
-                doc_.properties_.push_back(p);
+                doc_.properties_.push_back(std::move(p));
             }
             if (editing_) doc_.pieces_.push_back({owner, QStringLiteral("@ ") + key(name) + u'=' + a.value().toString()});
         }
@@ -174,6 +186,10 @@ private:
     }
 
     bool end(QXmlStreamReader& r) {
+        if (deep_ > 0) {
+            --deep_;
+            return true;
+        }
         if (open_.empty()) return refuse(QStringLiteral("its markup could not be located"));
         Open o = std::move(open_.back());
         open_.pop_back();
@@ -207,6 +223,7 @@ private:
     const QString& t_;
     const bool editing_;
     const qsizetype shift_;
+    int deep_ = 0;  // reading: how far inside a property's value the reader is
     XmpDocument doc_;
     std::vector<Open> open_;
     QString pendingText_;
