@@ -18,9 +18,11 @@ QString folderOf(const QString& path) {
     return slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-// A hidden new file beside the sidecar, with the permissions a new file gets here.
+// A hidden new file beside the sidecar, with the permissions a new file gets here. Its
+// name leaves the sidecar's out where the whole would be too long for the file system.
 int createTemporary(const QString& path, QString& temp) {
-    const QString stem = folderOf(path) + QStringLiteral("/.") + path.mid(path.lastIndexOf(u'/') + 1) +
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    const QString stem = folderOf(path) + QStringLiteral("/.") + (name.toUtf8().size() > 200 ? QString() : name) +
                          QStringLiteral(".quillmoor-");
     for (int tries = 0; tries < 16; ++tries) {
         temp = stem + QString::number(QRandomGenerator::global()->generate(), 36);
