@@ -36,35 +36,26 @@ bool isSystemItem(const QString& name) {
            name.startsWith(QLatin1String("._"));
 }
 
-// Lists the open folder `fd` (and closes it), adding a text for every folder and regular
-// file below it. Every folder and file is opened so that its access time stays as it was.
+// Adds a text for every folder and regular file below the open folder `fd`. Every folder
+// and file is opened so that its access time stays as it was.
 void collect(int fd, const QString& folder, bool skipSystem, QStringList& out) {
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return;
-    }
-    while (dirent* e = ::readdir(dir)) {
-        const QByteArray raw(e->d_name);
+    eachEntry(fd, [&](const QByteArray& raw, const struct stat& st) {
         const QString name = QString::fromUtf8(raw);
-        if (raw == "." || raw == ".." || (skipSystem && isSystemItem(name))) continue;
-        struct stat st;
-        if (::fstatat(fd, raw.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (skipSystem && isSystemItem(name)) return;
         const QString path = folder + u'/' + name;
         if (S_ISDIR(st.st_mode)) {
             const int sub = SafeFiles::openUntouched(fd, raw.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
             out << name + QStringLiteral("/|") + shortestSeconds(seconds(st.st_mtim)) + u'|' + accessed(st, sub);
             if (sub >= 0) collect(sub, path, skipSystem, out);
-            continue;
+            return;
         }
-        if (!S_ISREG(st.st_mode)) continue;
+        if (!S_ISREG(st.st_mode)) return;
         const int probe = SafeFiles::openUntouched(fd, raw.constData(), O_RDONLY | O_NONBLOCK);
         const QString atime = accessed(st, probe);
         if (probe >= 0) ::close(probe);
         out << name + u'|' + QString::number(st.st_size) + u'|' + shortestSeconds(seconds(st.st_mtim)) + u'|' +
                    hashOf(path).value_or(QStringLiteral("?")) + u'|' + atime;
-    }
-    ::closedir(dir);
+    });
 }
 
 std::optional<double> modifiedOf(const QString& path) {
@@ -73,6 +64,20 @@ std::optional<double> modifiedOf(const QString& path) {
     return double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9;
 }
 }  // namespace
+
+void eachEntry(int fd, const std::function<void(const QByteArray& name, const struct stat&)>& visit) {
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
+    while (dirent* e = ::readdir(dir)) {
+        const QByteArray name(e->d_name);
+        struct stat st;
+        if (name != "." && name != ".." && ::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) visit(name, st);
+    }
+    ::closedir(dir);
+}
 
 std::optional<QString> hashOf(const QString& file) {
     try {

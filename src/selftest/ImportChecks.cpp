@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <algorithm>
@@ -51,15 +50,7 @@ void copyFile(const QString& from, const QString& to) {
 // Copies the open folder `fd` (and closes it) with everything in it, as above.
 void copyFolder(int fd, const QString& to) {
     QDir().mkpath(to);
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return;
-    }
-    while (dirent* e = ::readdir(dir)) {
-        const QByteArray raw(e->d_name);
-        struct stat st;
-        if (raw == "." || raw == ".." || ::fstatat(fd, raw.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    eachEntry(fd, [&](const QByteArray& raw, const struct stat& st) {
         const QString target = to + u'/' + QString::fromUtf8(raw);
         if (S_ISDIR(st.st_mode)) {
             const int sub = SafeFiles::openUntouched(fd, raw.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
@@ -67,8 +58,7 @@ void copyFolder(int fd, const QString& to) {
         } else if (S_ISREG(st.st_mode)) {
             copyFile(fd, raw.constData(), st, target);
         }
-    }
-    ::closedir(dir);
+    });
 }
 
 void copyFolder(const QString& from, const QString& to) {

@@ -2,6 +2,8 @@
 #include "import/ImportEngine.h"
 #include <QByteArray>
 #include <QStringList>
+#include <functional>
+#include <sys/stat.h>
 
 // The import group of the self-test: a generated card imported in every way that can go
 // wrong, and the functions that judge the import from the outside.
@@ -25,6 +27,9 @@ int photoCount(const QString& folder);
 void flipByte(const QString& file);
 // No target folder holds a temporary copy.
 bool noLeftovers(const ImportPlan& plan);
+// Calls `visit` with every entry of the open folder `fd` (closed afterwards) but "." and
+// "..", with its status, links not followed.
+void eachEntry(int fd, const std::function<void(const QByteArray& name, const struct stat&)>& visit);
 // SHA-256 through a fresh 1 MiB buffer; none when the file can't be read.
 std::optional<QString> hashOf(const QString& file);
 }  // namespace ImportChecks

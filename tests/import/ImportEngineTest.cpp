@@ -46,13 +46,6 @@ struct Engine : ::testing::Test {
             return QString();
         }
     }
-    QStringList partials(const ImportPlan& p) {
-        QStringList out;
-        for (const auto& t : p.targets)
-            for (const QString& n : entries(t.folder))
-                if (n.endsWith(".quillmoor-partial")) out << n;
-        return out;
-    }
     QStringList snapshot() {
         QStringList s;
         for (const auto& f : CardScanner::scan(source).files)

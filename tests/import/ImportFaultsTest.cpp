@@ -42,14 +42,6 @@ Outcome import(const Card& card, ImportFiles& files, const std::function<void(Im
     return run;
 }
 
-QStringList partials(const ImportPlan& plan) {
-    QStringList out;
-    for (const auto& t : plan.targets)
-        for (const QString& n : entries(t.folder))
-            if (n.endsWith(".quillmoor-partial")) out << n;
-    return out;
-}
-
 // Every file ends with a `bytes` event, failed ones too, whose count rises by its size.
 void expectBytesAfterEveryFile(const Outcome& run) {
     std::int64_t done = 0;
