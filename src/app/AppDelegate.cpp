@@ -1,9 +1,12 @@
 #include "app/AppDelegate.h"
+#include "app/UpdatePrompts.h"
 #include "browser/BrowserSeams.h"
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserWindow.h"
 #include "browser/BrowserWindowController.h"
 #include "library/Prefs.h"
+#include "platform/update/Updater.h"
+#include "selftest/UpdateTest.h"
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -40,11 +43,11 @@ AppDelegate::~AppDelegate() = default;
 void AppDelegate::applicationDidFinishLaunching() {
     // The dark appearance is set on the application before this runs (main).
     if (arguments_.contains(QStringLiteral("--update-test"))) {
-        unavailable("the update test");
+        UpdateTest::shared().start();
         return;
     }
     automated_ = isAutomated(arguments_);
-    updaterStarted = false;  // no updater yet; an automated run would never start one
+    if (!automated_) startUpdater();
     buildMenu();
     if (!automated_) watchCards();
     if (arguments_.contains(QStringLiteral("--import-preview"))) {
@@ -62,6 +65,19 @@ void AppDelegate::applicationDidFinishLaunching() {
     const LaunchOptions options = LaunchOptions::parse(arguments_);
     launchSize = options.size;
     openFirstWindow(options);
+}
+
+void AppDelegate::startUpdater() {
+    updatePrompts = std::make_unique<UpdatePrompts>();
+    updater = std::make_unique<Updater>(nullptr, updatePrompts.get());
+    // A copy that cannot update itself says why when the user asks (checkForUpdates).
+    updater->start();
+}
+
+void AppDelegate::checkForUpdates() {
+    if (!updater) return;
+    if (updater->busy()) updatePrompts->raise();
+    else updater->checkForUpdates();
 }
 
 void AppDelegate::buildMenu() {
