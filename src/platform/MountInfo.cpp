@@ -32,6 +32,7 @@ std::vector<MountEntry> parse(const QByteArray& text) {
         const qsizetype dash = f.indexOf("-");
         if (f.size() < 7 || dash < 6 || dash + 2 >= f.size()) continue;
         MountEntry e;
+        e.mountId = f[0].toInt();
         const QList<QByteArray> dev = f[2].split(':');
         if (dev.size() == 2) {
             e.major = dev[0].toUInt();

@@ -5,6 +5,7 @@
 
 // One line of /proc/self/mountinfo.
 struct MountEntry {
+    int mountId = 0;     // the kernel's ID of this mount; a freed ID may be given again
     unsigned major = 0, minor = 0;
     QString fsRoot;      // the part of the file system mounted ("/" for a whole volume)
     QString mountPoint;

@@ -4,6 +4,18 @@
 #include <optional>
 #include <vector>
 
+// One mounting of a volume at a mount point. Another medium mounted at the same place is
+// another instance: its mount gets a new ID (the kernel may hand out a freed one again),
+// and a block device gets a new disk sequence number for every new medium or loop file,
+// so the ID, the device and the sequence number together tell two mountings apart.
+struct MountInstance {
+    QString root;
+    int mountId = 0;
+    unsigned major = 0, minor = 0;
+    std::optional<quint64> diskSequence;
+    bool operator==(const MountInstance&) const = default;
+};
+
 // One mounted file system as the rest of the program sees it. Properties the system
 // does not report are absent, which is neither true nor false.
 struct VolumeInfo {
@@ -17,6 +29,11 @@ struct VolumeInfo {
     std::optional<bool> internal;
     bool rootFileSystem = false;
     bool hidden = false;         // system mounts that are never offered to the user
+    int mountId = 0;
+    unsigned major = 0, minor = 0;
+    std::optional<quint64> diskSequence;
+
+    MountInstance instance() const { return {root, mountId, major, minor, diskSequence}; }
 
     // The block device behind the mount was found, so the three flags above are known.
     bool propertiesKnown() const { return removable.has_value(); }
@@ -28,8 +45,9 @@ std::vector<VolumeInfo> all();
 // The volume that holds an existing path (the deepest mount point above its resolved
 // path); none when the path does not exist.
 std::optional<VolumeInfo> holding(const QString& path);
-// Only the mount point of the volume holding an existing path: no device is asked.
-std::optional<QString> mountPointOf(const QString& path);
+// Which mounting holds an existing path, from the mount table and the disk's sequence
+// number alone: no device is asked.
+std::optional<MountInstance> mountOf(const QString& path);
 // Free bytes for an unprivileged writer on the volume holding `path`; none when unknown.
 std::optional<std::int64_t> freeBytes(const QString& path);
 // A path under /media, /run/media or /mnt whose nearest existing ancestor lies on the

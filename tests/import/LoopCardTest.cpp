@@ -142,3 +142,25 @@ TEST(LoopCard, FoundImportedReadBackFromTheDeviceAndEjected) {
     // The loop device was detached with it.
     EXPECT_FALSE(QFileInfo::exists("/sys/block/" + QFileInfo(card.device).fileName() + "/loop/backing_file"));
 }
+
+TEST(LoopCard, ACardMountedWhereAStickWasIsTestedAfresh) {
+    if (::geteuid() != 0) GTEST_SKIP() << "loop-mounting a card needs root";
+    TestFolder dir;
+    writeFile(dir, "stick/photos/IMG_0001.JPG", 1000, 1);
+    writeFile(dir, "card/DCIM/100EOSR5/IMG_0001.JPG", 1000, 2);
+    const QString at = dir.file("mounted");
+    std::optional<MountInstance> first;
+    {
+        LoopVolume stick;
+        ASSERT_TRUE(stick.make(dir.file("stick.img"), "STICK", dir.file("stick"), at));
+        Cards::forgetAll();
+        EXPECT_FALSE(Cards::isOnCard(at + "/photos"));
+        first = Volumes::mountOf(at);
+    }  // unmounted and detached: the loop device and the mount ID are free again
+    LoopVolume card;
+    ASSERT_TRUE(card.make(dir.file("card.img"), "EOS_DIGITAL", dir.file("card"), at));
+    const auto second = Volumes::mountOf(at);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(*first, *second);
+    EXPECT_TRUE(Cards::isOnCard(at + "/DCIM"));  // nobody emptied the cache
+}

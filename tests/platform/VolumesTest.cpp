@@ -15,6 +15,7 @@ TEST(MountInfo, ParsesLinesWithEscapesAndOptionalFields) {
     ASSERT_EQ(e.size(), 3u);
     EXPECT_EQ(e[0].mountPoint, "/");
     EXPECT_EQ(e[0].major, 254u);
+    EXPECT_EQ(e[1].mountId, 46);
     EXPECT_EQ(e[1].mountPoint, "/media/me/EOS DIGITAL");
     EXPECT_EQ(e[1].fsType, "vfat");
     EXPECT_EQ(e[1].source, "/dev/loop0");
@@ -35,6 +36,10 @@ TEST(Volumes, RealTableHasTheRootFileSystemHidden) {
     }
     const auto here = Volumes::holding(QDir::tempPath());
     ASSERT_TRUE(here);
+    const auto mount = Volumes::mountOf(QDir::tempPath());
+    ASSERT_TRUE(mount);
+    EXPECT_EQ(mount->root, here->root);
+    EXPECT_EQ(*mount, here->instance());
     EXPECT_FALSE(Volumes::holding("/no/such/path"));
 }
 

@@ -17,15 +17,18 @@ public:
         root.removable = false;
         root.ejectable = false;
         root.internal = true;
+        root.mountId = 1;
         volumes_->push_back(root);
         install();
     }
     ~FakeVolumes() { Volumes::installTable(std::nullopt); }
 
-    // A removable card-like drive unless the flags are changed afterwards.
+    // A removable card-like drive unless the flags are changed afterwards. Every volume
+    // added is a new mounting, with a mount ID of its own.
     VolumeInfo& add(const QString& root, const QString& name, std::optional<QString> uuid = {}) {
         VolumeInfo v;
         v.root = QDir(root).canonicalPath();
+        v.mountId = ++lastMountId_;
         v.name = name;
         v.uuid = uuid;
         v.removable = true;
@@ -52,5 +55,6 @@ private:
         };
         Volumes::installTable(t);
     }
+    int lastMountId_ = 100;
     std::shared_ptr<std::deque<VolumeInfo>> volumes_ = std::make_shared<std::deque<VolumeInfo>>();
 };
