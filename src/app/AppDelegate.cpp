@@ -3,10 +3,12 @@
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserWindow.h"
 #include "browser/BrowserWindowController.h"
+#include "importwindow/ImportWindowController.h"
 #include "library/Prefs.h"
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 
@@ -33,9 +35,15 @@ bool isInside(const QString& folder, const QString& card) {
 }
 }  // namespace
 
-AppDelegate::AppDelegate(QStringList arguments) : arguments_(std::move(arguments)) {}
+AppDelegate::AppDelegate(QStringList arguments) : arguments_(std::move(arguments)) {
+    quit = [] { QCoreApplication::quit(); };
+    qApp->installEventFilter(this);  // the quit guard sees every request to quit
+}
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate() {
+    importWindow.reset();
+    if (previewHistory_) QDir().rmdir(previewHistory_->path());  // only when nothing was written
+}
 
 void AppDelegate::applicationDidFinishLaunching() {
     // The dark appearance is set on the application before this runs (main).
@@ -48,7 +56,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     buildMenu();
     if (!automated_) watchCards();
     if (arguments_.contains(QStringLiteral("--import-preview"))) {
-        unavailable("the import window");
+        showImportPreview();
         return;
     }
     if (arguments_.contains(QStringLiteral("--feedback-preview"))) {

@@ -1,15 +1,19 @@
 #pragma once
 #include "app/LaunchOptions.h"
 #include "browser/ViewMode.h"
+#include "import/ImportModel.h"
 #include <QObject>
 #include <QPointer>
 #include <QSizeF>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class BrowserWindowController;
+class ImportWindowController;
+class QTemporaryDir;
 class QWidget;
 
 // The owner of every window of the program and its launch sequence. Browser windows and
@@ -21,11 +25,12 @@ public:
     ~AppDelegate() override;
 
     std::vector<std::unique_ptr<BrowserWindowController>> controllers;
-    // The Settings, feedback and import windows: not part of this build yet. Their
-    // controllers are kept here when they arrive (the Settings window for good).
+    // The Settings and feedback windows: not part of this build yet. Their controllers
+    // are kept here when they arrive (the Settings window for good).
     QPointer<QWidget> settingsWindow;
     QPointer<QWidget> feedbackWindow;
-    QPointer<QWidget> importWindow;
+    // The import window, kept while it is visible and never replaced while it imports.
+    std::unique_ptr<ImportWindowController> importWindow;
     std::optional<QSizeF> launchSize;
     // The software updater is not part of this build: an interactive run would start
     // it here; an automated run never does.
@@ -41,10 +46,29 @@ public:
     void releaseCard(const QString& cardPath);
     // Brings the first visible browser window to the front (a second launch asks this).
     void raiseFrontWindow();
+
+    // The import window: opened, brought to the front, or given a new source while it
+    // is idle (a running import keeps its source).
+    void showImportWindow(std::optional<ImportSource> source);
+    // "Import from Card…": the window with the first card mounted, or with none.
+    void importFromCard();
+    // "--import-preview": the import window alone, driven by the command line.
+    void showImportPreview();
+    // Card watching reports each mount and unmount here, with the volume's mount point.
+    void volumeMounted(const QString& root);
+    void volumeUnmounted(const std::optional<QString>& root);
+    // The quit guard: true when the program may quit now. While an import runs it asks
+    // whether to stop; "Stop and Quit" quits once the import has stopped.
+    bool applicationShouldTerminate();
+    // How the guard lets a held-back quit go ahead (tests replace it).
+    std::function<void()> quit;
     static bool applicationShouldTerminateAfterLastWindowClosed() { return true; }
 
     bool automated() const { return automated_; }
     bool cardWatching() const { return cardWatching_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::optional<QString> folderForNewWindow() const;
@@ -53,7 +77,11 @@ private:
     void buildMenu();
     void watchCards();
 
+    void adoptImportWindow(std::unique_ptr<ImportWindowController> controller);
+
     QStringList arguments_;
+    std::unique_ptr<QTemporaryDir> previewHistory_;
+    bool askingToQuit_ = false;
     bool automated_ = false;
     bool cardWatching_ = false;
 };

@@ -56,8 +56,13 @@ ImportEngine::ImportEngine(ImportPlan plan_, Hooks hooks_) : plan(std::move(plan
 }
 
 void ImportEngine::requestStop() {
-    std::lock_guard<std::mutex> guard(lock);
-    stopRequested = true;
+    std::lock_guard<std::mutex> guard(lock_);
+    stopRequested_ = true;
+}
+
+bool ImportEngine::stopRequested() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return stopRequested_;
 }
 
 ImportEngine::Result ImportEngine::run(const Emit& emit) {
@@ -90,12 +95,9 @@ ImportEngine::Result ImportEngine::run(const Emit& emit) {
     const AlignedBuffer buf(4 << 20);
     std::int64_t done = 0;
     for (int i : news) {
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            if (stopRequested) {
-                r.stopped = true;
-                break;
-            }
+        if (stopRequested()) {
+            r.stopped = true;
+            break;
         }
         emit(Event::of(Event::started, i));
         std::map<int, QString> placed;
