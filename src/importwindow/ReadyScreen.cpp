@@ -229,39 +229,8 @@ void ReadyScreen::refreshSource() {
     sourceDetail_->setText(parts.join(QStringLiteral(" · ")));
 }
 
-QWidget* ReadyScreen::destinationRow(const QString& path, const QString& role, bool isBackup) {
-    auto* row = new QWidget;
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(12);
-    auto* text = new QVBoxLayout;
-    text->setSpacing(3);
-    auto* nameLine = new QHBoxLayout;
-    nameLine->setSpacing(5);
-    nameLine->addWidget(label(DrivePaths::destinationDriveName(path), 14.5, Theme::text(), QFont::DemiBold));
-    nameLine->addWidget(label(QStringLiteral("· ") + role, 12.5, Theme::quiet()));
-    nameLine->addStretch(1);
-    text->addLayout(nameLine);
-    const bool connected = Volumes::driveConnected(path);
-    QLabel* where = connected ? label(DrivePaths::friendlyPath(path), 12.5, Theme::text3())
-                              : label(QStringLiteral("Not connected"), 12.5, SignalColours::badRed());
-    where->setToolTip(path);
-    text->addWidget(where);
-    h->addLayout(text, 1);
-    auto* change = new FlatButton(QStringLiteral("Change…"));
-    connect(change, &FlatButton::clicked, this, [this, isBackup] { isBackup ? c_.chooseBackup() : c_.chooseMain(); });
-    h->addWidget(change);
-    if (isBackup) {
-        auto* remove = new FlatButton(QStringLiteral("✕"), FlatButton::Style::square);
-        remove->setAccessibilityName(QStringLiteral("Remove the backup copy"));
-        remove->setToolTip(QStringLiteral("Remove the backup copy"));
-        connect(remove, &FlatButton::clicked, this, [this] { c_.removeBackup(); });
-        h->addWidget(remove);
-    }
-    return row;
-}
-
-QWidget* ReadyScreen::emptyRow(const QString& title, const QString& detail, const QString& button, bool isBackup) {
+QWidget* ReadyScreen::destinationRow(const QString& title, const QString& tag, QLabel* detail, const QString& button,
+                                     bool isBackup, bool removable) {
     auto* row = new QWidget;
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
@@ -271,29 +240,46 @@ QWidget* ReadyScreen::emptyRow(const QString& title, const QString& detail, cons
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(5);
     titleLine->addWidget(label(title, 14.5, Theme::text(), QFont::DemiBold));
-    if (isBackup) titleLine->addWidget(label(QStringLiteral("· optional"), 12.5, Theme::quiet()));
+    if (!tag.isEmpty()) titleLine->addWidget(label(QStringLiteral("· ") + tag, 12.5, Theme::quiet()));
     titleLine->addStretch(1);
     text->addLayout(titleLine);
-    text->addWidget(label(detail, 12.5, Theme::text3()));
+    text->addWidget(detail);
     h->addLayout(text, 1);
     auto* choose = new FlatButton(button);
     connect(choose, &FlatButton::clicked, this, [this, isBackup] { isBackup ? c_.chooseBackup() : c_.chooseMain(); });
     h->addWidget(choose);
+    if (removable) {
+        auto* remove = new FlatButton(QStringLiteral("✕"), FlatButton::Style::square);
+        remove->setAccessibilityName(QStringLiteral("Remove the backup copy"));
+        remove->setToolTip(QStringLiteral("Remove the backup copy"));
+        connect(remove, &FlatButton::clicked, this, [this] { c_.removeBackup(); });
+        h->addWidget(remove);
+    }
     return row;
+}
+
+QWidget* ReadyScreen::chosenRow(const QString& path, bool isBackup) {
+    QLabel* where = Volumes::driveConnected(path) ? label(DrivePaths::friendlyPath(path), 12.5, Theme::text3())
+                                                  : label(QStringLiteral("Not connected"), 12.5, SignalColours::badRed());
+    where->setToolTip(path);
+    return destinationRow(DrivePaths::destinationDriveName(path), isBackup ? QStringLiteral("backup copy") : QStringLiteral("main copy"),
+                          where, QStringLiteral("Change…"), isBackup, isBackup);
 }
 
 void ReadyScreen::refreshDestinations() {
     ScreenParts::clear(destinations_);
     if (const auto& main = c_.main())
-        destinations_->addWidget(destinationRow(*main, QStringLiteral("main copy"), false));
+        destinations_->addWidget(chosenRow(*main, false));
     else
-        destinations_->addWidget(emptyRow(QStringLiteral("Main copy"), QStringLiteral("Where the photos go"), QStringLiteral("Choose…"), false));
+        destinations_->addWidget(destinationRow(QStringLiteral("Main copy"), QString(), label(QStringLiteral("Where the photos go"), 12.5, Theme::text3()),
+                                                QStringLiteral("Choose…"), false, false));
     destinations_->addWidget(ScreenParts::rule(Qt::Horizontal));
     if (const auto& backup = c_.backup())
-        destinations_->addWidget(destinationRow(*backup, QStringLiteral("backup copy"), true));
+        destinations_->addWidget(chosenRow(*backup, true));
     else
-        destinations_->addWidget(emptyRow(QStringLiteral("Backup copy"), QStringLiteral("Another drive, copied at the same time"),
-                                          QStringLiteral("Add…"), true));
+        destinations_->addWidget(destinationRow(QStringLiteral("Backup copy"), QStringLiteral("optional"),
+                                                label(QStringLiteral("Another drive, copied at the same time"), 12.5, Theme::text3()),
+                                                QStringLiteral("Add…"), true, false));
     folderHint_->setText(c_.backup() ? QStringLiteral("A folder with this name is made on both drives.")
                                      : QStringLiteral("A folder with this name is made where the photos go."));
 }

@@ -38,8 +38,11 @@ protected:
 private:
     QWidget* buildLeft();
     QWidget* buildRight();
-    QWidget* destinationRow(const QString& path, const QString& role, bool isBackup);
-    QWidget* emptyRow(const QString& title, const QString& detail, const QString& button, bool isBackup);
+    // A row of the destinations box: a title with an optional tag, a detail line and the
+    // button that chooses the folder (and, for a chosen backup, the one that removes it).
+    QWidget* destinationRow(const QString& title, const QString& tag, QLabel* detail, const QString& button,
+                            bool isBackup, bool removable);
+    QWidget* chosenRow(const QString& path, bool isBackup);
 
     ImportWindowController& c_;
     QLabel* sourceName_ = nullptr;

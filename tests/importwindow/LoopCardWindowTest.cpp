@@ -3,9 +3,9 @@
 #include "import/Cards.h"
 #include "importwindow/ImportWindowController.h"
 #include "library/Prefs.h"
-#include <QCryptographicHash>
 #include "LoopVolume.h"
 #include "TestFolder.h"
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTest>
 #include <unistd.h>
