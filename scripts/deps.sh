@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
   qt6-multimedia-dev libqt6opengl6-dev
   libgl1-mesa-dev libxkbcommon-dev
-  libssl-dev libexiv2-dev libheif-dev
+  libssl-dev openssl libexiv2-dev libheif-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick libimage-exiftool-perl

@@ -1,10 +1,13 @@
 #include "app/AppDelegate.h"
+#include "app/UpdatePrompts.h"
 #include "browser/BrowserSeams.h"
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserWindow.h"
 #include "browser/BrowserWindowController.h"
 #include "importwindow/ImportWindowController.h"
 #include "library/Prefs.h"
+#include "platform/update/Updater.h"
+#include "selftest/UpdateTest.h"
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -48,11 +51,11 @@ AppDelegate::~AppDelegate() {
 void AppDelegate::applicationDidFinishLaunching() {
     // The dark appearance is set on the application before this runs (main).
     if (arguments_.contains(QStringLiteral("--update-test"))) {
-        unavailable("the update test");
+        UpdateTest::shared().start();
         return;
     }
     automated_ = isAutomated(arguments_);
-    updaterStarted = false;  // no updater yet; an automated run would never start one
+    if (!automated_) startUpdater();
     buildMenu();
     if (!automated_) watchCards();
     if (arguments_.contains(QStringLiteral("--import-preview"))) {
@@ -70,6 +73,19 @@ void AppDelegate::applicationDidFinishLaunching() {
     const LaunchOptions options = LaunchOptions::parse(arguments_);
     launchSize = options.size;
     openFirstWindow(options);
+}
+
+void AppDelegate::startUpdater() {
+    updatePrompts = std::make_unique<UpdatePrompts>();
+    updater = std::make_unique<Updater>(nullptr, updatePrompts.get());
+    // A copy that cannot update itself says why when the user asks (checkForUpdates).
+    updater->start();
+}
+
+void AppDelegate::checkForUpdates() {
+    if (!updater) return;
+    if (updater->busy()) updatePrompts->raise();
+    else updater->checkForUpdates();
 }
 
 void AppDelegate::buildMenu() {

@@ -15,6 +15,8 @@ class BrowserWindowController;
 class ImportWindowController;
 class QTemporaryDir;
 class QWidget;
+class UpdatePrompts;
+class Updater;
 
 // The owner of every window of the program and its launch sequence. Browser windows and
 // tabs each have one controller here, kept until their window or tab closes.
@@ -32,9 +34,10 @@ public:
     // The import window, kept while it is visible and never replaced while it imports.
     std::unique_ptr<ImportWindowController> importWindow;
     std::optional<QSizeF> launchSize;
-    // The software updater is not part of this build: an interactive run would start
-    // it here; an automated run never does.
-    bool updaterStarted = false;
+    // The software updater and its windows, made and started in an interactive run; an
+    // automated run has none. Declared in this order so the updater goes first.
+    std::unique_ptr<UpdatePrompts> updatePrompts;
+    std::unique_ptr<Updater> updater;
 
     // The launch sequence, run once the event loop has started.
     void applicationDidFinishLaunching();
@@ -46,6 +49,10 @@ public:
     void releaseCard(const QString& cardPath);
     // Brings the first visible browser window to the front (a second launch asks this).
     void raiseFrontWindow();
+    // "Check for Updates…": checks now and shows the outcome, or brings forward the update
+    // window already open. Does nothing in an automated run, where the item is disabled.
+    void checkForUpdates();
+    bool canCheckForUpdates() const { return updater != nullptr; }
 
     // The import window: opened, brought to the front, or given a new source while it
     // is idle (a running import keeps its source).
@@ -76,6 +83,7 @@ private:
     void drop(BrowserWindowController* controller);
     void buildMenu();
     void watchCards();
+    void startUpdater();
 
     void adoptImportWindow(std::unique_ptr<ImportWindowController> controller);
 
