@@ -76,9 +76,9 @@ TEST_F(Checks, WhileTheCardIsReadOnlyBlockingRowsShow) {
 TEST_F(Checks, FolderNamesThatBlock) {
     const ImportPlan plan = makePlan(3, 3);
     in.plan = &plan;
-    for (const QString& name : {"   ", "a/b", "a:b", ".x", ".", "..", "a\tb"}) {
-        SCOPED_TRACE(name.toStdString());
-        in.folderText = name;
+    for (const char* name : {"   ", "a/b", "a:b", ".x", ".", "..", "a\tb"}) {
+        SCOPED_TRACE(name);
+        in.folderText = QString::fromUtf8(name);
         const Outcome o = evaluate(in);
         ASSERT_EQ(o.rows.size(), 1u);
         EXPECT_EQ(o.rows[0].text, "Give the folder a name (without / or :)");
