@@ -367,6 +367,10 @@ void ImportWindowController::begin(bool automatic) {
     if (!refused.isEmpty()) {
         // Only a start that skips the checks (the preview's) meets this: say why.
         for (const QString& reason : refused) std::fprintf(stderr, "The import can't start: %s\n", qPrintable(reason));
+        auto* alert = new QMessageBox(window_);
+        alert->setText(QStringLiteral("The import can’t start"));
+        alert->setInformativeText(refused.join(u'\n'));
+        sheets_->present(alert);
         refreshChecks();
         return;
     }

@@ -148,6 +148,9 @@ TEST_F(ImportWindowTest, APreviewThatWouldWriteToTheCardNeverStarts) {
     ASSERT_TRUE(planned(c));
     QTest::qWait(200);
     EXPECT_EQ(c.phase(), Phase::ready);
+    ASSERT_TRUE(alert(c));
+    EXPECT_EQ(alert(c)->text(), "The import can’t start");
+    EXPECT_TRUE(alert(c)->informativeText().startsWith("The main copy can’t go on a card."));
     EXPECT_FALSE(QFileInfo::exists(dir.file("card/DCIM/Shoot")));
     EXPECT_FALSE(QFileInfo::exists(dir.file("history")));
 }
