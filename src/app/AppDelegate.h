@@ -1,4 +1,5 @@
 #pragma once
+#include "app/Account.h"
 #include "app/LaunchOptions.h"
 #include "browser/ViewMode.h"
 #include "import/ImportModel.h"
@@ -12,9 +13,11 @@
 #include <vector>
 
 class BrowserWindowController;
+class FeedbackWindowController;
 class ImportWindowController;
 class QTemporaryDir;
 class QWidget;
+class SettingsWindowController;
 class UpdatePrompts;
 class Updater;
 
@@ -27,10 +30,10 @@ public:
     ~AppDelegate() override;
 
     std::vector<std::unique_ptr<BrowserWindowController>> controllers;
-    // The Settings and feedback windows: not part of this build yet. Their controllers
-    // are kept here when they arrive (the Settings window for good).
-    QPointer<QWidget> settingsWindow;
-    QPointer<QWidget> feedbackWindow;
+    // The Settings window, made on first use and kept for good; the feedback form, kept
+    // until a new one replaces it.
+    std::unique_ptr<SettingsWindowController> settingsWindow;
+    std::unique_ptr<FeedbackWindowController> feedbackWindow;
     // The import window, kept while it is visible and never replaced while it imports.
     std::unique_ptr<ImportWindowController> importWindow;
     std::optional<QSizeF> launchSize;
@@ -49,6 +52,16 @@ public:
     void releaseCard(const QString& cardPath);
     // Brings the first visible browser window to the front (a second launch asks this).
     void raiseFrontWindow();
+    // Commands of the menu bar and of the browser's tag-colour buttons.
+    void showSettings();
+    // Raises the open form, switched to `kind` with what was typed kept, else opens a new one.
+    void showFeedback(Account::FeedbackKind kind);
+    void reportBug() { showFeedback(Account::FeedbackKind::bug); }
+    void requestFeature() { showFeedback(Account::FeedbackKind::feature); }
+    void askQuestion() { showFeedback(Account::FeedbackKind::question); }
+    // The website and its privacy page in the web browser.
+    void openWebsite();
+    void openPrivacy();
     // "Check for Updates…": checks now and shows the outcome, or brings forward the update
     // window already open. Does nothing in an automated run, where the item is disabled.
     void checkForUpdates();
