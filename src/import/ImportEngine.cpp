@@ -63,8 +63,13 @@ ImportEngine::ImportEngine(ImportPlan plan_, Hooks hooks_, ImportFiles& files)
 }
 
 void ImportEngine::requestStop() {
-    std::lock_guard<std::mutex> guard(lock);
-    stopRequested = true;
+    std::lock_guard<std::mutex> guard(lock_);
+    stopRequested_ = true;
+}
+
+bool ImportEngine::stopRequested() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return stopRequested_;
 }
 
 ImportEngine::Result ImportEngine::run(const Emit& emit) {
@@ -97,12 +102,9 @@ ImportEngine::Result ImportEngine::run(const Emit& emit) {
     const AlignedBuffer buf(4 << 20);
     std::int64_t done = 0;
     for (int i : news) {
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            if (stopRequested) {
-                r.stopped = true;
-                break;
-            }
+        if (stopRequested()) {
+            r.stopped = true;
+            break;
         }
         emit(Event::of(Event::started, i));
         std::map<int, QString> placed;

@@ -78,13 +78,17 @@ public:
 
     const ImportPlan plan;
     Hooks hooks;
-    std::mutex lock;             // guards stopRequested
-    bool stopRequested = false;  // set (under `lock`) to stop after the file in hand
 
+    // Safe from any thread: the run looks at the request only between files, so the
+    // file in hand is finished and checked first.
     void requestStop();
+    bool stopRequested() const;
     Result run(const std::function<void(const Event&)>& emit);
 
 private:
+    mutable std::mutex lock_;     // guards stopRequested_
+    bool stopRequested_ = false;
+
     using Emit = std::function<void(const Event&)>;
     QString copy(int i, int attempt, std::map<int, QString>& placed, const AlignedBuffer& buf,
                  const Emit& emit, std::int64_t base, std::int64_t total);

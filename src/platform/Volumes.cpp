@@ -199,12 +199,22 @@ std::optional<std::int64_t> freeBytes(const QString& path) {
     return std::int64_t(st.f_bavail) * std::int64_t(st.f_frsize);
 }
 
+QStringList fstabMountPoints() {
+    if (const auto table = currentTable()) return table->fstab ? table->fstab() : QStringList();
+    return MountInfo::fstabMountPoints();
+}
+
 bool driveConnected(const QString& path) {
     const QString p = QDir::cleanPath(path);
+    const auto volume = holding(existingAncestor(p));
+    // The deepest fstab mount point above the path must be what holds it now.
+    QString listed;
+    for (const QString& point : fstabMountPoints())
+        if (under(p, point) && point.size() > listed.size()) listed = point;
+    if (!listed.isEmpty()) return volume && under(volume->root, listed);
     if (!under(p, QStringLiteral("/media")) && !under(p, QStringLiteral("/run/media")) &&
         !under(p, QStringLiteral("/mnt")))
         return true;
-    const auto volume = holding(existingAncestor(p));
     return volume && !volume->rootFileSystem;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -50,10 +51,13 @@ std::optional<VolumeInfo> holding(const QString& path);
 std::optional<MountInstance> mountOf(const QString& path);
 // Free bytes for an unprivileged writer on the volume holding `path`; none when unknown.
 std::optional<std::int64_t> freeBytes(const QString& path);
-// A path under /media, /run/media or /mnt whose nearest existing ancestor lies on the
-// root file system: its drive is not plugged in, and writing there would fill the
-// system disk instead.
+// False for a path whose drive is not plugged in, where writing would fill the disk
+// that holds the empty mount folder instead: a path under /media, /run/media or /mnt
+// whose nearest existing ancestor lies on the root file system, or a path under a
+// mount point that /etc/fstab names while nothing is mounted there. True otherwise.
 bool driveConnected(const QString& path);
+// The mount points /etc/fstab names (see MountInfo), or the test table's.
+QStringList fstabMountPoints();
 // Unmounts the volume at `root` and powers its drive off (or detaches a loop device).
 // Empty text on success, else the reason.
 QString eject(const QString& root);
@@ -62,6 +66,7 @@ QString eject(const QString& root);
 struct Table {
     std::function<std::vector<VolumeInfo>()> list;
     std::function<QString(const QString& root)> eject;  // optional
+    std::function<QStringList()> fstab;                 // optional: none listed
 };
 void installTable(std::optional<Table> table);
 }  // namespace Volumes

@@ -254,9 +254,7 @@ void run(const QString& folder) {
     const int stopPoint = news9.size() > 3 ? news9[3] : -1;
     ImportEngine engine9(plan9);
     engine9.hooks.beforeRead = [&engine9, stopPoint](int i, const SourceFile&) {
-        if (i != stopPoint) return;
-        std::lock_guard<std::mutex> guard(engine9.lock);
-        engine9.stopRequested = true;
+        if (i == stopPoint) engine9.requestStop();
     };
     const auto result9 = engine9.run([](const ImportEngine::Event&) {});
     check(result9.stopped && result9.copied.size() == 4 && copiesMatch(plan9, result9) && noLeftovers(plan9),

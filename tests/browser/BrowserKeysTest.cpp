@@ -121,7 +121,7 @@ TEST(BrowserKeys, TaggingOnACardIsRefusedAndWritesNothing) {
     card.removable = true;
     card.ejectable = true;
     card.internal = false;
-    Volumes::installTable(Volumes::Table{[card] { return std::vector<VolumeInfo>{card}; }, {}});
+    Volumes::installTable(Volumes::Table{[card] { return std::vector<VolumeInfo>{card}; }, {}, {}});
     Cards::forgetAll();
 
     Window w(shoot);

@@ -59,3 +59,31 @@ TEST(Volumes, UnpluggedDriveIsNotConnected) {
     EXPECT_FALSE(Volumes::driveConnected("/mnt/quillmoor-no-such-drive"));
     EXPECT_FALSE(Volumes::driveConnected("/run/media/someone/SSD"));
 }
+
+TEST(MountInfo, FstabNamesTheMountPointsOfFileSystems) {
+    const QByteArray text =
+        "# <file system> <mount point> <type> <options> <dump> <pass>\n"
+        "UUID=1 /               ext4    errors=remount-ro 0 1\n"
+        "UUID=2 none            swap    sw              0 0\n"
+        "LABEL=Backup\t/srv/photo\\040backup  ext4 noauto,nofail 0 2\n"
+        "   \n"
+        "/dev/sdc1 /mnt/usb/ vfat noauto 0 0\n"
+        "tmpfs /tmp tmpfs defaults 0 0\n";
+    EXPECT_EQ(MountInfo::fstabMountPoints(text), QStringList({"/srv/photo backup", "/mnt/usb", "/tmp"}));
+}
+
+TEST(Volumes, FstabDriveIsConnectedOnlyWhileMounted) {
+    TestFolder dir;
+    FakeVolumes fake;
+    dir.mkdir("backup/Photos");
+    fake.setFstab({"/srv/quillmoor-no-such-drive", dir.file("backup")});
+    // Listed but not mounted: its empty folder lies on the system disk.
+    EXPECT_FALSE(Volumes::driveConnected("/srv/quillmoor-no-such-drive/Photos"));
+    EXPECT_FALSE(Volumes::driveConnected(dir.file("backup/Photos/2026")));
+    fake.add(dir.file("backup"), "Backup");
+    EXPECT_TRUE(Volumes::driveConnected(dir.file("backup/Photos/2026")));
+    EXPECT_TRUE(Volumes::driveConnected(dir.file("backup")));
+    // Paths under no listed mount point keep the other rules.
+    EXPECT_TRUE(Volumes::driveConnected(dir.file("elsewhere")));
+    EXPECT_FALSE(Volumes::driveConnected("/mnt/quillmoor-no-such-drive/x"));
+}
