@@ -8,7 +8,7 @@ namespace ImportSources {
 ImportSource forFolder(const QString& path) {
     const QString folder = QDir::cleanPath(QDir::current().absoluteFilePath(path));
     const QString resolved = QFileInfo(folder).canonicalFilePath();
-    if (const auto root = Volumes::mountPointOf(folder); root && *root == resolved)
+    if (const auto mount = Volumes::mountOf(folder); mount && mount->root == resolved)
         if (auto card = Cards::source(folder)) return *card;
     ImportSource plain;
     plain.root = folder;
