@@ -1,17 +1,22 @@
 #include "app/AppDelegate.h"
+#include "app/FeedbackWindowController.h"
+#include "app/SettingsWindowController.h"
 #include "app/UpdatePrompts.h"
 #include "browser/BrowserSeams.h"
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserWindow.h"
 #include "browser/BrowserWindowController.h"
+#include "importwindow/ImportWindowController.h"
 #include "library/Prefs.h"
+#include "platform/WindowIdFile.h"
 #include "platform/update/Updater.h"
 #include "selftest/UpdateTest.h"
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 std::optional<QString> picturesFolder() {
@@ -20,13 +25,6 @@ std::optional<QString> picturesFolder() {
     return found.first();
 }
 
-// A launch switch whose window is not part of this build: say so and end the run with a
-// failure, so that a script waiting for the window learns at once that none will come.
-void unavailable(const char* what) {
-    std::fprintf(stderr, "%s is not part of this build\n", what);
-    std::fflush(stderr);
-    QCoreApplication::exit(1);
-}
 // The folder is the card's mount point or lies below it. Compared by whole path components,
 // so a card at /media/CARD leaves a browser on /media/CARD2 alone.
 bool isInside(const QString& folder, const QString& card) {
@@ -36,9 +34,15 @@ bool isInside(const QString& folder, const QString& card) {
 }
 }  // namespace
 
-AppDelegate::AppDelegate(QStringList arguments) : arguments_(std::move(arguments)) {}
+AppDelegate::AppDelegate(QStringList arguments) : arguments_(std::move(arguments)) {
+    quit = [] { QCoreApplication::quit(); };
+    qApp->installEventFilter(this);  // the quit guard sees every request to quit
+}
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate() {
+    importWindow.reset();
+    if (previewHistory_) QDir().rmdir(previewHistory_->path());  // only when nothing was written
+}
 
 void AppDelegate::applicationDidFinishLaunching() {
     // The dark appearance is set on the application before this runs (main).
@@ -51,15 +55,18 @@ void AppDelegate::applicationDidFinishLaunching() {
     buildMenu();
     if (!automated_) watchCards();
     if (arguments_.contains(QStringLiteral("--import-preview"))) {
-        unavailable("the import window");
+        showImportPreview();
         return;
     }
     if (arguments_.contains(QStringLiteral("--feedback-preview"))) {
-        unavailable("the feedback window");
+        showFeedback(Account::FeedbackKind::bug);
+        WindowIdFile::write(QString::fromLatin1(WindowIdFile::feedback), feedbackWindow->window()->winId());
         return;
     }
     if (arguments_.contains(QStringLiteral("--settings-preview"))) {
-        unavailable("the Settings window");
+        showSettings();
+        if (settingsWindow)
+            WindowIdFile::write(QString::fromLatin1(WindowIdFile::settings), settingsWindow->window()->winId());
         return;
     }
     const LaunchOptions options = LaunchOptions::parse(arguments_);
@@ -105,6 +112,9 @@ BrowserWindowController* AppDelegate::makeBrowser(std::optional<QString> folder,
     connect(made, &BrowserWindowController::willClose, this, [self](BrowserWindowController* closing) {
         if (self) self->drop(closing);
     });
+    made->browser->onEditColours = [self] {
+        if (self) self->showSettings();
+    };
     made->browser->onOpenInNewTab = [self, made](const QString& folderPath) {
         if (!self) return;
         BrowserWindowController* tab = self->makeBrowser(folderPath, ViewMode::grid);
@@ -183,4 +193,24 @@ void AppDelegate::raiseFrontWindow() {
             return;
         }
     }
+}
+
+void AppDelegate::showSettings() {
+    if (!settingsWindow) settingsWindow = std::make_unique<SettingsWindowController>();
+    QWidget* window = settingsWindow->window();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void AppDelegate::showFeedback(Account::FeedbackKind kind) {
+    if (feedbackWindow && feedbackWindow->window()->isVisible()) feedbackWindow->selectKind(kind);
+    else feedbackWindow = std::make_unique<FeedbackWindowController>(kind);
+    feedbackWindow->present();
+}
+
+void AppDelegate::openWebsite() { QDesktopServices::openUrl(Account::site()); }
+
+void AppDelegate::openPrivacy() {
+    QDesktopServices::openUrl(Account::appendingPath(Account::site(), QStringLiteral("privacy")));
 }

@@ -1,16 +1,23 @@
 #pragma once
+#include "app/Account.h"
 #include "app/LaunchOptions.h"
 #include "browser/ViewMode.h"
+#include "import/ImportModel.h"
 #include <QObject>
 #include <QPointer>
 #include <QSizeF>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class BrowserWindowController;
+class FeedbackWindowController;
+class ImportWindowController;
+class QTemporaryDir;
 class QWidget;
+class SettingsWindowController;
 class UpdatePrompts;
 class Updater;
 
@@ -23,11 +30,12 @@ public:
     ~AppDelegate() override;
 
     std::vector<std::unique_ptr<BrowserWindowController>> controllers;
-    // The Settings, feedback and import windows: not part of this build yet. Their
-    // controllers are kept here when they arrive (the Settings window for good).
-    QPointer<QWidget> settingsWindow;
-    QPointer<QWidget> feedbackWindow;
-    QPointer<QWidget> importWindow;
+    // The Settings window, made on first use and kept for good; the feedback form, kept
+    // until a new one replaces it.
+    std::unique_ptr<SettingsWindowController> settingsWindow;
+    std::unique_ptr<FeedbackWindowController> feedbackWindow;
+    // The import window, kept while it is visible and never replaced while it imports.
+    std::unique_ptr<ImportWindowController> importWindow;
     std::optional<QSizeF> launchSize;
     // The software updater and its windows, made and started in an interactive run; an
     // automated run has none. Declared in this order so the updater goes first.
@@ -44,14 +52,43 @@ public:
     void releaseCard(const QString& cardPath);
     // Brings the first visible browser window to the front (a second launch asks this).
     void raiseFrontWindow();
+    // Commands of the menu bar and of the browser's tag-colour buttons.
+    void showSettings();
+    // Raises the open form, switched to `kind` with what was typed kept, else opens a new one.
+    void showFeedback(Account::FeedbackKind kind);
+    void reportBug() { showFeedback(Account::FeedbackKind::bug); }
+    void requestFeature() { showFeedback(Account::FeedbackKind::feature); }
+    void askQuestion() { showFeedback(Account::FeedbackKind::question); }
+    // The website and its privacy page in the web browser.
+    void openWebsite();
+    void openPrivacy();
     // "Check for Updates…": checks now and shows the outcome, or brings forward the update
     // window already open. Does nothing in an automated run, where the item is disabled.
     void checkForUpdates();
     bool canCheckForUpdates() const { return updater != nullptr; }
+
+    // The import window: opened, brought to the front, or given a new source while it
+    // is idle (a running import keeps its source).
+    void showImportWindow(std::optional<ImportSource> source);
+    // "Import from Card…": the window with the first card mounted, or with none.
+    void importFromCard();
+    // "--import-preview": the import window alone, driven by the command line.
+    void showImportPreview();
+    // Card watching reports each mount and unmount here, with the volume's mount point.
+    void volumeMounted(const QString& root);
+    void volumeUnmounted(const std::optional<QString>& root);
+    // The quit guard: true when the program may quit now. While an import runs it asks
+    // whether to stop; "Stop and Quit" quits once the import has stopped.
+    bool applicationShouldTerminate();
+    // How the guard lets a held-back quit go ahead (tests replace it).
+    std::function<void()> quit;
     static bool applicationShouldTerminateAfterLastWindowClosed() { return true; }
 
     bool automated() const { return automated_; }
     bool cardWatching() const { return cardWatching_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::optional<QString> folderForNewWindow() const;
@@ -61,7 +98,11 @@ private:
     void watchCards();
     void startUpdater();
 
+    void adoptImportWindow(std::unique_ptr<ImportWindowController> controller);
+
     QStringList arguments_;
+    std::unique_ptr<QTemporaryDir> previewHistory_;
+    bool askingToQuit_ = false;
     bool automated_ = false;
     bool cardWatching_ = false;
 };

@@ -4,8 +4,8 @@
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserWindow.h"
 #include "browser/BrowserWindowController.h"
+#include "FakeVolumes.h"
 #include "import/Cards.h"
-#include "platform/Volumes.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -23,26 +23,15 @@ inline QString makeShoot(const TestFolder& folder) {
     return folder.path();
 }
 
-// A camera card as the volume layer sees it: a removable volume mounted at `root`, which
-// holds DCIM. Until the guard goes, every other volume is unknown.
+// A camera card mounted at `root`, which gets a DCIM folder, for as long as this lives.
 struct FakeCard {
     explicit FakeCard(const QString& root) {
         QDir(root).mkpath(QStringLiteral("DCIM"));
-        VolumeInfo card;
-        card.root = root;
-        card.device = "/dev/sdz1";
-        card.fsType = "vfat";
-        card.name = "EOS_DIGITAL";
-        card.removable = true;
-        card.ejectable = true;
-        card.internal = false;
-        Volumes::installTable(Volumes::Table{[card] { return std::vector<VolumeInfo>{card}; }, {}});
+        volumes.add(root, QStringLiteral("EOS_DIGITAL"));
         Cards::forgetAll();
     }
-    ~FakeCard() {
-        Volumes::installTable(std::nullopt);
-        Cards::forgetAll();
-    }
+    ~FakeCard() { Cards::forgetAll(); }
+    FakeVolumes volumes;
 };
 
 struct Window {

@@ -1,5 +1,7 @@
 #include "LoopbackHttpServer.h"
 #include <QTcpSocket>
+#include <QVariant>
+#include <optional>
 
 namespace {
 QByteArray reason(int status) {
@@ -11,6 +13,23 @@ QByteArray reason(int status) {
     default: return "Status";
     }
 }
+
+// The request in `bytes` once its head and its whole body (by Content-Length) are in.
+std::optional<LoopbackHttpServer::Received> complete(const QByteArray& bytes) {
+    const qsizetype end = bytes.indexOf("\r\n\r\n");
+    if (end < 0) return std::nullopt;
+    LoopbackHttpServer::Received r;
+    const QList<QByteArray> lines = bytes.left(end).split('\n');
+    r.requestLine = lines.value(0).trimmed();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon > 0) r.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+    }
+    const qsizetype length = r.headers.value("content-length").toLongLong();
+    if (bytes.size() < end + 4 + length) return std::nullopt;
+    r.body = bytes.mid(end + 4, length);
+    return r;
+}
 }  // namespace
 
 LoopbackHttpServer::LoopbackHttpServer() {
@@ -18,12 +37,15 @@ LoopbackHttpServer::LoopbackHttpServer() {
     connect(&server_, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = server_.nextPendingConnection()) {
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            auto* request = new QByteArray;
-            connect(socket, &QObject::destroyed, [request] { delete request; });
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket, request] {
-                if (request->contains("\r\n\r\n")) return;  // answered already
-                *request += socket->readAll();
-                if (request->contains("\r\n\r\n")) answer(socket, *request);
+            auto* bytes = new QByteArray;
+            connect(socket, &QObject::destroyed, [bytes] { delete bytes; });
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket, bytes] {
+                if (socket->property("answered").toBool()) return;
+                *bytes += socket->readAll();
+                if (auto request = complete(*bytes)) {
+                    socket->setProperty("answered", true);
+                    answer(socket, *request);
+                }
             });
         }
     });
@@ -35,8 +57,9 @@ QUrl LoopbackHttpServer::url(const QString& path) const {
 
 void LoopbackHttpServer::serve(const QString& path, Response response) { routes_[path] = response; }
 
-void LoopbackHttpServer::answer(QTcpSocket* socket, const QByteArray& request) {
-    const QList<QByteArray> words = request.left(request.indexOf("\r\n")).split(' ');
+void LoopbackHttpServer::answer(QTcpSocket* socket, const Received& request) {
+    received_.push_back(request);
+    const QList<QByteArray> words = request.requestLine.split(' ');
     const QString path = words.size() > 1 ? QString::fromUtf8(words[1]).mid(1) : QString();
     requests_ << path;
     const Response response = routes_.value(path, Response(404, "no such file"));
