@@ -16,7 +16,7 @@
 #include <cstring>
 
 namespace {
-constexpr int kFileMB = 25;
+constexpr int fileMB = 25;
 
 QString workDir() {
     static const QString dir = [] {
@@ -36,9 +36,9 @@ const QString& card() {
     static const QString root = [] {
         const QString r = workDir() + QStringLiteral("/card");
         QDir().mkpath(r + QStringLiteral("/DCIM/100EOSR5"));
-        QByteArray chunk(kFileMB << 20, Qt::Uninitialized);
+        QByteArray chunk(fileMB << 20, Qt::Uninitialized);
         quint32 s = 1;
-        for (int n = 0; n < cardMB() / kFileMB; ++n) {
+        for (int n = 0; n < cardMB() / fileMB; ++n) {
             for (qsizetype i = 0; i < chunk.size(); i += 4) {
                 s = s * 1664525u + 1013904223u;
                 std::memcpy(chunk.data() + i, &s, 4);
@@ -99,7 +99,7 @@ void BM_CpToBothAndSha256sum(benchmark::State& state) {
         if (QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), script}) != 0)
             state.SkipWithError("cp or sha256sum failed");
     }
-    state.SetBytesProcessed(std::int64_t(cardMB() / kFileMB) * (kFileMB << 20) * std::int64_t(state.iterations()));
+    state.SetBytesProcessed(std::int64_t(cardMB() / fileMB) * (fileMB << 20) * std::int64_t(state.iterations()));
     state.counters["cache_dropped"] = dropped;
 }
 

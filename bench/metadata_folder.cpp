@@ -7,12 +7,12 @@
 
 namespace {
 
-constexpr int kFiles = 2000;
+constexpr int fileCount = 2000;
 
 using Folder = bench::MixedFolder;
 
 Folder& folder() {
-    static Folder f(kFiles);
+    static Folder f(fileCount);
     return f;
 }
 

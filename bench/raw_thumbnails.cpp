@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kThumb = 448;
+constexpr int thumbPixels = 448;
 
 QTemporaryDir& scratch() {
     static QTemporaryDir dir;
@@ -88,7 +88,7 @@ void thumbnail(benchmark::State& state, const QString& path, MediaKind kind) {
     const qint64 fileSize = QFileInfo(path).size();
     ByteSourceStats::reset();
     for (auto _ : state) {
-        const DecodedImage d = Decoder::decode(path, kind, std::nullopt, kThumb);
+        const DecodedImage d = Decoder::decode(path, kind, std::nullopt, thumbPixels);
         if (d.image.isNull()) state.SkipWithError("no image");
         benchmark::DoNotOptimize(d.image.constBits());
     }
@@ -104,8 +104,8 @@ void embeddedAlone(benchmark::State& state, const QString& path) {
     }
     for (auto _ : state) {
         auto source = ImageSource::fromBytes(found->data);
-        QImage image = Decoder::fastDecode(*source, kThumb, 1);
-        if (Decoder::needsShrink(image.size(), kThumb)) image = Decoder::shrink(image, kThumb);
+        QImage image = Decoder::fastDecode(*source, thumbPixels, 1);
+        if (Decoder::needsShrink(image.size(), thumbPixels)) image = Decoder::shrink(image, thumbPixels);
         benchmark::DoNotOptimize(image.constBits());
     }
     state.counters["jpeg_bytes"] = double(found->data.size());

@@ -8,12 +8,12 @@
 
 namespace {
 
-constexpr int kFiles = 540;
+constexpr int fileCount = 540;
 
 using Folder = bench::MixedFolder;
 
 Folder& folder() {
-    static Folder f(kFiles);
+    static Folder f(fileCount);
     return f;
 }
 

@@ -13,9 +13,9 @@
 #include <unistd.h>
 
 namespace {
-constexpr int kFiles = 64;
-constexpr qint64 kFileSize = 32 << 20;  // 64 x 32 MiB = 2 GiB
-constexpr qint64 kTotal = kFiles * kFileSize;
+constexpr int fileCount = 64;
+constexpr qint64 fileSize = 32 << 20;  // 64 x 32 MiB = 2 GiB
+constexpr qint64 totalSize = fileCount * fileSize;
 
 QString root() {
     const char* env = std::getenv("QUILLMOOR_BENCH_DIR");
@@ -30,13 +30,13 @@ const QStringList& sources() {
     QDir().mkpath(sourceFolder());
     QByteArray chunk(1 << 20, Qt::Uninitialized);
     quint64 state = 0x9E3779B97F4A7C15ull;
-    for (int i = 0; i < kFiles; ++i) {
+    for (int i = 0; i < fileCount; ++i) {
         const QString path = QString("%1/IMG_%2.CR3").arg(sourceFolder()).arg(i, 4, 10, QChar('0'));
         paths << path;
-        if (QFileInfo(path).size() == kFileSize) continue;
+        if (QFileInfo(path).size() == fileSize) continue;
         QFile f(path);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        for (qint64 written = 0; written < kFileSize; written += chunk.size()) {
+        for (qint64 written = 0; written < fileSize; written += chunk.size()) {
             auto* words = reinterpret_cast<quint64*>(chunk.data());
             for (size_t w = 0; w < size_t(chunk.size()) / 8; ++w) {  // xorshift: nothing compresses
                 state ^= state << 13, state ^= state >> 7, state ^= state << 17;
@@ -78,7 +78,7 @@ void timed(benchmark::State& state, Work work) {
         state.ResumeTiming();
         work();
     }
-    state.SetBytesProcessed(state.iterations() * kTotal);
+    state.SetBytesProcessed(state.iterations() * totalSize);
     QDir(destination()).removeRecursively();
 }
 
@@ -106,14 +106,14 @@ static void BM_CpThenSha256sum(benchmark::State& state) {
 static void BM_TransferVerified(benchmark::State& state) {
     timed(state, [&] {
         const auto r = FileOps::transfer(sources(), destination(), false, true, {}, [] { return false; });
-        if (r.verified != kFiles) state.SkipWithError("not every copy was verified");
+        if (r.verified != fileCount) state.SkipWithError("not every copy was verified");
     });
 }
 
 static void BM_TransferUnverified(benchmark::State& state) {
     timed(state, [&] {
         const auto r = FileOps::transfer(sources(), destination(), false, false, {}, [] { return false; });
-        if (r.done != kFiles) state.SkipWithError("not every file was copied");
+        if (r.done != fileCount) state.SkipWithError("not every file was copied");
     });
 }
 

@@ -19,11 +19,11 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kWidth = 500;
-constexpr int kInner = 436;
+constexpr int windowWidth = 500;
+constexpr int innerWidth = 436;
 // The system's red and green as they read on a dark window.
-const QColor kRed(0xFF453A);
-const QColor kGreen(0x32D74B);
+const QColor alertRed(0xFF453A);
+const QColor successGreen(0x32D74B);
 
 QLabel* secondaryLabel(const QString& text, bool wrap) {
     auto* label = new QLabel(text);
@@ -54,7 +54,7 @@ FeedbackWindowController::FeedbackWindowController(Account::FeedbackKind kind)
     connect(closeTimer_, &QTimer::timeout, this, &FeedbackWindowController::cancel);
     build();
     selectKind(kind);
-    FixedWindow::fitAndCentre(window_.get(), kWidth);
+    FixedWindow::fitAndCentre(window_.get(), windowWidth);
 }
 
 FeedbackWindowController::~FeedbackWindowController() = default;
@@ -74,7 +74,7 @@ void FeedbackWindowController::build() {
                                         QStringLiteral("Question")});
     connect(kindControl, &SegmentedControl::activated, this, &FeedbackWindowController::kindChanged);
     prompt = secondaryLabel(QString(), true);
-    prompt->setFixedSize(kInner, 2 * prompt->fontMetrics().lineSpacing());
+    prompt->setFixedSize(innerWidth, 2 * prompt->fontMetrics().lineSpacing());
     prompt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     messageView = new QPlainTextEdit;
@@ -83,12 +83,12 @@ void FeedbackWindowController::build() {
     messageView->setTabChangesFocus(true);
     messageView->document()->setDocumentMargin(6);
     messageView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    messageView->setFixedSize(kInner, 170);
+    messageView->setFixedSize(innerWidth, 170);
 
     emailField = new QLineEdit;
     emailField->setAccessibleName(QStringLiteral("Your email"));
     emailField->setPlaceholderText(QStringLiteral("name@example.com"));
-    emailField->setFixedWidth(kInner);
+    emailField->setFixedWidth(innerWidth);
 
     details = new QCheckBox(
         QStringLiteral("Include the app and computer details (versions, computer model)"));
@@ -180,7 +180,7 @@ void FeedbackWindowController::send() {
     if (!sendButton->isEnabled()) return;
     const Input in = check(messageView->toPlainText(), emailField->text());
     if (in.problem) {
-        showStatus(*in.problem, kRed);
+        showStatus(*in.problem, alertRed);
         return;
     }
     sendButton->setEnabled(false);
@@ -197,10 +197,10 @@ void FeedbackWindowController::finished(const Account::SendResult& result) {
     if (result.error) {
         showStatus(QStringLiteral("Couldn’t send: ") + sentence(result.error->description) +
                        QStringLiteral(" Check you’re online and try again."),
-                   kRed);
+                   alertRed);
         return;
     }
-    showStatus(QStringLiteral("Sent. Thank you: I’ll reply by email."), kGreen);
+    showStatus(QStringLiteral("Sent. Thank you: I’ll reply by email."), successGreen);
     messageView->clear();
     closeTimer_->start();
 }

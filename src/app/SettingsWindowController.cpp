@@ -18,7 +18,7 @@
 #include <algorithm>
 
 namespace {
-constexpr int kWidth = 400;
+constexpr int windowWidth = 400;
 
 QLabel* heading(const QString& text) {
     auto* label = new OneLineLabel(text, 13, Theme::text());
@@ -98,7 +98,7 @@ void SettingsWindowController::build() {
                                    "Blue and Purple carry across.")),
         0, true);
 
-    FixedWindow::fitAndCentre(window_.get(), kWidth);
+    FixedWindow::fitAndCentre(window_.get(), windowWidth);
 }
 
 QWidget* SettingsWindowController::colourGrid() {

@@ -9,7 +9,7 @@
 #include <cmath>
 
 namespace {
-constexpr int kHeight = 28;
+constexpr int buttonHeight = 28;
 constexpr int dotSize = 10;
 QColor withAlpha(QColor c, double alpha) {
     c.setAlphaF(c.alphaF() * alpha);
@@ -78,12 +78,12 @@ int FlatButton::dotSpace() const {
 }
 
 QSize FlatButton::sizeHint() const {
-    if (style_ == Style::square) return {kHeight, kHeight};
+    if (style_ == Style::square) return {buttonHeight, buttonHeight};
     const int text = label_.isEmpty()
                          ? 0
                          : int(std::ceil(QFontMetricsF(labelFont()).horizontalAdvance(label_)));
     const int margins = style_ == Style::chip ? 18 : 22;
-    return {std::max(kHeight, text + dotSpace() + margins), kHeight};
+    return {std::max(buttonHeight, text + dotSpace() + margins), buttonHeight};
 }
 
 FlatButton::Look FlatButton::look() const {

@@ -7,8 +7,8 @@
 #include <QPainterPath>
 
 namespace {
-constexpr int kHeight = 26;
-constexpr int kPadding = 12;
+constexpr int controlHeight = 26;
+constexpr int segmentPadding = 12;
 }  // namespace
 
 SegmentedControl::SegmentedControl(const QStringList& segments, QWidget* parent)
@@ -27,7 +27,7 @@ QRect SegmentedControl::segmentRect(int index) const {
     const QFontMetrics metrics(font());
     int x = 0;
     for (int i = 0; i < count(); ++i) {
-        const int w = metrics.horizontalAdvance(segments_[i]) + 2 * kPadding;
+        const int w = metrics.horizontalAdvance(segments_[i]) + 2 * segmentPadding;
         if (i == index) return {x, 0, w, height()};
         x += w;
     }
@@ -36,7 +36,7 @@ QRect SegmentedControl::segmentRect(int index) const {
 
 QSize SegmentedControl::sizeHint() const {
     const QRect last = segmentRect(count() - 1);
-    return {last.x() + last.width(), kHeight};
+    return {last.x() + last.width(), controlHeight};
 }
 
 void SegmentedControl::paintEvent(QPaintEvent*) {

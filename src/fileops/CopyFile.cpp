@@ -7,8 +7,8 @@
 #include <thread>
 
 namespace {
-constexpr std::size_t kChunk = 4 << 20;
-constexpr std::size_t kSlots = 4;
+constexpr std::size_t chunkSize = 4 << 20;
+constexpr std::size_t slotCount = 4;
 
 // The buffers a copy reads into, and the SHA-256 of what passes through them. For files
 // of more than one chunk a thread of its own hashes each chunk while the next is read and
@@ -29,17 +29,17 @@ public:
 
     // The buffer to read the next chunk into, once the hasher is done with it.
     char* next() {
-        const std::size_t slot = submitted_ % kSlots;
+        const std::size_t slot = submitted_ % slotCount;
         if (worker_.joinable()) {
             std::unique_lock lock(m_);
-            cv_.wait(lock, [&] { return submitted_ - hashed_ < kSlots; });
+            cv_.wait(lock, [&] { return submitted_ - hashed_ < slotCount; });
         }
-        if (!slots_[slot]) slots_[slot].reset(new char[kChunk]);
+        if (!slots_[slot]) slots_[slot].reset(new char[chunkSize]);
         return slots_[slot].get();
     }
     // The buffer from next() now holds n bytes; it stays untouched until hashed.
     void filled(std::size_t n) {
-        const std::size_t slot = submitted_ % kSlots;
+        const std::size_t slot = submitted_ % slotCount;
         if (!hashing_) {
             ++submitted_;
             return;
@@ -70,7 +70,7 @@ private:
         for (;;) {
             cv_.wait(lock, [&] { return stop_ || hashed_ < submitted_; });
             if (hashed_ == submitted_) return;  // stopping with nothing left
-            const std::size_t slot = hashed_ % kSlots, n = sizes_[slot];
+            const std::size_t slot = hashed_ % slotCount, n = sizes_[slot];
             lock.unlock();
             hash_.update(slots_[slot].get(), n);
             lock.lock();
@@ -80,8 +80,8 @@ private:
     }
 
     const bool hashing_;
-    std::unique_ptr<char[]> slots_[kSlots];
-    std::size_t sizes_[kSlots] = {};
+    std::unique_ptr<char[]> slots_[slotCount];
+    std::size_t sizes_[slotCount] = {};
     std::size_t submitted_ = 0, hashed_ = 0;
     bool stop_ = false;
     Sha256 hash_;
@@ -99,7 +99,7 @@ int pour(FileSystem& fs, int in, int out, HashingRing& ring) {
     for (;;) {
         char* buffer = ring.next();
         std::size_t got = 0;
-        if (const int err = fs.read(in, buffer, kChunk, got)) return err;
+        if (const int err = fs.read(in, buffer, chunkSize, got)) return err;
         if (got == 0) return 0;
         ring.filled(got);
         if (const int err = fs.write(out, buffer, got)) return err;
@@ -137,7 +137,7 @@ WrittenCopy writeCopy(const QString& source, const QString& target, bool verify,
         return copy;
     }
 
-    HashingRing ring(verify, st.st_size > off_t(kChunk));
+    HashingRing ring(verify, st.st_size > off_t(chunkSize));
     err = pour(fs, in, copy.fd, ring);
     fs.close(in);
     if (!err) err = fs.keepAttributes(copy.fd, st);

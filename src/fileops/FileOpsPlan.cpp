@@ -45,11 +45,11 @@ std::optional<QString> sha256(const QString& path) {
     const int fd = ::open(path.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    constexpr std::size_t kChunk = 8 << 20;  // large RAW and video files never sit whole in memory
-    const std::unique_ptr<char[]> buffer(new char[kChunk]);
+    constexpr std::size_t chunkSize = 8 << 20;  // large RAW and video files never sit whole in memory
+    const std::unique_ptr<char[]> buffer(new char[chunkSize]);
     Sha256 hash;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer.get(), kChunk);
+        const ssize_t n = ::read(fd, buffer.get(), chunkSize);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             ::close(fd);

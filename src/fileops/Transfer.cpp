@@ -9,7 +9,7 @@
 
 namespace FileOps {
 namespace {
-const QString kMismatch = QStringLiteral("The copy didn't match the original, so it was removed");
+const QString mismatchMessage = QStringLiteral("The copy didn't match the original, so it was removed");
 
 QString joined(const QString& folder, const QString& name) {
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
@@ -19,7 +19,7 @@ QString joined(const QString& folder, const QString& name) {
 // flight a verified copy took 2.5 times as long as cp + sync; with four, 1.5 times
 // (bench/verified_copy.cpp): the drive gets reads and writes to overlap, as it does
 // with cp and the kernel's writing back.
-constexpr size_t kInFlight = 4;
+constexpr size_t maxInFlight = 4;
 
 // One transfer's bookkeeping. Outcomes are recorded on the caller's thread, in file order.
 class Transfer {
@@ -49,7 +49,7 @@ public:
             // Another file system after all (a mount inside the folder): copy instead.
         }
         WrittenCopy written = writeCopy(file, target, compare_, fs_);
-        while (inFlight_.size() >= kInFlight) settleOldest();
+        while (inFlight_.size() >= maxInFlight) settleOldest();
         if (written.failure) {
             settle();
             return record(group, file, *written.failure);
@@ -107,7 +107,7 @@ private:
         const QString name = FileNames::lastComponent(file);
         switch (copy.result) {
         case CopyOutcome::Result::targetTaken: result.skipped << name; return;
-        case CopyOutcome::Result::mismatch: return fail(name, kMismatch);
+        case CopyOutcome::Result::mismatch: return fail(name, mismatchMessage);
         case CopyOutcome::Result::failed: return fail(name, SafeFiles::errorText(copy.error));
         case CopyOutcome::Result::copied: break;
         }

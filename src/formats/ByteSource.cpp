@@ -68,8 +68,8 @@ const char* FileSource::block(int64_t index) const {
         }
         if (b.used < victim->used) victim = &b;
     }
-    const int64_t start = index * kBlock;
-    const int64_t len = std::min(kBlock, size_ - start);
+    const int64_t start = index * blockSize;
+    const int64_t len = std::min(blockSize, size_ - start);
     victim->index = -1;
     victim->data.resize(qsizetype(len));
     if (len <= 0 || !preadFully(start, victim->data.data(), len)) return nullptr;
@@ -81,14 +81,14 @@ const char* FileSource::block(int64_t index) const {
 bool FileSource::read(int64_t offset, void* dst, int64_t len) const {
     if (!inBounds(offset, len, size_)) return false;
     // Large ranges (the preview itself) go straight into the caller's buffer.
-    if (len > kBlock) return preadFully(offset, dst, len);
+    if (len > blockSize) return preadFully(offset, dst, len);
     auto* out = static_cast<char*>(dst);
     while (len > 0) {
-        const int64_t index = offset / kBlock;
+        const int64_t index = offset / blockSize;
         const char* b = block(index);
         if (!b) return false;
-        const int64_t within = offset - index * kBlock;
-        const int64_t n = std::min(len, kBlock - within);
+        const int64_t within = offset - index * blockSize;
+        const int64_t n = std::min(len, blockSize - within);
         std::memcpy(out, b + within, size_t(n));
         out += n;
         offset += n;

@@ -16,10 +16,10 @@ public:
     virtual bool read(int64_t offset, void* dst, int64_t len) const = 0;
 
     // A copy of from..<to, or nothing when the range is out of bounds, reversed or above `limit`.
-    std::optional<QByteArray> copy(int64_t from, int64_t to, int64_t limit = kMaxCopy) const;
+    std::optional<QByteArray> copy(int64_t from, int64_t to, int64_t limit = maxCopy) const;
 
     // The largest range ever copied out (an embedded JPEG); real previews are far smaller.
-    static constexpr int64_t kMaxCopy = int64_t(256) << 20;
+    static constexpr int64_t maxCopy = int64_t(256) << 20;
 };
 
 // The bytes of a buffer held in memory.
@@ -50,8 +50,8 @@ private:
     bool preadFully(int64_t offset, void* dst, int64_t len) const;
     const char* block(int64_t index) const;
 
-    static constexpr int64_t kBlock = 16 * 1024;
-    static constexpr int kBlocks = 16;
+    static constexpr int64_t blockSize = 16 * 1024;
+    static constexpr int blockCount = 16;
     struct Block {
         int64_t index = -1;
         uint64_t used = 0;
@@ -59,7 +59,7 @@ private:
     };
     int fd_;
     int64_t size_;
-    mutable Block blocks_[kBlocks];
+    mutable Block blocks_[blockCount];
     mutable uint64_t clock_ = 0;
     mutable int64_t bytesRead_ = 0;
 };

@@ -11,13 +11,13 @@
 namespace RawExif {
 namespace {
 
-constexpr int64_t kMinFileSize = 65;
-constexpr int kMaxDirectories = 6;
+constexpr int64_t minFileSize = 65;
+constexpr int maxDirectories = 6;
 // Longer texts are cut: no tag this reader keeps is anywhere near as long.
-constexpr int64_t kMaxText = 64 * 1024;
+constexpr int64_t maxText = 64 * 1024;
 
 // Canon's metadata box in a CR3: uuid 85c0b687-820f-11e0-8111-f4ce462b6a48.
-constexpr char kCanonUuid[] = "\x85\xC0\xB6\x87\x82\x0F\x11\xE0\x81\x11\xF4\xCE\x46\x2B\x6A\x48";
+constexpr char canonUuid[] = "\x85\xC0\xB6\x87\x82\x0F\x11\xE0\x81\x11\xF4\xCE\x46\x2B\x6A\x48";
 
 int64_t valueSize(uint16_t type) {
     static constexpr int sizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
@@ -32,7 +32,7 @@ QStringView trimSpacesAndTabs(QStringView s) {
 
 std::optional<QString> text(const Bytes& b, int64_t v, int64_t count) {
     if (count <= 0 || !b.has(v, count)) return std::nullopt;
-    auto raw = b.data->copy(v, v + std::min(count, kMaxText));
+    auto raw = b.data->copy(v, v + std::min(count, maxText));
     if (!raw) return std::nullopt;
     const qsizetype zero = raw->indexOf('\0');
     if (zero >= 0) raw->truncate(zero);
@@ -81,7 +81,7 @@ bool tiff(const ByteSource& source, int64_t base, Info& info) {
         if (offset == 0) continue;
         const int64_t position = base + offset;
         if (std::find(visited.begin(), visited.end(), position) != visited.end() ||
-            int(visited.size()) >= kMaxDirectories || !b.has(position, 2))
+            int(visited.size()) >= maxDirectories || !b.has(position, 2))
             continue;
         visited.push_back(position);
         const int64_t n = b.u16(position);
@@ -125,7 +125,7 @@ bool cr3(const ByteSource& source, Info& info) {
     RawPreview::walk(b, 0, b.size(), [&](const RawPreview::Box& top) {
         if (top.type != "moov") return true;
         for (const RawPreview::Box& child : RawPreview::children(b, top.payload, top.end)) {
-            if (child.type != "uuid" || child.end - child.payload <= 16 || !b.matches(child.payload, kCanonUuid, 16))
+            if (child.type != "uuid" || child.end - child.payload <= 16 || !b.matches(child.payload, canonUuid, 16))
                 continue;
             RawPreview::walk(b, child.payload + 16, child.end, [&](const RawPreview::Box& block) {
                 if (block.type == "CMT1" || block.type == "CMT2") read = tiff(source, block.payload, info) || read;
@@ -190,7 +190,7 @@ std::optional<QSize> jpegSize(const QByteArray& jpeg) {
 }
 
 std::optional<Info> read(const ByteSource& source, const QString& path) {
-    if (source.size() < kMinFileSize) return std::nullopt;
+    if (source.size() < minFileSize) return std::nullopt;
     const QString ext = FileNames::extension(FileNames::lastComponent(path)).toLower();
     Info info;
     if (ext == u"cr2") {

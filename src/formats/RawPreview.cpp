@@ -9,7 +9,7 @@ namespace RawPreview {
 namespace {
 
 // RAW files shorter than this hold no metadata worth reading.
-constexpr int64_t kMinFileSize = 65;
+constexpr int64_t minFileSize = 65;
 
 bool startsJPEG(const Bytes& b, int64_t at) { return b.u8(at) == 0xFF && b.u8(at + 1) == 0xD8; }
 
@@ -86,7 +86,7 @@ std::vector<Box> children(const Bytes& b, int64_t lower, int64_t upper) {
     std::vector<Box> boxes;
     walk(b, lower, upper, [&](const Box& box) {
         boxes.push_back(box);
-        return boxes.size() < kMaxChildren;
+        return boxes.size() < maxChildren;
     });
     return boxes;
 }
@@ -202,7 +202,7 @@ std::optional<Range> cr3Range(const ByteSource& source) {
 std::optional<Found> cr3(const ByteSource& source) { return copyOut(source, cr3Range(source)); }
 
 std::optional<Range> locate(const ByteSource& source, const QString& path) {
-    if (source.size() < kMinFileSize) return std::nullopt;
+    if (source.size() < minFileSize) return std::nullopt;
     const QString ext = FileNames::extension(FileNames::lastComponent(path)).toLower();
     if (ext == u"cr3") return cr3Range(source);
     if (ext == u"cr2") return cr2Range(source);

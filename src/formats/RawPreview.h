@@ -46,9 +46,9 @@ std::optional<Found> cr3(const ByteSource& source);
 // Walks the boxes of lower..<upper in file order; `visit` answers false to stop early. Stops
 // quietly at the first box that breaks the rules, keeping what came before.
 void walk(const Bytes& bytes, int64_t lower, int64_t upper, const std::function<bool(const Box&)>& visit);
-// The boxes of lower..<upper (at most kMaxChildren of them).
+// The boxes of lower..<upper (at most maxChildren of them).
 std::vector<Box> children(const Bytes& bytes, int64_t lower, int64_t upper);
-inline constexpr size_t kMaxChildren = 65536;
+inline constexpr size_t maxChildren = 65536;
 
 // The PRVW box's JPEG within the first 65 positions of lower..<upper.
 std::optional<Range> findPRVW(const Bytes& bytes, int64_t lower, int64_t upper);

@@ -42,7 +42,7 @@ void clearLeftovers(const QString& folder) {
     const int dfd = ::dirfd(dir);
     while (dirent* e = ::readdir(dir)) {
         const QByteArray name(e->d_name);
-        if (!name.startsWith('.') || !name.endsWith(kPartialSuffix)) continue;
+        if (!name.startsWith('.') || !name.endsWith(partialSuffix)) continue;
         struct stat st;
         if (::fstatat(dfd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
             ::unlinkat(dfd, name.constData(), 0);

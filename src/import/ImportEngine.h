@@ -106,4 +106,4 @@ private:
 // with the planned name shortened where the whole would not fit the file system's
 // limit on a name.
 QString temporaryName(const QString& planned);
-inline constexpr const char* kPartialSuffix = ".quillmoor-partial";
+inline constexpr const char* partialSuffix = ".quillmoor-partial";

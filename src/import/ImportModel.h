@@ -13,7 +13,7 @@
 
 // The modification time used when the file system reports none. It enters the file's
 // key and thus the import records, so it never changes: 0001-01-01 00:00:00 UTC.
-inline constexpr double kDistantPast = -62135596800.0;
+inline constexpr double distantPast = -62135596800.0;
 
 // A camera card or a folder to import from.
 struct ImportSource {
@@ -30,7 +30,7 @@ struct SourceFile {
     QString path;      // as the scan met it, below the root it was given
     QString relative;  // below the resolved root, no leading "/" ("DCIM/100EOSR5/IMG_0001.CR3")
     std::int64_t size = 0;
-    double modified = kDistantPast;
+    double modified = distantPast;
 
     bool operator==(const SourceFile&) const = default;
     QString name() const;

@@ -10,7 +10,7 @@
 
 namespace ImportNaming {
 namespace {
-constexpr double kRememberedFor = 172800;  // 48 hours, in seconds
+constexpr double rememberedFor = 172800;  // 48 hours, in seconds
 double nowSeconds() { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
 }  // namespace
 
@@ -24,7 +24,7 @@ std::optional<QString> rememberedFolder(const ImportSource& source, const QMap<Q
     if (bar < 0) return std::nullopt;
     bool ok = false;
     const double stored = it->left(bar).toDouble(&ok);  // C locale: digits and a full stop
-    if (!ok || !std::isfinite(stored) || now - stored >= kRememberedFor) return std::nullopt;
+    if (!ok || !std::isfinite(stored) || now - stored >= rememberedFor) return std::nullopt;
     return it->mid(bar + 1);
 }
 

@@ -126,7 +126,7 @@ ImportPlan plan(const ImportSource& source, const ScanResult& scan, const QStrin
         t.base = base;
         t.folder = QDir::cleanPath(base + u'/' + folderName);
         QSet<QString> recorded;
-        for (const ImportRecordLine& line : ImportRecord::read(t.folder + u'/' + QLatin1String(kImportRecordName))) {
+        for (const ImportRecordLine& line : ImportRecord::read(t.folder + u'/' + QLatin1String(importRecordName))) {
             recorded.insert(line.k);
             const bool belongs = source.volumeID ? line.v == source.volumeID : line.c == source.name;
             if (belongs && (!p.lastImport || line.t > *p.lastImport)) p.lastImport = line.t;

@@ -20,7 +20,7 @@ struct ImportRecordLine {
     bool operator==(const ImportRecordLine&) const = default;
 };
 
-inline constexpr const char* kImportRecordName = ".quillmoor-imports.jsonl";
+inline constexpr const char* importRecordName = ".quillmoor-imports.jsonl";
 
 // Append-only: never rewritten, shortened or deleted.
 namespace ImportRecord {

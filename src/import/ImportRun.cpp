@@ -27,7 +27,7 @@ void postBack(const QPointer<ImportRun>& run, std::function<void(ImportRun&)> wo
 void planInto(ImportRun::Planned& planned, const ImportSource& source, const QString& folderName,
               const QStringList& bases) {
     planned.plan = ImportPlanner::plan(source, planned.scan, folderName, bases);
-    planned.spaceProblems = ImportPlanner::spaceProblems(planned.plan, ImportRun::kRoomMargin);
+    planned.spaceProblems = ImportPlanner::spaceProblems(planned.plan, ImportRun::roomMargin);
 }
 }  // namespace
 

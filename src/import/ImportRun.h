@@ -25,7 +25,7 @@ class ImportRun : public QObject {
     Q_OBJECT
 public:
     // The room each drive must keep beyond what the import puts on it.
-    static constexpr std::int64_t kRoomMargin = 268435456;  // 256 MiB
+    static constexpr std::int64_t roomMargin = 268435456;  // 256 MiB
 
     // What a scan or plan request gives back.
     struct Planned {

@@ -71,13 +71,13 @@ std::optional<QString> destinationProblem(Role role, const QString& base,
 
 QStringList problems(const ImportPlan& plan) {
     QStringList out;
-    if (!folderNameAcceptable(plan.folderName)) out << QString::fromUtf8(kFolderNameProblem);
+    if (!folderNameAcceptable(plan.folderName)) out << QString::fromUtf8(folderNameProblem);
     for (std::size_t k = 0; k < plan.targets.size(); ++k) {
         const Role role = k == 0 ? Role::main : Role::backup;
         if (auto p = destinationProblem(role, plan.targets[k].base, plan.source, plan.folderName)) out << *p;
     }
     for (std::size_t k = 1; k < plan.targets.size(); ++k)
-        if (sameFolder(plan.targets[0].base, plan.targets[k].base)) out << QString::fromUtf8(kSameFolderProblem);
+        if (sameFolder(plan.targets[0].base, plan.targets[k].base)) out << QString::fromUtf8(sameFolderProblem);
     return out;
 }
 }  // namespace ImportSafety

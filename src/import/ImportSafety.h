@@ -18,7 +18,7 @@ QString trimmedName(const QString& text);
 // False for an empty name, one containing "/" or ":", one beginning with "." (also "."
 // and ".."), or one holding a line break or another control character.
 bool folderNameAcceptable(const QString& name);
-inline const char* const kFolderNameProblem = "Give the folder a name (without / or :)";
+inline const char* const folderNameProblem = "Give the folder a name (without / or :)";
 
 // The path with every link and "." or ".." resolved, also where its end does not exist
 // yet: the nearest existing folder resolved, the rest added as written.
@@ -34,7 +34,7 @@ bool within(const QString& path, const QString& folder);
 std::optional<QString> destinationProblem(Role role, const QString& base,
                                           const std::optional<ImportSource>& source,
                                           const QString& folderName);
-inline const char* const kSameFolderProblem =
+inline const char* const sameFolderProblem =
     "The main and backup copies are set to the same folder. Choose a different one for the backup.";
 
 // Every rule the plan breaks, in the order above; empty when it may run.

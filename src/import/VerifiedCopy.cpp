@@ -18,7 +18,7 @@
 #include <future>
 
 namespace {
-constexpr std::size_t kChunk = 4 << 20;
+constexpr std::size_t chunkSize = 4 << 20;
 
 // Errors of one name or one file that say nothing about the drive as a whole.
 bool refusesTheName(int err) { return err == ENAMETOOLONG || err == EILSEQ || err == EINVAL; }
@@ -63,7 +63,7 @@ ImportFailure failure(ImportFailure::Kind kind, const QString& text, int err = 0
 }  // namespace
 
 QString temporaryName(const QString& planned) {
-    const QByteArray suffix(kPartialSuffix);
+    const QByteArray suffix(partialSuffix);
     QByteArray name = planned.toUtf8();
     const qsizetype room = NAME_MAX - 1 - suffix.size();
     if (name.size() > room) {
@@ -111,7 +111,7 @@ QString ImportEngine::copy(int i, int attempt, std::map<int, QString>& placed, c
     std::int64_t read = 0;
     for (;;) {
         std::size_t n = 0;
-        if (const int err = files_.readAt(c.card, buf.data(), kChunk, read, n))
+        if (const int err = files_.readAt(c.card, buf.data(), chunkSize, read, n))
             throw failure(ImportFailure::read, QStringLiteral("Couldn't read %1 from the card (%2)").arg(name, SafeFiles::errorText(err)), err);
         if (n == 0) break;
         hash.update(buf.data(), n);
@@ -158,7 +158,7 @@ QString ImportEngine::copy(int i, int attempt, std::map<int, QString>& placed, c
 
     for (const Out& o : c.outs)
         if (hooks.afterWrite) hooks.afterWrite(i, o.temp, attempt);
-    while (readBackBuffers_.size() + 1 < c.outs.size()) readBackBuffers_.push_back(std::make_unique<AlignedBuffer>(kChunk));
+    while (readBackBuffers_.size() + 1 < c.outs.size()) readBackBuffers_.push_back(std::make_unique<AlignedBuffer>(chunkSize));
     std::vector<std::optional<FileHasher::Hash>> back(c.outs.size());
     inParallel(c.outs.size(), [&](std::size_t n) {
         try {
@@ -197,7 +197,7 @@ QString ImportEngine::copy(int i, int attempt, std::map<int, QString>& placed, c
         line.c = plan.source.name;
         line.v = plan.source.volumeID;
         try {
-            ImportRecord::append({line}, t.folder + u'/' + QLatin1String(kImportRecordName));
+            ImportRecord::append({line}, t.folder + u'/' + QLatin1String(importRecordName));
         } catch (...) {
             // A copy that is safe in place is never undone for want of its record line.
         }

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kReplanPause = 350;  // milliseconds after the last keystroke
+constexpr int replanPause = 350;  // milliseconds after the last keystroke
 
 std::optional<QString> picturesFolder() {
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
@@ -43,7 +43,7 @@ ImportWindowController::ImportWindowController(std::optional<ImportSource> sourc
     sheets_ = new SheetQueue(window_);
     replanTimer_ = new QTimer(this);
     replanTimer_->setSingleShot(true);
-    replanTimer_->setInterval(kReplanPause);
+    replanTimer_->setInterval(replanPause);
     connect(replanTimer_, &QTimer::timeout, this, &ImportWindowController::replan);
 
     if (preview_) {

@@ -27,9 +27,9 @@ void blockingRows(const Inputs& in, const QString& name, std::vector<Row>& rows)
         }
     }
     if (in.main && in.backup && ImportSafety::sameFolder(*in.main, *in.backup))
-        rows.push_back({QString::fromUtf8(ImportSafety::kSameFolderProblem), problem});
+        rows.push_back({QString::fromUtf8(ImportSafety::sameFolderProblem), problem});
     if (in.source && !ImportSafety::folderNameAcceptable(name))
-        rows.push_back({QString::fromUtf8(ImportSafety::kFolderNameProblem), problem});
+        rows.push_back({QString::fromUtf8(ImportSafety::folderNameProblem), problem});
 }
 
 // Rows 7 to 13: what the plan will do.

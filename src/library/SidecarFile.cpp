@@ -8,7 +8,7 @@
 namespace SidecarFile {
 namespace {
 // Sidecars are a few kilobytes; anything this large is not one to load or edit.
-constexpr qint64 kMaxSidecar = 16 << 20;
+constexpr qint64 maxSidecar = 16 << 20;
 
 QString leftAlone(const QString& why) { return QStringLiteral("was left as it is: ") + why; }
 QString notWritten(int err) { return QStringLiteral("could not be written (%1)").arg(SafeFiles::errorText(err)); }
@@ -88,14 +88,14 @@ std::optional<Contents> read(const QString& path, QString* why) {
     int err = ::fstat(fd, &c.status) == 0 ? 0 : errno;
     QString refusal;
     if (err == 0 && !S_ISREG(c.status.st_mode)) refusal = QStringLiteral("it is not a regular file");
-    else if (err == 0 && c.status.st_size > kMaxSidecar) refusal = QStringLiteral("it is too large for a sidecar");
+    else if (err == 0 && c.status.st_size > maxSidecar) refusal = QStringLiteral("it is too large for a sidecar");
     while (err == 0 && refusal.isEmpty()) {
         char buffer[65536];
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) c.bytes.append(buffer, n);
         else if (n == 0) break;
         else if (errno != EINTR) err = errno;
-        if (c.bytes.size() > kMaxSidecar) refusal = QStringLiteral("it is too large for a sidecar");
+        if (c.bytes.size() > maxSidecar) refusal = QStringLiteral("it is too large for a sidecar");
     }
     ::close(fd);
     if (!refusal.isEmpty()) return fail(leftAlone(refusal));

@@ -9,8 +9,8 @@
 namespace XMPStore {
 namespace {
 
-const XmpName kColourClass{XmpNamespace::photoMechanic, QStringLiteral("ColorClass")};
-const XmpName kLabel{XmpNamespace::xmp, QStringLiteral("Label")};
+const XmpName colourClassName{XmpNamespace::photoMechanic, QStringLiteral("ColorClass")};
+const XmpName labelName{XmpNamespace::xmp, QStringLiteral("Label")};
 
 // The namespace and usual prefix of a property named with one of the two prefixes of
 // ours ("photomechanic:ColorClass", "xmp:Label").
@@ -132,7 +132,7 @@ std::optional<QString> tagEdit(int tag, const std::optional<QString>& label, con
     const QString cls = QString::number(tag < 1 ? 0 : tag);
     const std::optional<QString> labelValue = tag >= 1 ? label : std::nullopt;
     return XmpEdit::apply(text,
-                          {{kColourClass, QStringLiteral("photomechanic"), cls}, {kLabel, QStringLiteral("xmp"), labelValue}},
+                          {{colourClassName, QStringLiteral("photomechanic"), cls}, {labelName, QStringLiteral("xmp"), labelValue}},
                           why);
 }
 
@@ -141,8 +141,8 @@ std::optional<int> parse(const QString& text, const LabelMap& labels) {
     if (!text.contains(u"ColorClass") && !text.contains(u"Label")) return std::nullopt;
     std::optional<QString> cls, label;
     if (const auto doc = XmpDocument::read(text, false, nullptr)) {
-        cls = valueIn(*doc, kColourClass);
-        label = valueIn(*doc, kLabel);
+        cls = valueIn(*doc, colourClassName);
+        label = valueIn(*doc, labelName);
     } else {
         cls = spelledValue(QStringLiteral("photomechanic:ColorClass"), text);
         label = spelledValue(QStringLiteral("xmp:Label"), text);

@@ -9,8 +9,8 @@
 
 namespace ReadBack {
 namespace {
-constexpr std::size_t kAlign = 4096;
-constexpr std::size_t kChunk = 4 << 20;
+constexpr std::size_t alignment = 4096;
+constexpr std::size_t chunkSize = 4 << 20;
 
 struct FreeDeleter {
     void operator()(void* p) const { ::free(p); }
@@ -28,13 +28,13 @@ static int openForReading(const QByteArray& path, int extra) {
 
 Result sha256FromDrive(const QString& path) {
     void* raw = nullptr;
-    if (::posix_memalign(&raw, kAlign, kChunk) != 0) {
+    if (::posix_memalign(&raw, alignment, chunkSize) != 0) {
         Result result;
         result.error = ENOMEM;
         return result;
     }
     std::unique_ptr<void, FreeDeleter> buffer(raw);
-    return sha256FromDrive(path, buffer.get(), kChunk);
+    return sha256FromDrive(path, buffer.get(), chunkSize);
 }
 
 Result sha256FromDrive(const QString& path, void* buffer, std::size_t capacity) {
@@ -49,7 +49,7 @@ Result sha256FromDrive(const QString& path, void* buffer, std::size_t capacity) 
         return result;
     }
     dropCachedPages(fd);
-    const bool aligned = reinterpret_cast<std::uintptr_t>(buffer) % kAlign == 0 && capacity % kAlign == 0;
+    const bool aligned = reinterpret_cast<std::uintptr_t>(buffer) % alignment == 0 && capacity % alignment == 0;
     int direct = aligned ? openForReading(p, O_DIRECT) : -1;
     if (direct >= 0) {
         ::close(fd);

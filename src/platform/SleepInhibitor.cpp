@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 namespace {
-constexpr int kBusTimeout = 2000;  // milliseconds
+constexpr int busTimeout = 2000;  // milliseconds
 
 bool serviceRuns(QDBusConnection& bus, const QString& service, QString& why) {
     if (!bus.isConnected()) {
@@ -37,7 +37,7 @@ SleepInhibitor::~SleepInhibitor() {
     if (!portalRequest_.isEmpty()) {
         QDBusInterface request(QStringLiteral("org.freedesktop.portal.Desktop"), portalRequest_,
                                QStringLiteral("org.freedesktop.portal.Request"), QDBusConnection::sessionBus());
-        request.setTimeout(kBusTimeout);
+        request.setTimeout(busTimeout);
         request.call(QStringLiteral("Close"));
     }
 }
@@ -48,7 +48,7 @@ bool SleepInhibitor::fromLogind(const QString& reason, QString& why) {
     if (!serviceRuns(bus, service, why)) return false;
     QDBusInterface manager(service, QStringLiteral("/org/freedesktop/login1"),
                            QStringLiteral("org.freedesktop.login1.Manager"), bus);
-    manager.setTimeout(kBusTimeout);
+    manager.setTimeout(busTimeout);
     const QDBusReply<QDBusUnixFileDescriptor> reply =
         manager.call(QStringLiteral("Inhibit"), QStringLiteral("sleep:idle"), QStringLiteral("Quillmoor"), reason,
                      QStringLiteral("block"));
@@ -67,7 +67,7 @@ bool SleepInhibitor::fromPortal(const QString& reason, QString& why) {
     if (!serviceRuns(bus, service, why)) return false;
     QDBusInterface inhibit(service, QStringLiteral("/org/freedesktop/portal/desktop"),
                            QStringLiteral("org.freedesktop.portal.Inhibit"), bus);
-    inhibit.setTimeout(kBusTimeout);
+    inhibit.setTimeout(busTimeout);
     constexpr uint suspendAndIdle = 4 | 8;
     const QDBusReply<QDBusObjectPath> reply = inhibit.call(
         QStringLiteral("Inhibit"), QString(), suspendAndIdle, QVariantMap{{QStringLiteral("reason"), reason}});

@@ -159,7 +159,7 @@ void flipByte(const QString& file) {
 bool noLeftovers(const ImportPlan& plan) {
     for (const ImportTarget& t : plan.targets)
         for (const QString& name : QDir(t.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-            if (name.endsWith(QLatin1String(kPartialSuffix))) return false;
+            if (name.endsWith(QLatin1String(partialSuffix))) return false;
     return true;
 }
 }  // namespace ImportChecks

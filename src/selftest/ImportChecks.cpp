@@ -17,7 +17,7 @@ namespace ImportChecks {
 namespace {
 using SelfTest::check;
 
-const QString kName = QStringLiteral("2026-11-21 Greta & Olav");
+const QString folderName = QStringLiteral("2026-11-21 Greta & Olav");
 
 void setModified(const QString& path, double seconds) {
     const double whole = std::floor(seconds);
@@ -138,7 +138,7 @@ void run(const QString& folder) {
     const QStringList snapshot1 = snapshot(card, false);
     const ScanResult scan = CardScanner::scan(r.card);
     const QString mainBase = r.at("Mac/Desktop/Weddings 2026"), backupBase = r.at("Backup SSD/Weddings 2026");
-    const ImportPlan plan1 = ImportPlanner::plan(r.card, scan, kName, {mainBase, backupBase});
+    const ImportPlan plan1 = ImportPlanner::plan(r.card, scan, folderName, {mainBase, backupBase});
 
     check(scan.files.size() == 10 && scan.problems.isEmpty(),
           QStringLiteral("import: finds every photo and clip on the card (%1 of 10)").arg(scan.files.size()));
@@ -169,7 +169,7 @@ void run(const QString& folder) {
     check(datesKept(plan1, result1), QStringLiteral("copies keep the camera's date and time"));
     bool records = !plan1.targets.empty();
     for (const ImportTarget& t : plan1.targets)
-        records = records && ImportRecord::read(t.folder + u'/' + QLatin1String(kImportRecordName)).size() == 10;
+        records = records && ImportRecord::read(t.folder + u'/' + QLatin1String(importRecordName)).size() == 10;
     check(records, QStringLiteral("each folder gets an import record of all 10"));
     const QStringList receipts1 = ImportReceipt::write(plan1, result1, QStringLiteral("Canon EOS R5"), r.at("history"));
     const QString text1 = readText(receipts1);
@@ -180,13 +180,13 @@ void run(const QString& folder) {
           QStringLiteral("the card is exactly as it was: nothing added, changed or removed"));
 
     // Card back in, and new shots.
-    const ImportPlan plan2 = r.planAfresh(r.card, {mainBase, backupBase}, kName);
+    const ImportPlan plan2 = r.planAfresh(r.card, {mainBase, backupBase}, folderName);
     check(plan2.newIndices().empty() && plan2.doneIndices().size() == 10, QStringLiteral("card back in: nothing new to copy"));
     check(plan2.lastImport.has_value(), QStringLiteral("remembers when this card was last imported"));
     r.make(d100, "KT1_0008.CR3", 700000, 15);
     r.make(d100, "KT1_0009.CR3", 800000, 16);
     const QStringList snapshot2 = snapshot(card, false);
-    const ImportPlan plan3 = r.planAfresh(r.card, {mainBase, backupBase}, kName);
+    const ImportPlan plan3 = r.planAfresh(r.card, {mainBase, backupBase}, folderName);
     check(plan3.newIndices().size() == 2 && plan3.doneIndices().size() == 10,
           QStringLiteral("keep shooting, card back in: only the 2 new photos are copied"));
     const auto result3 = Run::import(plan3);
@@ -198,9 +198,9 @@ void run(const QString& folder) {
 
     // A photo deleted by the user, and a backup added later.
     if (!plan3.targets.empty()) QFile::remove(plan3.targets[0].folder + QStringLiteral("/KT1_0002.CR3"));
-    const ImportPlan plan4 = r.planAfresh(r.card, {mainBase}, kName);
+    const ImportPlan plan4 = r.planAfresh(r.card, {mainBase}, folderName);
     check(plan4.newIndices().empty(), QStringLiteral("a photo deleted from the folder on purpose isn't copied back"));
-    const ImportPlan plan5 = r.planAfresh(r.card, {mainBase, r.at("New SSD")}, kName);
+    const ImportPlan plan5 = r.planAfresh(r.card, {mainBase, r.at("New SSD")}, folderName);
     check(plan5.targets.size() == 2 && plan5.targets[0].names.isEmpty() && plan5.backupCatchUp() == 12,
           QStringLiteral("a backup added later gets every photo the main copy already has"));
 

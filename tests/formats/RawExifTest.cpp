@@ -20,7 +20,7 @@ std::optional<RawExif::Info> readAs(const QByteArray& bytes, const char* name = 
 }
 
 constexpr uint16_t ASCII = 2, SHORT = 3, LONG = 4, RATIONAL = 5, SRATIONAL = 10;
-constexpr uint16_t kExifPointer = 34665;
+constexpr uint16_t exifPointer = 34665;
 
 // IFD0 at 16, the Exif directory at 512, texts and rationals from 1024.
 Fixture withDates(bool dateTime, bool original) {
@@ -28,7 +28,7 @@ Fixture withDates(bool dateTime, bool original) {
     f.tiffHeader(0, 16);
     f.bytes(1024, "2023:12:31 23:59:59");
     f.bytes(1100, "2024:01:01 00:00:00");
-    f.ifd(16, {{306, ASCII, dateTime ? 20u : 0u, 1024}, {kExifPointer, LONG, 1, 512}});
+    f.ifd(16, {{306, ASCII, dateTime ? 20u : 0u, 1024}, {exifPointer, LONG, 1, 512}});
     const TiffEntry subsec{37521, ASCII, 3, 0, QByteArray("25", 3)};
     if (original) f.ifd(512, {{36867, ASCII, 20, 1100}, subsec});
     else f.ifd(512, {subsec});
@@ -74,7 +74,7 @@ TEST(RawExif, ValuesOfEitherByteOrder) {
                    {274, SHORT, 1, 9},
                    {256, LONG, 1, 6000},
                    {257, SHORT, 1, 4000},
-                   {kExifPointer, LONG, 1, 512}});
+                   {exifPointer, LONG, 1, 512}});
         f.ifd(512, {{34855, LONG, 1, 12800},
                     {33434, RATIONAL, 1, 1100},
                     {33437, RATIONAL, 1, 1108},
@@ -123,7 +123,7 @@ TEST(RawExif, DirectoryLoopsAndChainsEndWithinSixDirectories) {
     // IFD0 whose Exif pointer names IFD0 itself: read once.
     Fixture loop;
     loop.tiffHeader(0, 16);
-    loop.ifd(16, {{274, SHORT, 1, 3}, {kExifPointer, LONG, 1, 16}});
+    loop.ifd(16, {{274, SHORT, 1, 3}, {exifPointer, LONG, 1, 16}});
     ASSERT_TRUE(readAs(loop.bytes()));
 
     // A chain of eight directories, each naming its lens "L<n>": the sixth is the last read.
@@ -131,7 +131,7 @@ TEST(RawExif, DirectoryLoopsAndChainsEndWithinSixDirectories) {
     chain.tiffHeader(0, 16);
     for (int i = 0; i < 8; ++i)
         chain.ifd(16 + 64 * i, {{42036, ASCII, 3, 0, QByteArray("L") + char('1' + i)},
-                                {kExifPointer, LONG, 1, uint32_t(16 + 64 * (i + 1))}});
+                                {exifPointer, LONG, 1, uint32_t(16 + 64 * (i + 1))}});
     const auto info = readAs(chain.bytes());
     ASSERT_TRUE(info);
     EXPECT_EQ(info->lens, QString("L6"));
@@ -178,7 +178,7 @@ TEST(RawExif, SizeComesFromTheEmbeddedJpegWhenTheTagsGiveNone) {
     EXPECT_EQ(fromJpeg->height, 427);
 
     // The Exif pixel dimensions (the photo) win over IFD0's (a reduced preview in older CR2s).
-    f.ifd(16, {{256, SHORT, 1, 1536}, {257, SHORT, 1, 1024}, {kExifPointer, LONG, 1, 512}});
+    f.ifd(16, {{256, SHORT, 1, 1536}, {257, SHORT, 1, 1024}, {exifPointer, LONG, 1, 512}});
     f.ifd(512, {{40962, SHORT, 1, 3456}, {40963, LONG, 1, 2304}});
     auto fromExif = readAs(f.bytes());
     ASSERT_TRUE(fromExif);

@@ -83,7 +83,7 @@ TEST_F(Engine, CopiesEveryFileToBothPlacesChecksAndRecordsIt) {
             EXPECT_EQ(sha(copy), sha(engine.plan.files[i].path));
             EXPECT_NEAR(QFileInfo(copy).lastModified().toMSecsSinceEpoch() / 1000.0, engine.plan.files[i].modified, 0.01);
         }
-        const auto lines = ImportRecord::read(t.folder + "/" + kImportRecordName);
+        const auto lines = ImportRecord::read(t.folder + "/" + importRecordName);
         ASSERT_EQ(lines.size(), 5u);
         EXPECT_EQ(lines[4].f, "KT1_0001-2.CR3");
         EXPECT_EQ(lines[4].v, QString("CARD-1"));
@@ -205,7 +205,7 @@ TEST_F(Engine, NamesTakenAfterPlanningAndCrashLeftoversAreHandled) {
     EXPECT_FALSE(QFile::exists(dir.file("r/Job/.OTHER_9999.JPG.quillmoor-partial")));
     EXPECT_TRUE(QFile::exists(dir.file("r/Job/.other.quillmoor-partial/keep.txt")));
     EXPECT_TRUE(QFile::exists(dir.file("r/Job/.hidden-keep")));
-    const auto lines = ImportRecord::read(dir.file("r/Job/") + kImportRecordName);
+    const auto lines = ImportRecord::read(dir.file("r/Job/") + importRecordName);
     EXPECT_EQ(lines[0].f, "KT1_0001-2.CR3");
 }
 
@@ -229,7 +229,7 @@ TEST_F(Engine, NothingNewAndAFolderSource) {
         ImportEngine engine(plan({dir.file("f")}));
         const auto r = run(engine);
         ASSERT_EQ(r.copied.size(), 5u);
-        const auto lines = ImportRecord::read(dir.file("f/Job/") + kImportRecordName);
+        const auto lines = ImportRecord::read(dir.file("f/Job/") + importRecordName);
         ASSERT_EQ(lines.size(), 5u);
         for (const auto& line : lines) {
             EXPECT_FALSE(line.v.has_value());

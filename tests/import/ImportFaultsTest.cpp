@@ -64,7 +64,7 @@ void expectCopiesMatchTheCard(const Outcome& run) {
 
 int recordLinesFor(const Outcome& run, int target, int file) {
     int n = 0;
-    for (const auto& line : ImportRecord::read(run.plan.targets[std::size_t(target)].folder + "/" + kImportRecordName))
+    for (const auto& line : ImportRecord::read(run.plan.targets[std::size_t(target)].folder + "/" + importRecordName))
         n += line.k == run.plan.files[std::size_t(file)].key();
     return n;
 }

@@ -50,7 +50,7 @@ TEST(ImportNaming, DefaultNameIsTheNewestDateInTheLocalZone) {
     EXPECT_EQ(ImportNaming::defaultFolderName({file(1773444600), file(1773447000)}, now), "2026-03-14");
     // Dates at or before 1970 and the scanner's "no date" are passed over.
     EXPECT_EQ(ImportNaming::defaultFolderName({file(1773444600), file(-86400 * 400), file(0)}, now), "2026-03-13");
-    EXPECT_EQ(ImportNaming::defaultFolderName({file(kDistantPast), file(0)}, now), "2026-05-02");
+    EXPECT_EQ(ImportNaming::defaultFolderName({file(distantPast), file(0)}, now), "2026-05-02");
     EXPECT_EQ(ImportNaming::defaultFolderName({}, now), "2026-05-02");
     // Summer time moves the day: 23:30 UTC on 30 June is already 1 July in London.
     EXPECT_EQ(ImportNaming::defaultFolderName({file(1782862200)}, now), "2026-07-01");

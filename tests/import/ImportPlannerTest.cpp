@@ -28,7 +28,7 @@ struct Planner : ::testing::Test {
     void record(const QString& folder, const SourceFile& f, double t, std::optional<QString> v, QString c = "EOS_DIGITAL") {
         QDir().mkpath(folder);
         ImportRecordLine l{f.key(), f.name(), f.size, f.modified, QString(64, '0'), f.name(), t, c, v};
-        ImportRecord::append({l}, folder + "/" + kImportRecordName);
+        ImportRecord::append({l}, folder + "/" + importRecordName);
     }
 };
 }  // namespace

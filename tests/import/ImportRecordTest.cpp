@@ -26,7 +26,7 @@ ImportRecordLine line(const QString& name, std::optional<QString> v = QString("U
 
 TEST(ImportRecord, AppendWritesSortedCompactLinesWith0644) {
     TestFolder dir;
-    const QString record = dir.file(kImportRecordName);
+    const QString record = dir.file(importRecordName);
     const mode_t old = ::umask(077);
     ImportRecord::append({line("A.CR3")}, record);
     ::umask(old);
@@ -46,7 +46,7 @@ TEST(ImportRecord, AppendWritesSortedCompactLinesWith0644) {
 
 TEST(ImportRecord, RepairsACutLineAndReadsAroundDamage) {
     TestFolder dir;
-    const QString record = dir.file(kImportRecordName);
+    const QString record = dir.file(importRecordName);
     ImportRecord::append({line("A.CR3")}, record);
     QByteArray damaged = readAll(record);
     damaged += "plain text\n\n{\"k\":\"x\",\"n\":\"x\",\"s\":1,\"m\":1,\"f\":\"x\",\"t\":1}\n";  // no "h"
@@ -70,7 +70,7 @@ TEST(ImportRecord, RepairsACutLineAndReadsAroundDamage) {
     EXPECT_EQ(lines[2], line("B.CR3"));
 
     // An empty record gets no extra line feed.
-    const QString empty = dir.write("empty/" + QString(kImportRecordName), "");
+    const QString empty = dir.write("empty/" + QString(importRecordName), "");
     ImportRecord::append({line("A.CR3")}, empty);
     EXPECT_FALSE(readAll(empty).startsWith('\n'));
     EXPECT_TRUE(ImportRecord::read(dir.file("missing")).empty());
@@ -79,7 +79,7 @@ TEST(ImportRecord, RepairsACutLineAndReadsAroundDamage) {
 TEST(ImportRecord, AppendIntoMissingFolderFails) {
     TestFolder dir;
     try {
-        ImportRecord::append({line("A.CR3")}, dir.file("nope/") + kImportRecordName);
+        ImportRecord::append({line("A.CR3")}, dir.file("nope/") + importRecordName);
         FAIL();
     } catch (const ImportFailure& f) {
         EXPECT_EQ(f.kind, ImportFailure::write);

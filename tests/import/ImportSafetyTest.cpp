@@ -96,10 +96,10 @@ TEST_F(Destinations, APlanIsRefusedForEveryRuleItBreaks) {
     }
     const QStringList problems = ImportSafety::problems(plan);
     ASSERT_EQ(problems.size(), 4) << problems.join("\n").toStdString();
-    EXPECT_EQ(problems[0], ImportSafety::kFolderNameProblem);
+    EXPECT_EQ(problems[0], ImportSafety::folderNameProblem);
     EXPECT_TRUE(problems[1].startsWith("The main copy can’t go on a card"));
     EXPECT_TRUE(problems[2].startsWith("The backup copy can’t go on a card"));
-    EXPECT_EQ(problems[3], ImportSafety::kSameFolderProblem);
+    EXPECT_EQ(problems[3], ImportSafety::sameFolderProblem);
 
     plan.folderName = "Shoot";
     for (ImportTarget& t : plan.targets) t.base = dir.file("out-") + QString::number(&t - &plan.targets[0]);

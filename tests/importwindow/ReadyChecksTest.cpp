@@ -8,7 +8,7 @@
 using namespace ReadyChecks;
 
 namespace {
-const QString kLast = "Every photo is checked against the card after copying";
+const QString lastCheck = "Every photo is checked against the card after copying";
 
 // A plan of `files` files into one or two targets: `news` of them new in every target,
 // the rest already there; `catchUp` more that only the backup still needs.
@@ -133,7 +133,7 @@ TEST_F(Checks, WhatThePlanWillDo) {
                             "There’s room on both drives",
                             "1 photo shares its name with a different photo already in the folder. It’ll get “-2” on the end, so nothing is overwritten.",
                             "3 photos are already in the main copy but not the backup, so they’ll be added to the backup.",
-                            "p1", "p2", "p3", "…and 2 more that couldn’t be read", kLast}));
+                            "p1", "p2", "p3", "…and 2 more that couldn’t be read", lastCheck}));
     EXPECT_EQ(o.rows[1].level, warn);
     EXPECT_EQ(o.rows[3].level, problem);
     EXPECT_TRUE(o.importEnabled);  // what couldn't be read never blocks
@@ -149,7 +149,7 @@ TEST_F(Checks, WhatThePlanWillDo) {
                             "There isn’t room on Backup",
                             "2 photos share their names with a different photo already in the folder. They’ll get “-2” on the end, so nothing is overwritten.",
                             "3 photos are already in the main copy but not the backup, so they’ll be added to the backup.",
-                            "p1", "p2", "p3", kLast}));
+                            "p1", "p2", "p3", lastCheck}));
     EXPECT_TRUE(o.blocked);
     EXPECT_FALSE(o.importEnabled);
     EXPECT_EQ(o.footer, "7 new will be copied to both drives and checked. 5 were imported earlier and are skipped.");
@@ -159,7 +159,7 @@ TEST_F(Checks, NothingNewToImport) {
     const ImportPlan everything = makePlan(5, 0);
     in.plan = &everything;
     Outcome o = evaluate(in);
-    EXPECT_EQ(texts(o), (std::vector<QString>{"There’s room on the drive", "No name clashes with photos already in the folder", kLast}));
+    EXPECT_EQ(texts(o), (std::vector<QString>{"There’s room on the drive", "No name clashes with photos already in the folder", lastCheck}));
     EXPECT_EQ(o.buttonLabel, "Nothing new to import");
     EXPECT_FALSE(o.importEnabled);
     EXPECT_EQ(o.footer, "Everything on the card is already in this folder.");

@@ -22,22 +22,22 @@
 #include <map>
 
 namespace {
-const XMPStore::LabelMap kLabels{{"green", 5}, {"red", 2}};
-const QString kRdf = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
-const QString kXap = "http://ns.adobe.com/xap/1.0/";
-const QString kPm = "http://ns.camerabits.com/photomechanic/1.0/";
-const QString kPmDeclared = "\n    xmlns:photomechanic=\"" + kPm + "\"";
+const XMPStore::LabelMap labelMap{{"green", 5}, {"red", 2}};
+const QString rdfNamespace = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
+const QString xapNamespace = "http://ns.adobe.com/xap/1.0/";
+const QString pmNamespace = "http://ns.camerabits.com/photomechanic/1.0/";
+const QString pmDeclaration = "\n    xmlns:photomechanic=\"" + pmNamespace + "\"";
 
 // A small sidecar around one description's attributes and content.
 QString sidecar(const QString& declarations, const QString& attributes, const QString& content = {}) {
-    return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n <rdf:RDF xmlns:rdf=\"" + kRdf + "\">\n" +
+    return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n <rdf:RDF xmlns:rdf=\"" + rdfNamespace + "\">\n" +
            "  <rdf:Description rdf:about=\"\"" + declarations + attributes +
            (content.isNull() ? QString("/>") : ">" + content + "</rdf:Description>") + "\n </rdf:RDF>\n</x:xmpmeta>\n";
 }
 QString withXmp(const QString& attributes, const QString& content = {}) {
-    return sidecar("\n    xmlns:xmp=\"" + kXap + "\"\n    xmlns:dc=\"http://purl.org/dc/elements/1.1/\"", attributes, content);
+    return sidecar("\n    xmlns:xmp=\"" + xapNamespace + "\"\n    xmlns:dc=\"http://purl.org/dc/elements/1.1/\"", attributes, content);
 }
-const QString kKeywords = "\n   <dc:subject><rdf:Bag><rdf:li>Malmö</rdf:li><rdf:li>a &amp; b</rdf:li></rdf:Bag></dc:subject>\n  ";
+const QString keywordsElement = "\n   <dc:subject><rdf:Bag><rdf:li>Malmö</rdf:li><rdf:li>a &amp; b</rdf:li></rdf:Bag></dc:subject>\n  ";
 
 QByteArray bytes(const QString& text) { return text.toUtf8(); }
 QByteArray replaced(QString text, const QString& from, const QString& to) { return text.replace(from, to).toUtf8(); }
@@ -77,27 +77,27 @@ struct Case {
 };
 
 std::vector<Case> handMade() {
-    const QString xap = sidecar("\n    xmlns:xap=\"" + kXap + "\"\n    xmlns:dc=\"http://purl.org/dc/elements/1.1/\"",
-                                "\n    xap:Label=\"Red\"", kKeywords);
-    const QString other = sidecar(" xmlns:pm = '" + kPm + "' xmlns:xmp = '" + kXap + "'", " pm:ColorClass = '2' xmp:Label = 'Red'");
+    const QString xap = sidecar("\n    xmlns:xap=\"" + xapNamespace + "\"\n    xmlns:dc=\"http://purl.org/dc/elements/1.1/\"",
+                                "\n    xap:Label=\"Red\"", keywordsElement);
+    const QString other = sidecar(" xmlns:pm = '" + pmNamespace + "' xmlns:xmp = '" + xapNamespace + "'", " pm:ColorClass = '2' xmp:Label = 'Red'");
     const QString spaced = QString(other).replace("xmlns:x=\"adobe:ns:meta/\"", "xmlns:x = \"adobe:ns:meta/\"");
     const QString commented = "<!-- <rdf:Description xmp:Label=\"Red\" photomechanic:ColorClass=\"1\"> -->\n" +
-                              withXmp("\n    xmp:Label=\"Red\"", kKeywords);
+                              withXmp("\n    xmp:Label=\"Red\"", keywordsElement);
     const QString title = "\n   <dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\"><![CDATA[xmp:Label=\"Red\" "
                           "<xmp:Label>Red</xmp:Label>]]></rdf:li></rdf:Alt></dc:title>\n  ";
     const QString nested = withXmp(" xmlns:xmpMM=\"http://ns.adobe.com/xap/1.0/mm/\"",
                                    "\n   <xmpMM:History><rdf:Seq><rdf:li><rdf:Description xmp:Label=\"Old\"/>"
                                    "</rdf:li></rdf:Seq></xmpMM:History>\n  ");
     const QString latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" +
-                           sidecar(" xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\" xmlns:xmp=\"" + kXap + "\"",
+                           sidecar(" xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\" xmlns:xmp=\"" + xapNamespace + "\"",
                                    " photoshop:City=\"Malmö\" xmp:Label=\"Red\"");
-    const QString crlf = QString(withXmp("\n    xmp:Label=\"Red\"", kKeywords)).replace("\n", "\r\n");
-    const QString bomCrlf = QChar(0xFEFF) + QString(withXmp(" xmp:Label='Red' xmlns:photomechanic='" + kPm + "' photomechanic:ColorClass='2'")).replace("\n", "\r\n");
-    const QString twice = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"" + kRdf + "\">"
-                          "<rdf:Description rdf:about=\"\" xmlns:pm=\"" + kPm + "\" pm:ColorClass=\"1\"/>"
-                          "<rdf:Description rdf:about=\"\" xmlns:photomechanic=\"" + kPm + "\" photomechanic:ColorClass=\"3\"/>"
+    const QString crlf = QString(withXmp("\n    xmp:Label=\"Red\"", keywordsElement)).replace("\n", "\r\n");
+    const QString bomCrlf = QChar(0xFEFF) + QString(withXmp(" xmp:Label='Red' xmlns:photomechanic='" + pmNamespace + "' photomechanic:ColorClass='2'")).replace("\n", "\r\n");
+    const QString twice = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"" + rdfNamespace + "\">"
+                          "<rdf:Description rdf:about=\"\" xmlns:pm=\"" + pmNamespace + "\" pm:ColorClass=\"1\"/>"
+                          "<rdf:Description rdf:about=\"\" xmlns:photomechanic=\"" + pmNamespace + "\" photomechanic:ColorClass=\"3\"/>"
                           "</rdf:RDF></x:xmpmeta>";
-    const QString pmAttrs = kPmDeclared + "\n    photomechanic:ColorClass=\"5\"";
+    const QString pmAttrs = pmDeclaration + "\n    photomechanic:ColorClass=\"5\"";
     return {
         {"xap prefix: the label is edited where it is, no second one",
          bytes(xap), replaced(xap, "xap:Label=\"Red\">", "xap:Label=\"Green\"" + pmAttrs + ">")},
@@ -125,12 +125,12 @@ std::vector<Case> handMade() {
         {"declared US-ASCII and a label beyond it", bytes("<?xml version='1.0' encoding='US-ASCII'?>" + withXmp("")), {}, true, "Grün"},
         {"no declaration and not UTF-8", QString(latin1).mid(latin1.indexOf("<x:")).toLatin1(), {}, true},
         {"declared UTF-8 but not UTF-8", bytes("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + withXmp(" xmp:Label=\"R?\"")).replace("R?", "R\xe9"), {}, true},
-        {"not well-formed", bytes(QString(withXmp(" xmp:Label=\"Red\"", kKeywords)).remove("</dc:subject>")), {}, true},
+        {"not well-formed", bytes(QString(withXmp(" xmp:Label=\"Red\"", keywordsElement)).remove("</dc:subject>")), {}, true},
         {"a prefix nobody declared", "<rdf:Description xmp:Label=\"Red\"/>", {}, true},
         {"the colour class twice", bytes(twice), {}, true},
         {"a document type declaration", bytes("<!DOCTYPE x:xmpmeta [<!ENTITY e \"Red\">]>" + withXmp(" xmp:Label=\"&e;\"")), {}, true},
         {"binary", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR rdf:Description", 28), {}, true},
-        {"no rdf:Description", bytes("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"" + kRdf + "\"/></x:xmpmeta>"), {}, true},
+        {"no rdf:Description", bytes("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"" + rdfNamespace + "\"/></x:xmpmeta>"), {}, true},
         {"the usual prefix bound to another namespace", bytes(sidecar(" xmlns:xmp=\"http://example.com/other/\"", " xmp:Label=\"Red\"")), {}, true},
     };
 }
@@ -180,17 +180,17 @@ TEST(SidecarEdit, EverySidecarIsEditedInPlaceOrLeftByteForByte) {
         ASSERT_TRUE(written) << error.toStdString();
         if (!c.after.isEmpty()) EXPECT_EQ(QString::fromLatin1(after), QString::fromLatin1(c.after));
         EXPECT_TRUE(wellFormed(after));
-        EXPECT_EQ(XMPStore::readTag(photo, kLabels), 5);
+        EXPECT_EQ(XMPStore::readTag(photo, labelMap), 5);
         // Exiv2 reads every property as before, and ours with their new values.
         const auto was = exiv2Properties(c.before), now = exiv2Properties(after);
         ASSERT_EQ(was.has_value(), now.has_value());
         if (now) {
             auto expected = *was;
             std::erase_if(expected, [](const auto& kv) {  // ours, with any qualifiers they had
-                return kv.first.starts_with(kPm.toStdString() + " ColorClass") || kv.first.starts_with(kXap.toStdString() + " Label");
+                return kv.first.starts_with(pmNamespace.toStdString() + " ColorClass") || kv.first.starts_with(xapNamespace.toStdString() + " Label");
             });
-            expected[kPm.toStdString() + " ColorClass"] = "5";
-            expected[kXap.toStdString() + " Label"] = c.label.toStdString();
+            expected[pmNamespace.toStdString() + " ColorClass"] = "5";
+            expected[xapNamespace.toStdString() + " Label"] = c.label.toStdString();
             EXPECT_EQ(*now, expected);
         }
         const QString copy = dir.write(QString::number(n) + "-before.xmp", c.before);
@@ -255,7 +255,7 @@ TEST(SidecarEdit, LinksReadOnlyFilesAndOtherNamesAreNeverWrittenThrough) {
         EXPECT_EQ(readAll(elsewhere), original);
         EXPECT_FALSE(QFileInfo::exists(dir.file("elsewhere/missing.xmp")));
         EXPECT_EQ(filesIn(folder).size(), 2);
-        EXPECT_EQ(XMPStore::readTag(photo, kLabels), c.reads);
+        EXPECT_EQ(XMPStore::readTag(photo, labelMap), c.reads);
     }
 }
 
@@ -272,5 +272,5 @@ TEST(SidecarEdit, PermissionsAndOwnerAreKept) {
     ASSERT_EQ(::stat(path.toUtf8().constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     if (root) EXPECT_EQ(st.st_uid, 65534u);
-    EXPECT_EQ(XMPStore::readTag(photo, kLabels), 5);
+    EXPECT_EQ(XMPStore::readTag(photo, labelMap), 5);
 }

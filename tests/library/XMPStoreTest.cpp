@@ -14,9 +14,9 @@
 
 namespace {
 
-const XMPStore::LabelMap kLabels{{"blue", 1}, {"red", 2}, {"green", 5}};
-const QString kClass = "photomechanic:ColorClass";
-const QString kLabel = "xmp:Label";
+const XMPStore::LabelMap labelMap{{"blue", 1}, {"red", 2}, {"green", 5}};
+const QString colourClassProperty = "photomechanic:ColorClass";
+const QString labelProperty = "xmp:Label";
 
 // A sidecar whose one description has the given attributes and content ("/>" or ">...").
 QString desc(const QString& inner) {
@@ -63,9 +63,9 @@ TEST(XMPStore, ParseTable) {
         {"><xmp:Label xml:lang=\"en\">Blue</xmp:Label>", 1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(XMPStore::parse(desc(c.text), kLabels), c.tag) << c.text;
+        EXPECT_EQ(XMPStore::parse(desc(c.text), labelMap), c.tag) << c.text;
     // Text that is not well-formed XML is still searched for the usual spellings.
-    EXPECT_EQ(XMPStore::parse("<rdf:Description xmp:Label='Red' photomechanic:ColorClass=\"7\">", kLabels), 7);
+    EXPECT_EQ(XMPStore::parse("<rdf:Description xmp:Label='Red' photomechanic:ColorClass=\"7\">", labelMap), 7);
 }
 
 TEST(XMPStore, SetAndRemoveEditInPlaceOrNotAtAll) {
@@ -118,34 +118,34 @@ TEST(XMPStore, WorkedExampleTagAndClear) {
         " </rdf:RDF>\n"
         "</x:xmpmeta>\n";
     EXPECT_EQ(QString::fromUtf8(readAll(sidecar)), tagged);
-    EXPECT_EQ(XMPStore::readTag(photo, kLabels), 2);
+    EXPECT_EQ(XMPStore::readTag(photo, labelMap), 2);
 
     ASSERT_TRUE(XMPStore::write(0, std::nullopt, photo, &error));
     QString cleared = tagged;
     cleared.replace("\"2\"\n    xmp:Label=\"Red\">", "\"0\">");
     EXPECT_EQ(QString::fromUtf8(readAll(sidecar)), cleared);
-    EXPECT_EQ(XMPStore::readTag(photo, kLabels), 0);
+    EXPECT_EQ(XMPStore::readTag(photo, labelMap), 0);
 
     // Clearing a photo without a sidecar states "no colour" explicitly.
     const QString other = dir.write("KT1_0002.JPG");
     ASSERT_TRUE(XMPStore::write(0, QString("Red"), other));
-    EXPECT_EQ(XMPStore::value(kClass, QString::fromUtf8(readAll(dir.file("KT1_0002.xmp")))),
+    EXPECT_EQ(XMPStore::value(colourClassProperty, QString::fromUtf8(readAll(dir.file("KT1_0002.xmp")))),
               QString("0"));
-    EXPECT_FALSE(XMPStore::value(kLabel, QString::fromUtf8(readAll(dir.file("KT1_0002.xmp")))));
+    EXPECT_FALSE(XMPStore::value(labelProperty, QString::fromUtf8(readAll(dir.file("KT1_0002.xmp")))));
 }
 
 TEST(XMPStore, ReadsTagsOfOtherTools) {
     // The Photo Mechanic samples carry colour classes 3 and 5; Lightroom's label "Verde"
     // loses to the colour class 1 beside it.
     EXPECT_EQ(XMPStore::parse(QString::fromUtf8(readAll(
-                  sample("sidecar/photomechanic/Canon5DSR_ColorClass3_Superior.xmp"))), kLabels),
+                  sample("sidecar/photomechanic/Canon5DSR_ColorClass3_Superior.xmp"))), labelMap),
               3);
     EXPECT_EQ(XMPStore::parse(QString::fromUtf8(readAll(
-                  sample("sidecar/photomechanic/NikonZ6_ColorClass5_Typical.xmp"))), kLabels),
+                  sample("sidecar/photomechanic/NikonZ6_ColorClass5_Typical.xmp"))), labelMap),
               5);
     EXPECT_EQ(XMPStore::parse(QString::fromUtf8(readAll(sample(
                   "sidecar/lightroom_photomechanic/NikonD3S_Label_Verde_ColorClass1.xmp"))),
-                              kLabels),
+                              labelMap),
               1);
 }
 
@@ -172,7 +172,7 @@ TEST(XMPStore, EmptySidecarIsFilledFromTemplate) {
     const QString photo = dir.write("IMG_1.JPG");
     writeBytes(dir.file("IMG_1.xmp"), "\n");
     ASSERT_TRUE(XMPStore::write(1, QString("Blue"), photo));
-    EXPECT_EQ(XMPStore::readTag(photo, kLabels), 1);
+    EXPECT_EQ(XMPStore::readTag(photo, labelMap), 1);
 }
 
 TEST(XMPStore, SidecarFoundWhateverTheCaseOfItsExtension) {
@@ -183,11 +183,11 @@ TEST(XMPStore, SidecarFoundWhateverTheCaseOfItsExtension) {
     EXPECT_FALSE(XMPStore::existingSidecar(raw));
     writeBytes(dir.file("IMG_7.XMP"), desc(" xmp:Label=\"Red\"/>").toUtf8());
     EXPECT_EQ(XMPStore::existingSidecar(jpeg), dir.file("IMG_7.XMP"));
-    EXPECT_EQ(XMPStore::readTag(raw, kLabels), 2);
+    EXPECT_EQ(XMPStore::readTag(raw, labelMap), 2);
     ASSERT_TRUE(XMPStore::write(1, QString("Blue"), jpeg));
     EXPECT_EQ(QDir(dir.path()).entryList({"*.xmp", "*.XMP"}, QDir::Files),
               QStringList{"IMG_7.XMP"});
-    EXPECT_EQ(XMPStore::readTag(raw, kLabels), 1);
+    EXPECT_EQ(XMPStore::readTag(raw, labelMap), 1);
     // The lower-case spelling wins when both exist.
     writeBytes(dir.file("IMG_7.xmp"), desc(" xmp:Label=\"Green\"/>").toUtf8());
     EXPECT_EQ(XMPStore::existingSidecar(raw), dir.file("IMG_7.xmp"));
@@ -199,7 +199,7 @@ TEST(XMPStore, EmbeddedLabelOnlyWithoutSidecarAndOnlyForOrdinaryImages) {
     TestFolder dir;
     QFile::copy(sample("jpeg/xmp_label_Canon_EOS_7D.jpg"), dir.file("A.jpg"));
     EXPECT_EQ(XMPStore::readTag(dir.file("A.jpg"), german), 4);
-    EXPECT_EQ(XMPStore::readTag(dir.file("A.jpg"), kLabels), 0);
+    EXPECT_EQ(XMPStore::readTag(dir.file("A.jpg"), labelMap), 0);
     QFile::copy(sample("jpeg/xmp_label_Canon_EOS_7D.jpg"), dir.file("B.nef"));
     EXPECT_EQ(XMPStore::readTag(dir.file("B.nef"), german), 0);
     // A sidecar whose label names no tag colour reads 0 without falling back.
@@ -215,7 +215,7 @@ TEST(XMPStore, QueuedWritesLandInOrderAndDrain) {
     XMPStore::writeAsync(3, QString("Yellow"), raw);
     XMPStore::drain();
     const QString text = QString::fromUtf8(readAll(dir.file("IMG_9.xmp")));
-    EXPECT_EQ(XMPStore::value(kClass, text), QString("3"));
-    EXPECT_EQ(XMPStore::value(kLabel, text), QString("Yellow"));
+    EXPECT_EQ(XMPStore::value(colourClassProperty, text), QString("3"));
+    EXPECT_EQ(XMPStore::value(labelProperty, text), QString("Yellow"));
 }
 
