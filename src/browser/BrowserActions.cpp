@@ -97,7 +97,7 @@ void BrowserActions::run(BrowserCommand command) {
 
 void BrowserActions::follow() {
     BrowserState* state = browser_->state;
-    for (auto signal : {&BrowserState::photosChanged, &BrowserState::photosEdited, &BrowserState::currentChanged,
+    for (auto signal : {&BrowserState::photosChanged, &BrowserState::currentChanged,
                         &BrowserState::selectionChanged, &BrowserState::modeChanged, &BrowserState::sortChanged})
         connect(state, signal, this, &BrowserActions::update);
     connect(state, &BrowserState::folderChanged, this, [this, state] {
