@@ -52,6 +52,9 @@ Meta readImage(const QString& path, MediaKind kind) {
             meta.width = heif->width;
             meta.height = heif->height;
             if (!heif->exif.isEmpty()) fromExif(Exiv2Support::decodeExif(heif->exif), meta);
+            // The container's rotation and mirror decide, as libheif applies them when it
+            // decodes; the EXIF tag is informative and never applied on top.
+            meta.orientation = heif->orientation;
             return meta;
         }
     }
@@ -59,6 +62,7 @@ Meta readImage(const QString& path, MediaKind kind) {
         meta.width = int(image->pixelWidth());
         meta.height = int(image->pixelHeight());
         fromExif(image->exifData(), meta);
+        if (kind == MediaKind::heic) meta.orientation = 1;  // see above: libheif turns it
     }
     if ((meta.width <= 0 || meta.height <= 0) && kind != MediaKind::raw) {
         const QSize size = QImageReader(path).size();
