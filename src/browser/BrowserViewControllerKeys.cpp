@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -182,6 +183,9 @@ void BrowserViewController::setMode(ViewMode m) {
     std::iota(filmIndices.begin(), filmIndices.end(), 0);
     if (onTitleChanged) onTitleChanged(titleFor(folder));
     empty->setVisible(visible.empty());
+    // The filter bar is back: lay the grid out at its final height now, or the scroll below
+    // would put the current photo under the status bar by the filter bar's height.
+    if (layout()) layout()->activate();
     layoutOverlays();
     if (validIndex(current)) {
         if (!grid->isSelected(current)) setSelectedIndices({current});
