@@ -137,13 +137,15 @@ void FullView::display(const PhotoRef& photo) {
     customPercent.reset();
     refreshTag();
     loadDetails(photo);
+    // The histogram belongs to the image shown: none until this photo's preview arrives,
+    // and none at all when it cannot be decoded.
+    info->histogram->bins.clear();
+    info->histogram->update();
     if (photo->kind == MediaKind::gif) {
         scroll->hide();
         player->hide();
         gifView->show();
         gifView->setFile(photo->path);
-        info->histogram->bins.clear();
-        info->histogram->update();
         return;
     }
     if (photo->kind == MediaKind::video) {
@@ -151,8 +153,6 @@ void FullView::display(const PhotoRef& photo) {
         gifView->hide();
         player->show();
         player->setSource(photo->url());
-        info->histogram->bins.clear();
-        info->histogram->update();
         return;
     }
     scroll->show();
@@ -196,9 +196,12 @@ void FullView::show(const QImage& img) {
     setCanvasContents(img);
     image = img;
     if (item && item->pixelWidth == 0) {
+        // The image tells the size the file would not: lay it out by that size at once, so
+        // the magnification and every zoom label agree with it.
         const double scale = backingScale();
         docSize = QSizeF(img.width() / scale, img.height() / scale);
         scroll->setDocumentSize(docSize);
+        applyZoom();
     }
     if (services_.histogram) {
         QPointer<FullView> self(this);
