@@ -153,6 +153,7 @@ void FullView::display(const PhotoRef& photo) {
         gifView->hide();
         player->show();
         player->setSource(photo->url());
+        showVideoFrame(photo);
         return;
     }
     scroll->show();
@@ -179,6 +180,19 @@ void FullView::display(const PhotoRef& photo) {
         }
     }
     applyZoom();
+}
+
+// Until the user plays it, a video shows a frame the decoder made: the in-memory thumbnail
+// at once, then the screen-sized frame from the preview road.
+void FullView::showVideoFrame(const PhotoRef& photo) {
+    const QImage cached = services_.cachedPreview ? services_.cachedPreview(*photo) : QImage();
+    player->setPoster(!cached.isNull() ? cached
+                      : services_.cachedThumbnail ? services_.cachedThumbnail(*photo) : QImage());
+    if (!cached.isNull() || !services_.preview) return;
+    QPointer<FullView> self(this);
+    services_.preview(photo, previewPixels(), 8, [self, photo](const QImage& img, double) {
+        if (self && self->item == photo && !img.isNull()) self->player->setPoster(img);
+    });
 }
 
 void FullView::setDocSize(const PhotoItem& photo) {

@@ -1,3 +1,4 @@
+#include "TestFolder.h"
 #include "browser/FullView.h"
 #include <QLayout>
 #include <QTest>
@@ -187,4 +188,22 @@ TEST(FullView, APhotoWithoutPreviewOrSizeShowsItsOwnHistogramAndOneZoomFigure) {
     EXPECT_EQ(announced.last().toStdString(), s.view.zoomText().toStdString());
     EXPECT_NEAR(s.view.scroll->magnification(),
                 std::min(s.view.scroll->width() / 200.0, s.view.scroll->height() / 150.0), 1e-9);
+}
+
+TEST(FullView, AVideoShowsTheDecodersFrameAndOneThatCannotPlaySaysSo) {
+    Stage s;
+    auto clip = makePhoto(sample("broken/truncated_atom_poc.mov"), MediaKind::video, 1, 0);
+    const QImage frame(640, 360, QImage::Format_RGB32);
+    s.images.thumbs[clip->path] = frame;
+    s.view.display(clip);
+    EXPECT_TRUE(s.view.player->isVisibleTo(&s.view));
+    EXPECT_TRUE(s.view.player->showsPoster());
+    ASSERT_EQ(s.images.pendingPreviews.size(), 1u);  // the screen-sized frame is on its way
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !s.view.player->message().isEmpty(); }, 10000));
+    EXPECT_EQ(s.view.player->message(), VideoPlayerView::cannotPlayText());
+    s.view.player->togglePlay();  // nothing to play: nothing happens
+    QTest::qWait(200);
+    EXPECT_FALSE(s.view.player->isPlaying());
+    s.view.display(nullptr);
+    EXPECT_TRUE(s.view.player->message().isEmpty());
 }
