@@ -39,13 +39,11 @@ QString keyOf(const PhotoItem& photo) {
 ImagePipeline& ImagePipeline::shared() {
     static ImagePipeline* pipeline = [] {
         auto* p = new ImagePipeline;
-        // No decode may still run while the process tears its libraries down.
-        if (auto* app = QCoreApplication::instance())
-            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [p] {
-                p->cancelThumbnails();
-                p->cancelPreviews({});
-                p->waitForIdle();
-            });
+        beforeApplicationEnds([p] {
+            p->cancelThumbnails();
+            p->cancelPreviews({});
+            p->waitForIdle();
+        });
         return p;
     }();
     return *pipeline;

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <vector>
 
 // Six photos by name: A, B (a RAW+JPEG pair, the JPEG listed first by name), C, D, E.
@@ -29,6 +30,11 @@ struct Window {
         handle = controller.window()->windowHandle();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
         EXPECT_TRUE(QTest::qWaitFor([this, expected] { return b->visible.size() == expected; }, 5000));
+        // Tags read from the sidecars arrive with the metadata: a test that sets tags itself
+        // must not have them overwritten by a late batch.
+        EXPECT_TRUE(QTest::qWaitFor([this] {
+            return std::all_of(b->all.begin(), b->all.end(), [](const PhotoRef& p) { return p->metaLoaded; });
+        }, 10000));
         QTest::qWait(50);
     }
     void key(Qt::Key k, Qt::KeyboardModifiers mods = {}) {
