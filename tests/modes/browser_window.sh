@@ -6,6 +6,7 @@
 set -u
 bin=$1
 data=$2
+[ -f "$data/MANIFEST.json" ] || { echo "sample files missing: $data is absent (the shared test data belongs next to the project, in ../shared/testdata)"; exit 1; }
 if [ -z "${QUILLMOOR_OWN_SCREEN:-}" ]; then
   command -v xvfb-run >/dev/null || { echo "xvfb-run missing: skipped"; exit 77; }
   QUILLMOOR_OWN_SCREEN=1 exec xvfb-run -a -s "-screen 0 1920x1200x24" bash "$0" "$@"
