@@ -2,12 +2,13 @@
 // about 1 MB each on disk, 900 MB each decoded) through the image pipeline as the browser asks
 // for them: every thumbnail at once, the screen previews of four, then the full-resolution
 // image of one. Reports the resident memory above the start, sampled every 5 ms while the
-// pipeline works, and the most the pixel budget held. QUILLMOOR_HUGE_SIDE and
-// QUILLMOOR_HUGE_COUNT change the side and the number of files.
+// pipeline works, the most the pixel budget held, and how long the first screen preview took.
+// QUILLMOOR_HUGE_SIDE and QUILLMOOR_HUGE_COUNT change the side and the number of files.
 #include "MixedFolder.h"
 #include "imaging/ImagePipeline.h"
 #include "imaging/PixelBudget.h"
 #include "library/PhotoItem.h"
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <atomic>
@@ -90,9 +91,16 @@ static void BM_HugeImagesFolder(benchmark::State& state) {
         {
             ImagePipeline pipeline(ImagePipeline::defaultDecode(), disk.path());
             int thumbs = 0, previews = 0, fulls = 0;
+            QElapsedTimer clock;
+            clock.start();
             for (const PhotoRef& p : photos)
                 pipeline.thumbnail(p, QueuePriority::normal, [&](const QImage&) { ++thumbs; });
-            for (int i = 0; i < std::min(4, count); ++i)
+            // The full view opens on one photo while the thumbnails are under way.
+            pipeline.preview(photos.front(), 3400, QueuePriority::veryHigh, [&](const QImage&, double) {
+                state.counters["first_preview_s"] = clock.elapsed() / 1000.0;
+                ++previews;
+            });
+            for (int i = 1; i < std::min(4, count); ++i)
                 pipeline.preview(photos[size_t(i)], 3400, QueuePriority::veryHigh,
                                  [&](const QImage&, double) { ++previews; });
             waitFor(pipeline, [&] { return thumbs == count && previews == std::min(4, count); });

@@ -1,4 +1,5 @@
 #include "imaging/ImagePipeline.h"
+#include "imaging/PixelBudget.h"
 #include "imaging/ThumbKey.h"
 #include "library/Storage.h"
 #include "platform/Queues.h"
@@ -166,6 +167,7 @@ void ImagePipeline::preview(const PhotoRef& photo, int maxPixel, int priority,
     const MediaKind kind = photo->kind;
     const std::optional<int> orientation = orientationOf(*photo);
     auto* op = new Operation([this, key, path, kind, orientation, maxPixel](Operation* self) {
+        const PixelBudget::Urgent urgent;  // the full view waits for it
         const DecodedImage decoded = decode_(path, kind, orientation, maxPixel);
         std::vector<PreviewDone> waiters;
         {
@@ -219,6 +221,7 @@ void ImagePipeline::full(const PhotoRef& photo, PreviewDone done) {
     const std::optional<int> orientation = orientationOf(*photo);
     // Neither merged nor cancellable: the user asked for this one image.
     auto* op = new Operation([this, key, path, kind, orientation, done](Operation*) {
+        const PixelBudget::Urgent urgent;
         const DecodedImage decoded = decode_(path, kind, orientation, std::nullopt);
         if (!decoded.image.isNull()) {
             std::lock_guard guard(lock_);

@@ -12,11 +12,26 @@ PixelBudget::Ticket::~Ticket() {
     if (budget_) budget_->give(bytes_);
 }
 
+namespace {
+thread_local bool urgentThread = false;
+}
+
+PixelBudget::Urgent::Urgent() : was_(urgentThread) { urgentThread = true; }
+PixelBudget::Urgent::~Urgent() { urgentThread = was_; }
+
+const PixelBudget::Waiter* PixelBudget::first() const {
+    const Waiter* best = nullptr;
+    for (const Waiter& w : waiting_)  // in arrival order
+        if (!best || (w.urgent && !best->urgent)) best = &w;
+    return best;
+}
+
 bool PixelBudget::mayGo(uint64_t id, qint64 bytes) const {
     if (used_ + bytes > limit_) return false;
-    if (waiting_.empty() || waiting_.front().id == id) return true;
+    const Waiter* line = first();
+    if (!line || line->id == id) return true;
     // Passing the first in line is fine only where it leaves that one its room.
-    return used_ + bytes + waiting_.front().bytes <= limit_;
+    return used_ + bytes + line->bytes <= limit_;
 }
 
 PixelBudget::Ticket PixelBudget::take(qint64 bytes) {
@@ -24,7 +39,7 @@ PixelBudget::Ticket PixelBudget::take(qint64 bytes) {
     std::unique_lock guard(lock_);
     const uint64_t id = nextId_++;
     if (!mayGo(id, n)) {
-        waiting_.push_back({id, n});
+        waiting_.push_back({id, n, urgentThread});
         changed_.wait(guard, [&] { return mayGo(id, n); });
         waiting_.erase(std::find_if(waiting_.begin(), waiting_.end(), [&](const Waiter& w) { return w.id == id; }));
         changed_.notify_all();  // the next in line may go now

@@ -9,8 +9,9 @@
 // holds: a decode takes its estimate before it allocates and gives it back when its large
 // intermediate images are gone. Small decodes pass beside each other; a very large one waits
 // for room, and one larger than the whole budget runs alone. Waiting decodes are served in
-// the order they came: a later one may pass an earlier one only where that leaves the earlier
-// one its room. Thread-safe; taking blocks the calling (worker) thread, never fails.
+// the order they came, those the user waits for (marked urgent) before the rest: a later one
+// may pass the first in line only where that leaves it its room. Thread-safe; taking blocks
+// the calling (worker) thread, never fails.
 class PixelBudget {
 public:
     explicit PixelBudget(qint64 bytes);
@@ -38,6 +39,19 @@ public:
     // Waits until `bytes` (at most the whole budget) fit, then takes them.
     Ticket take(qint64 bytes);
 
+    // While one lives, what its thread takes is urgent: the full view's previews and full
+    // images go before thumbnails that were queued earlier.
+    class Urgent {
+    public:
+        Urgent();
+        ~Urgent();
+        Urgent(const Urgent&) = delete;
+        Urgent& operator=(const Urgent&) = delete;
+
+    private:
+        bool was_;
+    };
+
     qint64 limit() const { return limit_; }
     qint64 inUse() const;
     qint64 peak() const;  // the most ever taken at once
@@ -46,7 +60,9 @@ private:
     struct Waiter {
         uint64_t id;
         qint64 bytes;
+        bool urgent;
     };
+    const Waiter* first() const;                  // under lock_: the first in line
     bool mayGo(uint64_t id, qint64 bytes) const;  // under lock_
     void give(qint64 bytes);
 

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QThreadPool>
 #include <atomic>
+#include <mutex>
+#include <optional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -58,6 +60,30 @@ TEST(PixelBudget, OneLargerThanAllOfItRunsAloneAndIsNotPassed) {
     later.join();
     EXPECT_TRUE(laterRan);
     EXPECT_EQ(budget.peak(), 100);
+}
+
+TEST(PixelBudget, WhatTheUserWaitsForGoesBeforeQueuedThumbnails) {
+    PixelBudget budget(100);
+    std::optional<PixelBudget::Ticket> running(budget.take(80));
+    std::vector<const char*> order;
+    std::mutex orderLock;
+    const auto waiter = [&](const char* name, bool urgent) {
+        return std::thread([&, name, urgent] {
+            std::optional<PixelBudget::Urgent> mark;
+            if (urgent) mark.emplace();
+            const auto ticket = budget.take(60);
+            std::lock_guard guard(orderLock);
+            order.push_back(name);
+        });
+    };
+    std::thread thumbnail = waiter("thumbnail", false);
+    std::this_thread::sleep_for(20ms);
+    std::thread preview = waiter("preview", true);
+    std::this_thread::sleep_for(20ms);
+    running.reset();
+    thumbnail.join();
+    preview.join();
+    EXPECT_EQ(order, (std::vector<const char*>{"preview", "thumbnail"}));
 }
 
 TEST(PixelBudget, DecodesTakeTheirPixelsFromTheSharedBudget) {
