@@ -8,12 +8,12 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
   qt6-multimedia-dev libqt6multimedia6 libqt6opengl6-dev
   libgl1-mesa-dev libxkbcommon-dev
-  libssl-dev libexiv2-dev libheif-dev
+  libssl-dev openssl libexiv2-dev libheif-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick libimage-exiftool-perl
   fonts-inter clang libclang-rt-14-dev e2fsprogs util-linux libblkid-dev
-  pulseaudio pulseaudio-utils
+  libglib2.0-dev pulseaudio pulseaudio-utils
 )
 # Video plays on Qt Multimedia's FFmpeg backend (src/platform/MediaBackend.h), which ships in
 # libqt6multimedia6 and stands on the FFmpeg libraries above; GStreamer is not used. PulseAudio

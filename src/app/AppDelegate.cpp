@@ -1,10 +1,17 @@
 #include "app/AppDelegate.h"
+#include "app/FeedbackWindowController.h"
+#include "app/SettingsWindowController.h"
+#include "app/UpdatePrompts.h"
 #include "browser/BrowserSeams.h"
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserWindow.h"
 #include "browser/BrowserWindowController.h"
 #include "library/Prefs.h"
+#include "platform/WindowIdFile.h"
+#include "platform/update/Updater.h"
+#include "selftest/UpdateTest.h"
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QStandardPaths>
 #include <algorithm>
@@ -40,11 +47,11 @@ AppDelegate::~AppDelegate() = default;
 void AppDelegate::applicationDidFinishLaunching() {
     // The dark appearance is set on the application before this runs (main).
     if (arguments_.contains(QStringLiteral("--update-test"))) {
-        unavailable("the update test");
+        UpdateTest::shared().start();
         return;
     }
     automated_ = isAutomated(arguments_);
-    updaterStarted = false;  // no updater yet; an automated run would never start one
+    if (!automated_) startUpdater();
     buildMenu();
     if (!automated_) watchCards();
     if (arguments_.contains(QStringLiteral("--import-preview"))) {
@@ -52,16 +59,32 @@ void AppDelegate::applicationDidFinishLaunching() {
         return;
     }
     if (arguments_.contains(QStringLiteral("--feedback-preview"))) {
-        unavailable("the feedback window");
+        showFeedback(Account::FeedbackKind::bug);
+        WindowIdFile::write(QString::fromLatin1(WindowIdFile::feedback), feedbackWindow->window()->winId());
         return;
     }
     if (arguments_.contains(QStringLiteral("--settings-preview"))) {
-        unavailable("the Settings window");
+        showSettings();
+        if (settingsWindow)
+            WindowIdFile::write(QString::fromLatin1(WindowIdFile::settings), settingsWindow->window()->winId());
         return;
     }
     const LaunchOptions options = LaunchOptions::parse(arguments_);
     launchSize = options.size;
     openFirstWindow(options);
+}
+
+void AppDelegate::startUpdater() {
+    updatePrompts = std::make_unique<UpdatePrompts>();
+    updater = std::make_unique<Updater>(nullptr, updatePrompts.get());
+    // A copy that cannot update itself says why when the user asks (checkForUpdates).
+    updater->start();
+}
+
+void AppDelegate::checkForUpdates() {
+    if (!updater) return;
+    if (updater->busy()) updatePrompts->raise();
+    else updater->checkForUpdates();
 }
 
 void AppDelegate::buildMenu() {
@@ -89,6 +112,9 @@ BrowserWindowController* AppDelegate::makeBrowser(std::optional<QString> folder,
     connect(made, &BrowserWindowController::willClose, this, [self](BrowserWindowController* closing) {
         if (self) self->drop(closing);
     });
+    made->browser->onEditColours = [self] {
+        if (self) self->showSettings();
+    };
     made->browser->onOpenInNewTab = [self, made](const QString& folderPath) {
         if (!self) return;
         BrowserWindowController* tab = self->makeBrowser(folderPath, ViewMode::grid);
@@ -167,4 +193,24 @@ void AppDelegate::raiseFrontWindow() {
             return;
         }
     }
+}
+
+void AppDelegate::showSettings() {
+    if (!settingsWindow) settingsWindow = std::make_unique<SettingsWindowController>();
+    QWidget* window = settingsWindow->window();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void AppDelegate::showFeedback(Account::FeedbackKind kind) {
+    if (feedbackWindow && feedbackWindow->window()->isVisible()) feedbackWindow->selectKind(kind);
+    else feedbackWindow = std::make_unique<FeedbackWindowController>(kind);
+    feedbackWindow->present();
+}
+
+void AppDelegate::openWebsite() { QDesktopServices::openUrl(Account::site()); }
+
+void AppDelegate::openPrivacy() {
+    QDesktopServices::openUrl(Account::appendingPath(Account::site(), QStringLiteral("privacy")));
 }

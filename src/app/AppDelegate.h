@@ -1,4 +1,5 @@
 #pragma once
+#include "app/Account.h"
 #include "app/LaunchOptions.h"
 #include "browser/ViewMode.h"
 #include <QObject>
@@ -10,7 +11,11 @@
 #include <vector>
 
 class BrowserWindowController;
+class FeedbackWindowController;
 class QWidget;
+class SettingsWindowController;
+class UpdatePrompts;
+class Updater;
 
 // The owner of every window of the program and its launch sequence. Browser windows and
 // tabs each have one controller here, kept until their window or tab closes.
@@ -21,15 +26,16 @@ public:
     ~AppDelegate() override;
 
     std::vector<std::unique_ptr<BrowserWindowController>> controllers;
-    // The Settings, feedback and import windows: not part of this build yet. Their
-    // controllers are kept here when they arrive (the Settings window for good).
-    QPointer<QWidget> settingsWindow;
-    QPointer<QWidget> feedbackWindow;
+    // The Settings window, made on first use and kept for good; the feedback form, kept
+    // until a new one replaces it. The import window is not part of this build yet.
+    std::unique_ptr<SettingsWindowController> settingsWindow;
+    std::unique_ptr<FeedbackWindowController> feedbackWindow;
     QPointer<QWidget> importWindow;
     std::optional<QSizeF> launchSize;
-    // The software updater is not part of this build: an interactive run would start
-    // it here; an automated run never does.
-    bool updaterStarted = false;
+    // The software updater and its windows, made and started in an interactive run; an
+    // automated run has none. Declared in this order so the updater goes first.
+    std::unique_ptr<UpdatePrompts> updatePrompts;
+    std::unique_ptr<Updater> updater;
 
     // The launch sequence, run once the event loop has started.
     void applicationDidFinishLaunching();
@@ -41,6 +47,20 @@ public:
     void releaseCard(const QString& cardPath);
     // Brings the first visible browser window to the front (a second launch asks this).
     void raiseFrontWindow();
+    // Commands of the menu bar and of the browser's tag-colour buttons.
+    void showSettings();
+    // Raises the open form, switched to `kind` with what was typed kept, else opens a new one.
+    void showFeedback(Account::FeedbackKind kind);
+    void reportBug() { showFeedback(Account::FeedbackKind::bug); }
+    void requestFeature() { showFeedback(Account::FeedbackKind::feature); }
+    void askQuestion() { showFeedback(Account::FeedbackKind::question); }
+    // The website and its privacy page in the web browser.
+    void openWebsite();
+    void openPrivacy();
+    // "Check for Updates…": checks now and shows the outcome, or brings forward the update
+    // window already open. Does nothing in an automated run, where the item is disabled.
+    void checkForUpdates();
+    bool canCheckForUpdates() const { return updater != nullptr; }
     static bool applicationShouldTerminateAfterLastWindowClosed() { return true; }
 
     bool automated() const { return automated_; }
@@ -52,6 +72,7 @@ private:
     void drop(BrowserWindowController* controller);
     void buildMenu();
     void watchCards();
+    void startUpdater();
 
     QStringList arguments_;
     bool automated_ = false;

@@ -4,6 +4,7 @@
 #include "controls/DarkAppearance.h"
 #include "library/Storage.h"
 #include "platform/CommandLine.h"
+#include "platform/update/Relaunch.h"
 #include "selftest/TestModes.h"
 #include <QApplication>
 #include <QImageReader>
@@ -28,11 +29,18 @@ int main(int argc, char** argv) {
     // One copy per user: a plain launch hands over to a running copy. Automated runs keep
     // to themselves and never answer for the user's own copy either.
     const bool alone = isAutomated(args);
-    SingleInstance instance;
-    if (!alone && SingleInstance::raiseRunning()) return 0;
+    int status = 0;
+    {
+        SingleInstance instance;
+        if (!alone && SingleInstance::raiseRunning()) return 0;
 
-    AppDelegate delegate(args);
-    if (!alone) instance.listen([&delegate] { delegate.raiseFrontWindow(); });
-    QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
-    return app.exec();
+        AppDelegate delegate(args);
+        if (!alone) instance.listen([&delegate] { delegate.raiseFrontWindow(); });
+        QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
+        status = app.exec();
+    }
+    // An update that replaced the program starts it again, now that this copy's socket is
+    // closed and the new copy will not hand over to it.
+    Relaunch::startIfRequested();
+    return status;
 }

@@ -39,6 +39,10 @@ void apply(QApplication& app) {
     registerIcons();
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     app.setPalette(palette());
+    // Fusion fills a check box with the base colour, which all but vanishes on a dark window.
+    QPalette checkBoxes = palette();
+    checkBoxes.setColor(QPalette::Base, Theme::control());
+    app.setPalette(checkBoxes, "QCheckBox");
     app.setFont(UiFont::font(13));
     const QString line = Theme::line().name();
     const QString control = Theme::control().name();

@@ -1,4 +1,4 @@
-#include "app/AppDelegate.h"
+#include "DelegateFixture.h"
 #include "TestFolder.h"
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserWindow.h"
@@ -11,15 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-class AppDelegateTest : public ::testing::Test {
-protected:
-    void TearDown() override {
-        delegate.controllers.clear();
-        QTest::qWait(10);
-        MetadataLoader::shared().waitForIdle();
-    }
-    AppDelegate delegate{QStringList{QStringLiteral("quillmoor")}};
-};
+class AppDelegateTest : public DelegateFixture {};
 }  // namespace
 
 TEST_F(AppDelegateTest, TabsJoinTheKeyWindowAndClosingOneDropsOnlyIt) {

@@ -1,0 +1,50 @@
+#include "platform/DesktopApps.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
+
+namespace {
+QString text(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
+
+DesktopApp describe(GAppInfo* info, const char* file) {
+    DesktopApp app;
+    app.path = QDir::cleanPath(QFileInfo(QString::fromLocal8Bit(file)).absoluteFilePath());
+    app.name = text(g_app_info_get_display_name(info));
+    if (app.name.isEmpty()) app.name = QFileInfo(app.path).completeBaseName();
+    if (GIcon* icon = g_app_info_get_icon(info)) {
+        gchar* name = g_icon_to_string(icon);
+        app.icon = text(name);
+        g_free(name);
+    }
+    return app;
+}
+}  // namespace
+
+namespace DesktopApps {
+std::vector<DesktopApp> forContentType(const QString& mimeType) {
+    std::vector<DesktopApp> out;
+    GList* all = g_app_info_get_all_for_type(mimeType.toUtf8().constData());
+    for (GList* l = all; l; l = l->next) {
+        auto* info = static_cast<GAppInfo*>(l->data);
+        if (!G_IS_DESKTOP_APP_INFO(info)) continue;
+        const char* file = g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(info));
+        if (file) out.push_back(describe(info, file));
+    }
+    g_list_free_full(all, g_object_unref);
+    return out;
+}
+
+std::optional<DesktopApp> fromFile(const QString& path) {
+    if (!path.endsWith(QLatin1String(".desktop"))) return std::nullopt;
+    const QByteArray file = QFile::encodeName(path);
+    GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(file.constData());
+    if (!info) return std::nullopt;
+    DesktopApp app = describe(G_APP_INFO(info), file.constData());
+    g_object_unref(info);
+    return app;
+}
+
+QString ownFileName() { return QStringLiteral("app.quillmoor.Quillmoor.desktop"); }
+}  // namespace DesktopApps

@@ -1,0 +1,27 @@
+#pragma once
+#include <QString>
+#include <optional>
+#include <vector>
+
+// Applications as the desktop knows them: freedesktop desktop entries and the MIME
+// associations of mimeapps.list, read through GIO so that every data folder, the user's
+// own choices, removed associations and hidden entries count as the desktop's own
+// "Open With" does. An application is named by the path of its .desktop file.
+// Main thread only (GIO's index of desktop entries is refreshed by the main loop).
+// Nothing here fails outward: an unreadable entry is left out or gives none.
+struct DesktopApp {
+    QString path;  // the .desktop file, absolute and cleaned
+    QString name;  // the name to show
+    QString icon;  // a theme icon name or an absolute image path; empty without one
+};
+
+namespace DesktopApps {
+// Every application registered for a content type such as "image/jpeg", recommended
+// ones first, as GIO lists them.
+std::vector<DesktopApp> forContentType(const QString& mimeType);
+// The application a .desktop file describes; none when the file is not a valid entry of
+// an application.
+std::optional<DesktopApp> fromFile(const QString& path);
+// The file name of this program's own desktop entry.
+QString ownFileName();
+}  // namespace DesktopApps

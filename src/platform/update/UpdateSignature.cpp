@@ -1,0 +1,40 @@
+#include "platform/update/UpdateSignature.h"
+#include <openssl/evp.h>
+#include <memory>
+
+namespace UpdateSignature {
+QByteArray statement(const QString& displayVersion, const QString& buildVersion, qint64 length,
+                     const QByteArray& sha256) {
+    return "quillmoor-update-v1\nversion " + displayVersion.toUtf8() + "\nbuild " +
+           buildVersion.toUtf8() + "\nlength " + QByteArray::number(length) + "\nsha256 " +
+           sha256.toHex() + "\n";
+}
+
+QByteArray publicKeyFromText(const QString& base64) {
+    const auto decoded = QByteArray::fromBase64Encoding(base64.trimmed().toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() != 32) return {};
+    // OpenSSL must also take the bytes as an Ed25519 key.
+    EVP_PKEY* key = EVP_PKEY_new_raw_public_key(
+        EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(decoded.decoded.constData()), 32);
+    if (!key) return {};
+    EVP_PKEY_free(key);
+    return decoded.decoded;
+}
+
+bool verify(const QByteArray& publicKey, const QByteArray& message, const QByteArray& signature) {
+    if (publicKey.size() != 32 || signature.size() != 64) return false;
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
+                                    reinterpret_cast<const unsigned char*>(publicKey.constData()), 32),
+        &EVP_PKEY_free);
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!key || !context) return false;
+    // Ed25519 hashes internally: no digest is named, and the message is verified in one call.
+    if (EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) return false;
+    return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
+                            static_cast<size_t>(signature.size()),
+                            reinterpret_cast<const unsigned char*>(message.constData()),
+                            static_cast<size_t>(message.size())) == 1;
+}
+}  // namespace UpdateSignature

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The Settings and feedback windows of the real program on an X display.
+# "--settings-preview" writes its window-number file and shows a window 400 wide titled
+# "Settings"; key 3's pop-up is moved on to the next colour (Pink) with the keyboard, and a
+# browser run afterwards writes that colour's name as the label of the next sidecar.
+# "--feedback-preview" shows "Contact Quillmoor" with the message ready for typing; Ctrl+Return
+# with no address shows the form's complaint, and Escape closes the form and ends the run.
+# Screenshots are kept as build/artifacts/settings.png, feedback.png and feedback-status.png.
+set -u
+bin=$1; data=$2
+if [ -z "${QUILLMOOR_OWN_SCREEN:-}" ]; then
+  command -v xvfb-run >/dev/null || { echo "xvfb-run missing: skipped"; exit 77; }
+  QUILLMOOR_OWN_SCREEN=1 exec xvfb-run -a -s "-screen 0 1920x1200x24" bash "$0" "$@"
+fi
+command -v xdotool >/dev/null && command -v import >/dev/null || { echo "xdotool or ImageMagick missing: skipped"; exit 77; }
+work=$(mktemp -d); pid=
+cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache \
+       XDG_DATA_HOME=$work/home/.local/share XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=xcb
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" && chmod 700 "$XDG_RUNTIME_DIR"
+settings=$XDG_CONFIG_HOME/app.quillmoor.Quillmoor.json
+artifacts=$(dirname "$bin")/artifacts
+mkdir -p "$artifacts"
+
+# Starts the program with a preview switch and sets `win` to the window number once its file
+# is new (a new file is renamed over it: a new inode); checks the window's title and width
+# and keeps a screenshot of it.
+preview() {
+  local switch=$1 idfile=$2 title=$3 width=$4 shot=$5 before now=none name
+  before=$(stat -c %i.%Y "$idfile" 2>/dev/null || echo none)
+  "$bin" "$switch" 2>"$work/err" &
+  pid=$!
+  for _ in $(seq 1 150); do
+    now=$(stat -c %i.%Y "$idfile" 2>/dev/null || echo none)
+    [ "$now" != "$before" ] && [ -s "$idfile" ] && break
+    sleep 0.1
+  done
+  [ "$now" != "$before" ] || { echo "$switch: no window-number file after 15 s"; cat "$work/err"; return 1; }
+  [ -L "$idfile" ] && { echo "$switch: window-number file is a link"; return 1; }
+  win=$(cat "$idfile")
+  [[ $win =~ ^[0-9]+$ ]] || { echo "$switch: window number '$win'"; return 1; }
+  sleep 1
+  name=$(xdotool getwindowname "$win")
+  [ "$name" = "$title" ] || { echo "$switch: the window's title is '$name'"; return 1; }
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  [ "$WIDTH" = "$width" ] || { echo "$switch: the window is $WIDTH wide, not $width"; return 1; }
+  import -window "$win" "$artifacts/$shot" || { echo "$switch: screenshot failed"; return 1; }
+}
+
+# --- Settings ---
+preview --settings-preview /tmp/quillmoor-settings-window-id Settings 400 settings.png || exit 1
+# Focus runs: the card check box, the editing app, then keys 1, 2 and 3.
+xdotool windowfocus --sync "$win" 2>/dev/null
+for _ in 1 2 3 4; do xdotool key --window "$win" Tab; sleep 0.1; done
+xdotool key --window "$win" Down; sleep 0.5
+kill "$pid"; wait "$pid" 2>/dev/null; pid=
+colours=$(tr -d ' \n' < "$settings" 2>/dev/null)
+case $colours in
+  *'"tagColours":{"1":"Blue","2":"Red","3":"Pink","4":"Pink","5":"Green","6":"Orange","7":"Purple","8":"Teal","9":"Grey"}'*) ;;
+  *) echo "tag colours not stored as expected: $colours"; exit 1 ;;
+esac
+
+# The next sidecar written with key 3 carries the new colour's name.
+shoot=$work/shoot; mkdir "$shoot"
+for n in A B C; do cp "$data/jpeg/o3_Apple_iPhone5.jpg" "$shoot/$n.jpg"; done
+"$bin" --open "$shoot" --size 1200x800 >/dev/null 2>&1 &
+pid=$!
+win=$(xdotool search --sync --onlyvisible --name '^shoot$' 2>/dev/null | head -n 1)
+[ -n "$win" ] || { echo "no browser window appeared"; exit 1; }
+sleep 2
+xdotool windowfocus --sync "$win" 2>/dev/null
+xdotool key --window "$win" Right; sleep 0.3
+xdotool key --window "$win" 3; sleep 1
+kill "$pid"; wait "$pid" 2>/dev/null; pid=
+[ -f "$shoot/B.xmp" ] || { echo "no sidecar for the second photo"; ls "$shoot"; exit 1; }
+grep -q 'Label="Pink"\|<xmp:Label>Pink<' "$shoot/B.xmp" || { echo "sidecar label is not Pink:"; cat "$shoot/B.xmp"; exit 1; }
+if command -v exiftool >/dev/null; then
+  label=$(exiftool -s3 -Label "$shoot/B.xmp")
+  [ "$label" = "Pink" ] || { echo "exiftool reads the label '$label'"; exit 1; }
+fi
+
+# --- Feedback ---
+preview --feedback-preview /tmp/quillmoor-feedback-window-id "Contact Quillmoor" 500 feedback.png || exit 1
+xdotool windowfocus --sync "$win" 2>/dev/null
+xdotool type --window "$win" --delay 20 "The grid froze after an import."
+xdotool key --window "$win" ctrl+Return; sleep 0.5
+import -window "$win" "$artifacts/feedback-status.png"
+xdotool key --window "$win" Escape 2>/dev/null  # the key's release finds the window gone
+for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then echo "Escape did not close the feedback form"; exit 1; fi
+wait "$pid"; status=$?; pid=
+[ "$status" = 0 ] || { echo "the run ended with status $status"; cat "$work/err"; exit 1; }
+echo "screenshots in $artifacts"
