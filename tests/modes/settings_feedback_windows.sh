@@ -9,6 +9,7 @@
 set -u
 bin=$1; data=$2
 source "$(dirname "$0")/common.bash"
+needs_samples "$data"
 on_own_screen "$0" "$@"
 work=$(mktemp -d); pid=
 cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"; }
