@@ -12,7 +12,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick libimage-exiftool-perl
-  fonts-inter clang libclang-rt-14-dev e2fsprogs util-linux libblkid-dev
+  fonts-inter clang libclang-rt-14-dev e2fsprogs util-linux libblkid-dev dbus-daemon
   libglib2.0-dev pulseaudio pulseaudio-utils
 )
 # Video plays on Qt Multimedia's FFmpeg backend (src/platform/MediaBackend.h), which ships in

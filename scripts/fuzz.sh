@@ -11,4 +11,4 @@ if [ ! -f build-fuzz/build.ninja ]; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUILLMOOR_FUZZ=ON -DQUILLMOOR_BENCH=OFF >/dev/null
 fi
-cmake --build build-fuzz --parallel "$(nproc)" --target fuzz_cr2 fuzz_cr3 fuzz_exif_date
+cmake --build build-fuzz --parallel "$(nproc)" --target fuzz_cr2 fuzz_cr3 fuzz_exif_date fuzz_sidecar

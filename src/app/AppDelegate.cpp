@@ -6,6 +6,7 @@
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserWindow.h"
 #include "browser/BrowserWindowController.h"
+#include "importwindow/ImportWindowController.h"
 #include "library/Prefs.h"
 #include "platform/WindowIdFile.h"
 #include "platform/update/Updater.h"
@@ -14,8 +15,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 std::optional<QString> picturesFolder() {
@@ -24,13 +25,6 @@ std::optional<QString> picturesFolder() {
     return found.first();
 }
 
-// A launch switch whose window is not part of this build: say so and end the run with a
-// failure, so that a script waiting for the window learns at once that none will come.
-void unavailable(const char* what) {
-    std::fprintf(stderr, "%s is not part of this build\n", what);
-    std::fflush(stderr);
-    QCoreApplication::exit(1);
-}
 // The folder is the card's mount point or lies below it. Compared by whole path components,
 // so a card at /media/CARD leaves a browser on /media/CARD2 alone.
 bool isInside(const QString& folder, const QString& card) {
@@ -40,9 +34,15 @@ bool isInside(const QString& folder, const QString& card) {
 }
 }  // namespace
 
-AppDelegate::AppDelegate(QStringList arguments) : arguments_(std::move(arguments)) {}
+AppDelegate::AppDelegate(QStringList arguments) : arguments_(std::move(arguments)) {
+    quit = [] { QCoreApplication::quit(); };
+    qApp->installEventFilter(this);  // the quit guard sees every request to quit
+}
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate() {
+    importWindow.reset();
+    if (previewHistory_) QDir().rmdir(previewHistory_->path());  // only when nothing was written
+}
 
 void AppDelegate::applicationDidFinishLaunching() {
     // The dark appearance is set on the application before this runs (main).
@@ -55,7 +55,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     buildMenu();
     if (!automated_) watchCards();
     if (arguments_.contains(QStringLiteral("--import-preview"))) {
-        unavailable("the import window");
+        showImportPreview();
         return;
     }
     if (arguments_.contains(QStringLiteral("--feedback-preview"))) {

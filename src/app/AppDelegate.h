@@ -2,16 +2,20 @@
 #include "app/Account.h"
 #include "app/LaunchOptions.h"
 #include "browser/ViewMode.h"
+#include "import/ImportModel.h"
 #include <QObject>
 #include <QPointer>
 #include <QSizeF>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class BrowserWindowController;
 class FeedbackWindowController;
+class ImportWindowController;
+class QTemporaryDir;
 class QWidget;
 class SettingsWindowController;
 class UpdatePrompts;
@@ -27,10 +31,11 @@ public:
 
     std::vector<std::unique_ptr<BrowserWindowController>> controllers;
     // The Settings window, made on first use and kept for good; the feedback form, kept
-    // until a new one replaces it. The import window is not part of this build yet.
+    // until a new one replaces it.
     std::unique_ptr<SettingsWindowController> settingsWindow;
     std::unique_ptr<FeedbackWindowController> feedbackWindow;
-    QPointer<QWidget> importWindow;
+    // The import window, kept while it is visible and never replaced while it imports.
+    std::unique_ptr<ImportWindowController> importWindow;
     std::optional<QSizeF> launchSize;
     // The software updater and its windows, made and started in an interactive run; an
     // automated run has none. Declared in this order so the updater goes first.
@@ -61,10 +66,29 @@ public:
     // window already open. Does nothing in an automated run, where the item is disabled.
     void checkForUpdates();
     bool canCheckForUpdates() const { return updater != nullptr; }
+
+    // The import window: opened, brought to the front, or given a new source while it
+    // is idle (a running import keeps its source).
+    void showImportWindow(std::optional<ImportSource> source);
+    // "Import from Card…": the window with the first card mounted, or with none.
+    void importFromCard();
+    // "--import-preview": the import window alone, driven by the command line.
+    void showImportPreview();
+    // Card watching reports each mount and unmount here, with the volume's mount point.
+    void volumeMounted(const QString& root);
+    void volumeUnmounted(const std::optional<QString>& root);
+    // The quit guard: true when the program may quit now. While an import runs it asks
+    // whether to stop; "Stop and Quit" quits once the import has stopped.
+    bool applicationShouldTerminate();
+    // How the guard lets a held-back quit go ahead (tests replace it).
+    std::function<void()> quit;
     static bool applicationShouldTerminateAfterLastWindowClosed() { return true; }
 
     bool automated() const { return automated_; }
     bool cardWatching() const { return cardWatching_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::optional<QString> folderForNewWindow() const;
@@ -74,7 +98,11 @@ private:
     void watchCards();
     void startUpdater();
 
+    void adoptImportWindow(std::unique_ptr<ImportWindowController> controller);
+
     QStringList arguments_;
+    std::unique_ptr<QTemporaryDir> previewHistory_;
+    bool askingToQuit_ = false;
     bool automated_ = false;
     bool cardWatching_ = false;
 };

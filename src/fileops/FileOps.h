@@ -51,6 +51,8 @@ using Progress = std::function<void(int index, int total, const QString& name)>;
 // file there. A copy is written under a hidden name, read back from the drive and
 // compared when `verify` or `move` is set, and only then named. A move within one file
 // system is a rename; across file systems a verified copy, then removal of the source.
+// A move takes a group's tag files last, and only when every photo of the group moved:
+// otherwise the tag file stays with the photos left behind and is listed as failed.
 // Calls `progress` before each file and `isCancelled` before each group and file.
 TransferResult transfer(const QStringList& paths, const QString& destination, bool move,
                         bool verify, const Progress& progress,
@@ -61,7 +63,9 @@ TransferResult transfer(const QStringList& paths, const QString& destination, bo
 // every media file of the same base name is selected.
 QStringList binPlan(const QStringList& paths);
 
-// Moves the files of binPlan to the user's Bin (freedesktop trash).
+// Moves the files of binPlan to the user's Bin (freedesktop trash). A file whose record in
+// the Bin (where it came from) could not be written whole, as on a full drive, could never
+// be put back by a file manager: it is taken back out to where it was and listed as failed.
 BinResult moveToBin(const QStringList& paths);
 
 }  // namespace FileOps

@@ -1,11 +1,37 @@
 #include "fileops/FileOps.h"
 #include "fileops/FolderGroups.h"
 #include "library/PhotoItem.h"
+#include "platform/SafeFiles.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace FileOps {
+namespace {
+// The Bin's record of where a binned file came from ("info/NAME.trashinfo" beside the
+// Bin's "files" folder). A file manager can put a file back only with a whole record;
+// a full drive leaves an empty one behind while the file itself moves fine.
+bool recordComplete(const QString& binned) {
+    const QFileInfo moved(binned);
+    const QString bin = QFileInfo(moved.path()).path();
+    QFile info(bin + QStringLiteral("/info/") + moved.fileName() + QStringLiteral(".trashinfo"));
+    if (!info.open(QIODevice::ReadOnly)) return false;
+    const QByteArray text = info.read(1 << 16);
+    return text.startsWith("[Trash Info]\n") && text.contains("\nPath=") && text.contains("\nDeletionDate=") &&
+           text.endsWith('\n');
+}
+
+// Takes a file back out of the Bin to where it was, with its incomplete record. Empty on
+// success, else where the file now is.
+QString putBack(const QString& binned, const QString& path) {
+    if (SafeFiles::renameNoReplace(binned, path) != 0) return binned;
+    const QFileInfo moved(binned);
+    QFile::remove(QFileInfo(moved.path()).path() + QStringLiteral("/info/") + moved.fileName() +
+                  QStringLiteral(".trashinfo"));
+    return QString();
+}
+}  // namespace
 
 QStringList binPlan(const QStringList& paths) {
     QStringList planned;
@@ -54,10 +80,20 @@ BinResult moveToBin(const QStringList& paths) {
     }
     for (const QString& path : binPlan(paths)) {
         QFile file(path);
-        if (file.moveToTrash())
-            result.binned.insert(path, file.fileName().isEmpty() ? path : file.fileName());
-        else
+        if (!file.moveToTrash()) {
             result.failed.emplace_back(FileNames::lastComponent(path), file.errorString());
+            continue;
+        }
+        const QString binned = file.fileName().isEmpty() ? path : file.fileName();
+        if (binned == path || recordComplete(binned)) {
+            result.binned.insert(path, binned);
+            continue;
+        }
+        const QString stranded = putBack(binned, path);
+        result.failed.emplace_back(FileNames::lastComponent(path),
+                                   stranded.isEmpty()
+                                       ? QStringLiteral("The Bin couldn’t record where this file came from, so it was left where it was")
+                                       : QStringLiteral("The Bin couldn’t record where this file came from; it is at %1").arg(stranded));
     }
     return result;
 }

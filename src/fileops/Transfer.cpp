@@ -1,5 +1,6 @@
 #include "fileops/CopyFile.h"
 #include "fileops/FileOps.h"
+#include "fileops/FolderGroups.h"
 #include "library/PhotoItem.h"
 #include "platform/SafeFiles.h"
 #include <cerrno>
@@ -59,6 +60,21 @@ public:
                              })});
     }
 
+    // The photos of a group still at their place after a move (a failure, or a name taken
+    // at the destination): its tag file stays with them.
+    QStringList photosLeftBehind(const PhotoFileGroup& group) {
+        settle();
+        QStringList left;
+        for (const QString& f : group.files)
+            if (!FolderGroups::isTagFile(f) && !moved_.contains(f)) left << FileNames::lastComponent(f);
+        return left;
+    }
+
+    void keepTagFile(const QString& file, const QStringList& photos) {
+        fail(FileNames::lastComponent(file),
+             QStringLiteral("It stays with %1, which wasn’t moved").arg(photos.join(QStringLiteral(", "))));
+    }
+
     // Waits for the copies in flight and records how they ended.
     void settle() {
         while (!inFlight_.empty()) settleOldest();
@@ -83,6 +99,7 @@ private:
 
     void finished(const PhotoFileGroup& group, const QString& file) {
         ++result.done;
+        if (move_) moved_.insert(file);
         if (move_ && file == group.primary) result.moved.insert(group.primary);
     }
 
@@ -106,7 +123,15 @@ private:
     const bool move_, compare_;
     FileSystem& fs_;
     std::deque<InFlight> inFlight_;
+    QSet<QString> moved_;
 };
+
+// A move handles a group's tag files after its photos, so that it knows whether they all went.
+QStringList inMoveOrder(const QStringList& files) {
+    QStringList photos, tags;
+    for (const QString& f : files) (FolderGroups::isTagFile(f) ? tags : photos) << f;
+    return photos + tags;
+}
 }  // namespace
 
 TransferResult transfer(const QStringList& paths, const QString& destination, bool move,
@@ -123,9 +148,16 @@ TransferResult transfer(const QStringList& paths, const QString& destination, bo
     };
     for (const auto& group : groups) {
         if (cancelled()) return work.result;
-        for (const QString& file : group.files) {
+        for (const QString& file : move ? inMoveOrder(group.files) : group.files) {
             if (cancelled()) return work.result;
             if (progress) progress(++index, total, FileNames::lastComponent(file));
+            // A tag file shared by a pair follows only when every photo of the pair moved.
+            if (move && FolderGroups::isTagFile(file)) {
+                if (const QStringList left = work.photosLeftBehind(group); !left.isEmpty()) {
+                    work.keepTagFile(file, left);
+                    continue;
+                }
+            }
             work.handle(group, file, destination);
         }
     }

@@ -60,7 +60,7 @@ struct Walk {
             }
             if (S_ISDIR(st.st_mode)) {
                 if (hidden || systemFolders().contains(name)) continue;
-                const int sub = ::openat(dirfd, raw.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+                const int sub = SafeFiles::openUntouched(dirfd, raw.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
                 if (sub < 0) {
                     listingProblems << QStringLiteral("Couldn't read %1 on the card: %2")
                                            .arg(name, SafeFiles::errorText(errno));
@@ -93,9 +93,10 @@ struct Walk {
 ScanResult scan(const ImportSource& source) {
     ScanResult result;
     const QString resolved = QFileInfo(source.root).canonicalFilePath();
+    // Listing a folder updates its access time, a write to the card, unless asked not to.
     const int rootfd = resolved.isEmpty()
                            ? -1
-                           : ::open(resolved.toUtf8().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                           : SafeFiles::openUntouched(AT_FDCWD, resolved.toUtf8().constData(), O_RDONLY | O_DIRECTORY);
     if (rootfd < 0) {
         result.problems << QStringLiteral("Couldn't read %1").arg(source.name);
         return result;

@@ -5,7 +5,7 @@
 
 namespace Cards {
 std::mutex lock;
-QHash<QString, bool> known;
+QHash<QString, Known> known;
 
 namespace {
 bool hasDCIM(const QString& root) {
@@ -41,19 +41,19 @@ std::vector<ImportSource> mounted() {
 }
 
 bool isOnCard(const QString& path) {
-    // Only the mount table is read on every call; the volume itself once per cache.
-    const auto root = Volumes::mountPointOf(path);
-    if (!root) return false;
+    // Only the mount table is read on every call; the volume itself once per mounting.
+    const auto mount = Volumes::mountOf(path);
+    if (!mount) return false;
     {
         std::lock_guard<std::mutex> guard(lock);
-        const auto it = known.constFind(*root);
-        if (it != known.constEnd()) return *it;
+        const auto it = known.constFind(mount->root);
+        if (it != known.constEnd() && it->mount == *mount) return it->card;
     }
-    const auto volume = Volumes::holding(*root);
+    const auto volume = Volumes::holding(mount->root);
     const bool card = volume && (cardFrom(*volume, volume->root).has_value() ||
                                  (!volume->rootFileSystem && !volume->propertiesKnown() && hasDCIM(volume->root)));
     std::lock_guard<std::mutex> guard(lock);
-    known.insert(*root, card);
+    known.insert(mount->root, {*mount, card});
     return card;
 }
 

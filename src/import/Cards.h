@@ -1,5 +1,6 @@
 #pragma once
 #include "import/ImportModel.h"
+#include "platform/Volumes.h"
 #include <QHash>
 #include <mutex>
 
@@ -14,11 +15,18 @@ std::optional<ImportSource> source(const QString& volumeRoot);
 std::vector<ImportSource> mounted();
 // True when the volume holding `path` is a card. A volume whose properties cannot be
 // read but that has "DCIM" at its root counts as a card (the answer guards writes).
-// Cached per volume in `known` until the cache is emptied.
+// Cached per mounting in `known`: another volume mounted at the same place (a stick taken
+// out, a card put in) is tested afresh, even before the cache is emptied.
 bool isOnCard(const QString& path);
 
-// The per-volume cache and its lock. The shell empties it on every mount and unmount.
+// The answer of the card test for one mounting.
+struct Known {
+    MountInstance mount;
+    bool card = false;
+};
+// The per-volume cache (mount point -> its mounting and answer) and its lock. The shell
+// empties it on every mount and unmount.
 extern std::mutex lock;
-extern QHash<QString, bool> known;
+extern QHash<QString, Known> known;
 void forgetAll();  // empties `known` under `lock`
 }  // namespace Cards

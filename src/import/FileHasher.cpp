@@ -1,4 +1,5 @@
 #include "import/FileHasher.h"
+#include "import/ImportFiles.h"
 #include "fileops/Hex.h"
 #include "import/ImportModel.h"
 #include "platform/ReadBack.h"
@@ -31,21 +32,25 @@ Hash sha256AndSize(const QString& path, const AlignedBuffer& buffer) {
 }  // namespace FileHasher
 
 void writeAll(int fd, const void* data, std::int64_t count, const QString& place) {
+    writeAll(fd, data, count, place, ImportFiles::real());
+}
+
+void writeAll(int fd, const void* data, std::int64_t count, const QString& place, ImportFiles& files) {
     const char* p = static_cast<const char*>(data);
     std::int64_t done = 0;
     while (done < count) {
-        const ssize_t n = ::write(fd, p + done, std::size_t(count - done));
-        if (n >= 0) {
-            done += n;
+        std::size_t written = 0;
+        int err = files.write(fd, p + done, std::size_t(count - done), written);
+        if (err == EINTR) continue;
+        if (err == 0 && written == 0) err = EIO;  // a drive that takes nothing would loop for ever
+        if (err == 0) {
+            done += std::int64_t(written);
             continue;
         }
-        const int err = errno;
-        if (err == EINTR) continue;
-        if (err == EFBIG)  // this one file is too large for the drive's file system
-            throw ImportFailure{ImportFailure::refused, QStringLiteral("Couldn't write to ") + volumeName(place) +
-                                                            QStringLiteral(" (") + SafeFiles::errorText(err) + u')'};
-        if (err == ENOSPC) throw ImportFailure{ImportFailure::write, volumeName(place) + QStringLiteral(" is full")};
-        throw ImportFailure{ImportFailure::write, QStringLiteral("Couldn't write to ") + volumeName(place) +
-                                                      QStringLiteral(" (") + SafeFiles::errorText(err) + u')'};
+        const QString text = QStringLiteral("Couldn't write to ") + volumeName(place) + QStringLiteral(" (") +
+                             SafeFiles::errorText(err) + u')';
+        if (err == EFBIG) throw ImportFailure{ImportFailure::refused, text, err};  // too large for this file system
+        if (err == ENOSPC) throw ImportFailure{ImportFailure::write, volumeName(place) + QStringLiteral(" is full"), err};
+        throw ImportFailure{ImportFailure::write, text, err};
     }
 }

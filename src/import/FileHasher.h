@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+class ImportFiles;
+
 // A buffer aligned for direct reads (16 KiB), released when it goes.
 class AlignedBuffer {
 public:
@@ -31,5 +33,8 @@ Hash sha256AndSize(const QString& path, const AlignedBuffer& buffer);
 }  // namespace FileHasher
 
 // Writes the whole buffer to an open descriptor, continuing short and interrupted
-// writes. `place` names the drive in messages. Throws ImportFailure::write.
+// writes. `place` names the drive in messages. Throws ImportFailure::write (a file too
+// large for the drive's file system: ImportFailure::refused).
 void writeAll(int fd, const void* data, std::int64_t count, const QString& place);
+// The same through the import's file primitives.
+void writeAll(int fd, const void* data, std::int64_t count, const QString& place, ImportFiles& files);

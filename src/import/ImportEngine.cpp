@@ -13,6 +13,12 @@
 namespace {
 double now() { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
 
+// A drive that refused to be written at all (mounted read-only, no permission) refuses
+// a second attempt too, and that attempt would only trip over what the first left.
+bool refusedWriting(const ImportFailure& f) {
+    return f.kind == ImportFailure::write && (f.error == EROFS || f.error == EACCES || f.error == EPERM);
+}
+
 // mkdir -p that reports the errno of the step that failed.
 int makeFolders(const QString& path) {
     QString sofar;
@@ -45,7 +51,8 @@ void clearLeftovers(const QString& folder) {
 }
 }  // namespace
 
-ImportEngine::ImportEngine(ImportPlan plan_, Hooks hooks_) : plan(std::move(plan_)), hooks(std::move(hooks_)) {
+ImportEngine::ImportEngine(ImportPlan plan_, Hooks hooks_, ImportFiles& files)
+    : plan(std::move(plan_)), hooks(std::move(hooks_)), files_(files) {
     // A card that is a mounted volume of its own is watched by its device too: a card
     // pulled out may leave its folder listing behind for a while.
     if (plan.source.isCard) {
@@ -56,8 +63,13 @@ ImportEngine::ImportEngine(ImportPlan plan_, Hooks hooks_) : plan(std::move(plan
 }
 
 void ImportEngine::requestStop() {
-    std::lock_guard<std::mutex> guard(lock);
-    stopRequested = true;
+    std::lock_guard<std::mutex> guard(lock_);
+    stopRequested_ = true;
+}
+
+bool ImportEngine::stopRequested() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return stopRequested_;
 }
 
 ImportEngine::Result ImportEngine::run(const Emit& emit) {
@@ -90,12 +102,9 @@ ImportEngine::Result ImportEngine::run(const Emit& emit) {
     const AlignedBuffer buf(4 << 20);
     std::int64_t done = 0;
     for (int i : news) {
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            if (stopRequested) {
-                r.stopped = true;
-                break;
-            }
+        if (stopRequested()) {
+            r.stopped = true;
+            break;
         }
         emit(Event::of(Event::started, i));
         std::map<int, QString> placed;
@@ -107,7 +116,7 @@ ImportEngine::Result ImportEngine::run(const Emit& emit) {
             } catch (const ImportFailure& f) {
                 if (attempt == 1) ++r.retried;
                 last = f;
-                if (!sourceStillThere()) break;
+                if (!sourceStillThere() || refusedWriting(f)) break;
             } catch (const std::exception& e) {
                 last = ImportFailure{ImportFailure::read, QString::fromLocal8Bit(e.what())};
             }

@@ -1,6 +1,7 @@
 #pragma once
 #include "import/FileHasher.h"
 #include "import/ImportFailure.h"
+#include "import/ImportFiles.h"
 #include "import/ImportModel.h"
 #include "platform/Volumes.h"
 #include <QHash>
@@ -9,11 +10,11 @@
 #include <memory>
 #include <mutex>
 
-
 // Carries out one planned import, synchronously on the caller's thread: every new file
 // is read from the card once, written to a hidden temporary copy on each destination
 // that needs it, read back from the drive and compared (size and SHA-256), and only then
-// given its final name, never replacing anything. One engine runs once.
+// given its final name, never replacing anything. One engine runs once. Every file
+// operation goes through `files`, which tests replace to make chosen calls fail.
 class ImportEngine {
 public:
     // Called synchronously on the engine's thread; what they do is ignored.
@@ -73,17 +74,21 @@ public:
         double started = 0, finished = 0;   // seconds since the epoch
     };
 
-    explicit ImportEngine(ImportPlan plan, Hooks hooks = {});
+    explicit ImportEngine(ImportPlan plan, Hooks hooks = {}, ImportFiles& files = ImportFiles::real());
 
     const ImportPlan plan;
     Hooks hooks;
-    std::mutex lock;             // guards stopRequested
-    bool stopRequested = false;  // set (under `lock`) to stop after the file in hand
 
+    // Safe from any thread: the run looks at the request only between files, so the
+    // file in hand is finished and checked first.
     void requestStop();
+    bool stopRequested() const;
     Result run(const std::function<void(const Event&)>& emit);
 
 private:
+    mutable std::mutex lock_;     // guards stopRequested_
+    bool stopRequested_ = false;
+
     using Emit = std::function<void(const Event&)>;
     QString copy(int i, int attempt, std::map<int, QString>& placed, const AlignedBuffer& buf,
                  const Emit& emit, std::int64_t base, std::int64_t total);
@@ -91,6 +96,7 @@ private:
                   const QString& original);
     bool sourceStillThere() const;
 
+    ImportFiles& files_;
     std::optional<VolumeInfo> cardVolume_;  // the mounted volume of a card source
     // Buffers for reading back the second and later copies alongside the first.
     std::vector<std::unique_ptr<AlignedBuffer>> readBackBuffers_;

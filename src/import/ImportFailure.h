@@ -9,5 +9,6 @@ struct ImportFailure {
     enum Kind { read, write, mismatch, changed, refused };
     Kind kind;
     QString message;
-    bool operator==(const ImportFailure&) const = default;
+    int error = 0;  // the errno behind it, where a system call failed; not part of what is shown
+    bool operator==(const ImportFailure& o) const { return kind == o.kind && message == o.message; }
 };

@@ -31,13 +31,6 @@ void inParallel(std::size_t count, const std::function<void(std::size_t)>& work)
     for (auto& f : others) f.get();
 }
 
-int openCardFile(const QString& path) {
-    const QByteArray p = path.toUtf8();
-    int fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC | O_NOATIME);
-    if (fd < 0 && errno == EPERM) fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC);
-    return fd;
-}
-
 bool exists(const QString& path) {
     struct stat st;
     return ::lstat(path.toUtf8().constData(), &st) == 0;
@@ -54,17 +47,19 @@ struct Out {
 // Closes and removes what an attempt leaves open when it fails; copies already named
 // are no longer at their temporary path and stay.
 struct Cleanup {
+    ImportFiles& files;
     int card = -1;
     std::vector<Out> outs;
-    bool armed = true;
     ~Cleanup() {
         for (Out& o : outs) {
-            if (o.fd >= 0) ::close(o.fd);
-            if (armed && !o.named) ::unlink(o.temp.toUtf8().constData());
+            if (o.fd >= 0) files.close(o.fd);
+            if (!o.named) files.remove(o.temp);
         }
-        if (card >= 0) ::close(card);
+        if (card >= 0) files.close(card);
     }
 };
+
+ImportFailure failure(ImportFailure::Kind kind, const QString& text, int err = 0) { return {kind, text, err}; }
 }  // namespace
 
 QString temporaryName(const QString& planned) {
@@ -85,12 +80,10 @@ QString ImportEngine::copy(int i, int attempt, std::map<int, QString>& placed, c
     const SourceFile& file = plan.files[std::size_t(i)];
     if (hooks.beforeRead) hooks.beforeRead(i, file);
     const QString name = file.name();
-    auto fail = [](ImportFailure::Kind kind, const QString& text) { return ImportFailure{kind, text}; };
 
-    Cleanup c;
-    c.card = openCardFile(file.path);
-    if (c.card < 0)
-        throw fail(ImportFailure::read, QStringLiteral("Couldn't open %1 on the card (%2)").arg(name, SafeFiles::errorText(errno)));
+    Cleanup c{files_};
+    if (const int err = files_.openCard(file.path, c.card))
+        throw failure(ImportFailure::read, QStringLiteral("Couldn't open %1 on the card (%2)").arg(name, SafeFiles::errorText(err)));
     ::posix_fadvise(c.card, 0, 0, POSIX_FADV_SEQUENTIAL);
 
     for (std::size_t k = 0; k < plan.targets.size(); ++k) {
@@ -98,16 +91,17 @@ QString ImportEngine::copy(int i, int attempt, std::map<int, QString>& placed, c
         if (!t.names.contains(i) || placed.count(int(k))) continue;
         const QString planned = t.names.value(i);
         const QString temp = t.folder + u'/' + temporaryName(planned);
-        const QByteArray tp = temp.toUtf8();
-        ::unlink(tp.constData());
-        const int fd = ::open(tp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            const int err = errno;
+        const int stale = files_.remove(temp);
+        int fd = -1;
+        int err = files_.createCopy(temp, fd);
+        // A stale copy that could not be removed is the cause, not the name it holds.
+        if (err == EEXIST && stale != 0 && stale != ENOENT) err = stale;
+        if (err != 0) {
             const QString drive = volumeName(t.base);
             if (refusesTheName(err))
-                throw fail(ImportFailure::refused, QStringLiteral("%1 doesn't accept the name %2 (%3)")
-                                                       .arg(drive, planned, SafeFiles::errorText(err)));
-            throw fail(ImportFailure::write, QStringLiteral("Couldn't write to %1 (%2)").arg(drive, SafeFiles::errorText(err)));
+                throw failure(ImportFailure::refused,
+                              QStringLiteral("%1 doesn't accept the name %2 (%3)").arg(drive, planned, SafeFiles::errorText(err)), err);
+            throw failure(ImportFailure::write, QStringLiteral("Couldn't write to %1 (%2)").arg(drive, SafeFiles::errorText(err)), err);
         }
         c.outs.push_back({int(k), fd, temp, planned});
     }
@@ -116,15 +110,14 @@ QString ImportEngine::copy(int i, int attempt, std::map<int, QString>& placed, c
     double lastFraction = 0.0;
     std::int64_t read = 0;
     for (;;) {
-        const ssize_t n = ::pread(c.card, buf.data(), kChunk, read);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0)
-            throw fail(ImportFailure::read, QStringLiteral("Couldn't read %1 from the card (%2)").arg(name, SafeFiles::errorText(errno)));
+        std::size_t n = 0;
+        if (const int err = files_.readAt(c.card, buf.data(), kChunk, read, n))
+            throw failure(ImportFailure::read, QStringLiteral("Couldn't read %1 from the card (%2)").arg(name, SafeFiles::errorText(err)), err);
         if (n == 0) break;
-        hash.update(buf.data(), std::size_t(n));
+        hash.update(buf.data(), n);
         for (const Out& o : c.outs) {
             try {
-                writeAll(o.fd, buf.data(), n, o.temp);
+                writeAll(o.fd, buf.data(), std::int64_t(n), o.temp, files_);
             } catch (ImportFailure& f) {
                 if (f.kind == ImportFailure::refused)
                     f.message = QStringLiteral("%1 is too large for the file system of %2")
@@ -133,8 +126,8 @@ QString ImportEngine::copy(int i, int attempt, std::map<int, QString>& placed, c
             }
         }
         // The card's pages are not needed again: keep them out of the cache.
-        ::posix_fadvise(c.card, read, n, POSIX_FADV_DONTNEED);
-        read += n;
+        ::posix_fadvise(c.card, read, std::int64_t(n), POSIX_FADV_DONTNEED);
+        read += std::int64_t(n);
         const double fraction = file.size < 1 ? 1.0 : double(read) / double(file.size);
         if (fraction >= 1.0 || fraction - lastFraction >= 0.08) {
             emit(Event::writingOf(i, fraction));
@@ -143,23 +136,23 @@ QString ImportEngine::copy(int i, int attempt, std::map<int, QString>& placed, c
         }
     }
     if (read != file.size)
-        throw fail(ImportFailure::changed, QStringLiteral("%1 wasn't the size the card said it was (%2 of %3 bytes)")
+        throw failure(ImportFailure::changed, QStringLiteral("%1 wasn't the size the card said it was (%2 of %3 bytes)")
                                                .arg(name).arg(read).arg(file.size));
 
     // The copies are flushed, and later read back, side by side: each drive works on
     // its own copy while the other does.
     std::vector<int> flushError(c.outs.size(), 0);
-    inParallel(c.outs.size(), [&](std::size_t n) { flushError[n] = ::fsync(c.outs[n].fd) == 0 ? 0 : errno; });
+    inParallel(c.outs.size(), [&](std::size_t n) { flushError[n] = files_.sync(c.outs[n].fd); });
     for (std::size_t n = 0; n < c.outs.size(); ++n) {
         Out& o = c.outs[n];
         const QString drive = volumeName(plan.targets[std::size_t(o.k)].base);
         if (flushError[n] != 0)
-            throw fail(ImportFailure::write, QStringLiteral("Couldn't finish writing %1 to %2 (%3)")
-                                                 .arg(name, drive, SafeFiles::errorText(flushError[n])));
+            throw failure(ImportFailure::write, QStringLiteral("Couldn't finish writing %1 to %2 (%3)")
+                                                    .arg(name, drive, SafeFiles::errorText(flushError[n])), flushError[n]);
         const int fd = o.fd;
         o.fd = -1;
-        if (::close(fd) != 0)
-            throw fail(ImportFailure::write, QStringLiteral("Couldn't finish writing %1 to %2").arg(name, drive));
+        if (const int err = files_.close(fd))
+            throw failure(ImportFailure::write, QStringLiteral("Couldn't finish writing %1 to %2").arg(name, drive), err);
     }
     const QString sha = hex(hash.finish());
 
@@ -169,7 +162,7 @@ QString ImportEngine::copy(int i, int attempt, std::map<int, QString>& placed, c
     std::vector<std::optional<FileHasher::Hash>> back(c.outs.size());
     inParallel(c.outs.size(), [&](std::size_t n) {
         try {
-            back[n] = FileHasher::sha256AndSize(c.outs[n].temp, n == 0 ? buf : *readBackBuffers_[n - 1]);
+            back[n] = files_.readBack(c.outs[n].temp, n == 0 ? buf : *readBackBuffers_[n - 1]);
         } catch (const ImportFailure&) {
         }
     });
@@ -177,9 +170,9 @@ QString ImportEngine::copy(int i, int attempt, std::map<int, QString>& placed, c
         const Out& o = c.outs[n];
         const QString drive = volumeName(plan.targets[std::size_t(o.k)].base);
         if (!back[n])
-            throw fail(ImportFailure::mismatch, QStringLiteral("Couldn't read back the copy of %1 on %2").arg(name, drive));
+            throw failure(ImportFailure::mismatch, QStringLiteral("Couldn't read back the copy of %1 on %2").arg(name, drive));
         if (back[n]->size != read || back[n]->sha256 != sha)
-            throw fail(ImportFailure::mismatch, QStringLiteral("The copy of %1 on %2 didn't match the card").arg(name, drive));
+            throw failure(ImportFailure::mismatch, QStringLiteral("The copy of %1 on %2 didn't match the card").arg(name, drive));
         emit(Event::checkedOf(i, o.k));
     }
 
@@ -220,12 +213,12 @@ QString ImportEngine::place(const QString& temp, const QString& folder, const QS
     int tried = 0;
     auto attempt = [&](const QString& candidate) -> std::optional<QString> {
         ++tried;
-        const int err = SafeFiles::renameNoReplace(temp, folder + u'/' + candidate);
+        const int err = files_.rename(temp, folder + u'/' + candidate);
         if (err == 0) return candidate;
         if (err == EEXIST) return std::nullopt;
         const QString text = QStringLiteral("Couldn't name the copy %1 on %2 (%3)")
                                  .arg(candidate, volumeName(folder), SafeFiles::errorText(err));
-        throw ImportFailure{refusesTheName(err) ? ImportFailure::refused : ImportFailure::write, text};
+        throw ImportFailure{refusesTheName(err) ? ImportFailure::refused : ImportFailure::write, text, err};
     };
     if (auto given = attempt(planned)) return *given;
     for (int n = 2; tried < 10000; ++n) {

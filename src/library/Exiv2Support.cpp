@@ -1,5 +1,8 @@
 #include "library/Exiv2Support.h"
+#include "platform/SafeFiles.h"
 #include <QFile>
+#include <fcntl.h>
+#include <unistd.h>
 #include <mutex>
 
 namespace Exiv2Support {
@@ -50,8 +53,14 @@ bool reachedEveryDirectory(const Exiv2::Image& image) {
 
 std::unique_ptr<Exiv2::Image> open(const QString& path) {
     setUp();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return nullptr;
+    // Opened without touching the access time: the file may lie on a camera card.
+    const int fd = SafeFiles::openUntouched(AT_FDCWD, QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0) return nullptr;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return nullptr;
+    }
     const qint64 size = file.size();
     QByteArray head;
     for (const qint64 prefix : kPrefixes) {

@@ -1,4 +1,5 @@
 #include "library/FolderScanner.h"
+#include "platform/SafeFiles.h"
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,7 +26,8 @@ QString extensionOf(const char* name) {
 
 std::optional<std::vector<PhotoRef>> list(const QString& folder, int* error) {
     const QByteArray folderBytes = folder.toUtf8();
-    const int dirfd = ::open(folderBytes.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder on a camera card is listed without updating its access time.
+    const int dirfd = SafeFiles::openUntouched(AT_FDCWD, folderBytes.constData(), O_RDONLY | O_DIRECTORY);
     if (dirfd < 0) {
         if (error) *error = errno;
         return std::nullopt;

@@ -1,5 +1,5 @@
-// Sidecar files: finding, reading and atomically rewriting them, and the serial queue
-// every tag write of the program goes through.
+// Sidecar files: finding, reading and rewriting them, and the serial queue every tag
+// write of the program goes through.
 #include "library/XMPStore.h"
 #include "library/Exiv2Support.h"
 #include "library/HeifMeta.h"
@@ -7,20 +7,17 @@
 #include "library/MediaKind.h"
 #include "library/PhotoItem.h"
 #include "library/Prefs.h"
+#include "library/SidecarEncoding.h"
+#include "library/SidecarFile.h"
+#include "library/XmpDocument.h"
 #include "platform/Queues.h"
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
-#include <QStringDecoder>
+#include <sys/stat.h>
 #include <mutex>
 
 namespace XMPStore {
 namespace {
-
-const QString kColourClass = QStringLiteral("photomechanic:ColorClass");
-const QString kLabel = QStringLiteral("xmp:Label");
 
 SerialQueue& queue() {
     // Utility priority: tagging many photos never competes with the interface.
@@ -28,53 +25,15 @@ SerialQueue& queue() {
     return q;
 }
 
-// UTF-8, or ISO Latin 1 when the bytes are not valid UTF-8. A byte-order mark is kept as
-// a character so that writing the text back keeps it.
-QString decode(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
-    if (!decoder.hasError()) return text;
-    return QString::fromLatin1(bytes);
-}
-
-// Text that an edit can be trusted with: no NUL or other C0 control characters but tab,
-// line feed and carriage return. UTF-16 and binary files fail here.
-bool looksLikeText(const QByteArray& bytes) {
-    for (const char ch : bytes) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
-    }
-    return true;
-}
-
-std::optional<QByteArray> readFile(const QString& path, QString* why) {
-    // Sidecars are a few kilobytes; anything this large is not one to load or edit.
-    constexpr qint64 kMaxSidecar = 16 << 20;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (why) *why = file.errorString();
-        return std::nullopt;
-    }
-    if (file.size() > kMaxSidecar) {
-        if (why) *why = QStringLiteral("the file is too large for a sidecar");
-        return std::nullopt;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (why) *why = file.errorString();
-        return std::nullopt;
-    }
-    return bytes;
-}
-
-void fail(QString* error, const QString& message) {
-    if (error) *error = message;
-}
-
 // xmp:Label of an image's own XMP packet, found by namespace as XMP readers do: older
 // packets spell the prefix "xap".
 std::optional<QString> packetLabel(const QByteArray& xmp) {
     const QString packet = QString::fromUtf8(xmp);
+    if (const auto doc = XmpDocument::read(packet, false, nullptr)) {
+        for (const XmpDocument::Property* p : doc->find({XmpNamespace::xmp, QStringLiteral("Label")}))
+            if (p->text) return p->text;
+        return std::nullopt;
+    }
     static const QRegularExpression declared(QStringLiteral(
         "xmlns:([A-Za-z_][\\w.-]*)\\s*=\\s*[\"']http://ns\\.adobe\\.com/xap/1\\.0/[\"']"));
     const QRegularExpressionMatch m = declared.match(packet);
@@ -124,22 +83,23 @@ QString sidecarPath(const QString& photoPath) {
 std::optional<QString> existingSidecar(const QString& photoPath) {
     const QString lower = sidecarPath(photoPath);
     const QString stem = lower.left(lower.size() - 3);
-    // Every spelling of "xmp": eight stat calls cost less than listing a large folder.
+    // Every spelling of "xmp": eight lstat calls cost less than listing a large folder. A
+    // link of that name counts (and is then never written through).
     for (int mask = 0; mask < 8; ++mask) {
         QString ext = QStringLiteral("xmp");
         for (int i = 0; i < 3; ++i)
             if (mask & (1 << i)) ext[i] = ext[i].toUpper();
         const QString candidate = stem + ext;
-        const QFileInfo info(candidate);
-        if (info.exists() && !info.isDir()) return candidate;
+        struct stat st;
+        if (::lstat(candidate.toUtf8().constData(), &st) == 0 && !S_ISDIR(st.st_mode)) return candidate;
     }
     return std::nullopt;
 }
 
 int readTag(const QString& photoPath, const LabelMap& labels) {
     if (const auto sidecar = existingSidecar(photoPath)) {
-        if (const auto bytes = readFile(*sidecar, nullptr)) {
-            if (const auto tag = parse(decode(*bytes), labels)) return *tag;
+        if (const auto contents = SidecarFile::read(*sidecar, nullptr)) {
+            if (const auto tag = parse(SidecarEncoding::forReading(contents->bytes), labels)) return *tag;
         }
     }
     const auto kind = Formats::kind(FileNames::extension(FileNames::lastComponent(photoPath)));
@@ -151,65 +111,35 @@ int readTag(const QString& photoPath, const LabelMap& labels) {
     return 0;
 }
 
-bool write(int tag, const std::optional<QString>& label, const QString& photoPath,
-           QString* error) {
+bool write(int tag, const std::optional<QString>& label, const QString& photoPath, QString* error) {
     const auto existing = existingSidecar(photoPath);
     const QString path = existing.value_or(sidecarPath(photoPath));
-    const QString shown = FileNames::lastComponent(path);
-
-    QString text = templateText();
-    if (existing) {
-        QString why;
-        const auto bytes = readFile(path, &why);
-        if (!bytes) {
-            fail(error, QStringLiteral("The sidecar %1 could not be read (%2).").arg(shown, why));
-            return false;
-        }
-        if (!looksLikeText(*bytes)) {
-            fail(error, QStringLiteral("The sidecar %1 is not a text file and was left as it is.")
-                            .arg(shown));
-            return false;
-        }
-        const QString found = decode(*bytes);
-        if (!found.trimmed().isEmpty()) {
-            if (!found.contains(QStringLiteral("rdf:Description"))) {
-                fail(error, QStringLiteral("The sidecar %1 has no rdf:Description and was left "
-                                           "as it is.")
-                                .arg(shown));
-                return false;
-            }
-            text = found;
-        }
-    }
-
-    const QString cls = QString::number(tag < 1 ? 0 : tag);
-    text = set(kColourClass, cls, text);
-    const bool withLabel = tag >= 1 && label.has_value();
-    text = withLabel ? set(kLabel, *label, text) : remove(kLabel, text);
-
-    // Markup the edits could not place (no opening rdf:Description tag to add to) would
-    // otherwise be written back unchanged and reported as a success.
-    if (value(kColourClass, text) != cls ||
-        value(kLabel, text) != (withLabel ? label : std::nullopt)) {
-        fail(error, QStringLiteral("The sidecar %1 could not be edited safely and was left as "
-                                   "it is.")
-                        .arg(shown));
+    auto failed = [&](const QString& clause) {
+        if (error) *error = QStringLiteral("The sidecar %1 %2.").arg(FileNames::lastComponent(path), clause);
         return false;
+    };
+    const QString leftAlone = QStringLiteral("was left as it is: ");
+    QString why;
+    if (!existing) {
+        const auto text = tagEdit(tag, label, templateText(), &why);
+        if (!text) return failed(QStringLiteral("was not written: ") + why);
+        const QString problem = SidecarFile::create(path, text->toUtf8());
+        return problem.isEmpty() || failed(problem);
     }
-
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        fail(error, QStringLiteral("The sidecar %1 could not be written (%2).")
-                        .arg(shown, out.errorString()));
-        return false;
-    }
-    out.write(text.toUtf8());
-    if (!out.commit()) {
-        fail(error, QStringLiteral("The sidecar %1 could not be written (%2).")
-                        .arg(shown, out.errorString()));
-        return false;
-    }
-    return true;
+    const auto contents = SidecarFile::read(path, &why);
+    if (!contents) return failed(why);
+    auto decoded = SidecarEncoding::forEditing(contents->bytes, &why);
+    if (!decoded) return failed(leftAlone + why);
+    // An empty sidecar holds nothing to keep: it gets the template.
+    if (decoded->text.trimmed().isEmpty()) *decoded = {templateText(), SidecarEncoding{}};
+    const auto text = tagEdit(tag, label, decoded->text, &why);
+    if (!text) return failed(leftAlone + why);
+    const auto bytes = decoded->encoding.encode(*text);
+    if (!bytes)
+        return failed(leftAlone + QStringLiteral("it is written in %1, which can’t hold the label “%2”")
+                                      .arg(decoded->encoding.name, label.value_or(QString())));
+    const QString problem = SidecarFile::replace(path, *bytes, contents->status);
+    return problem.isEmpty() || failed(problem);
 }
 
 void writeAsync(int tag, const QString& photoPath) {

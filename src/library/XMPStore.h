@@ -6,8 +6,10 @@
 
 // Colour tags in XMP sidecars beside the photos, in the two properties other photo tools
 // read: the tag number as photomechanic:ColorClass and the colour's name as xmp:Label.
-// Sidecars are edited as text in place, so everything else another tool wrote into them
-// stays byte for byte; markup is never parsed whole and never repaired.
+// An existing sidecar is edited in place, located with an XML reader, so that everything
+// else another tool wrote into it stays byte for byte; a sidecar that cannot be edited
+// that way (not well-formed, an encoding that cannot be kept, a link, other names) is
+// left exactly as it is and the write fails with a sentence.
 namespace XMPStore {
 
 using LabelMap = std::map<QString, int>;  // lower-cased colour name -> tag number
@@ -20,26 +22,29 @@ const QString& templateText();
 // The sidecar a new tag goes to: the photo's path without its last extension, plus ".xmp".
 QString sidecarPath(const QString& photoPath);
 // The sidecar that exists for a photo: the base name with an extension "xmp" in any letter
-// case ("IMG.xmp", "IMG.XMP"); the lower-case spelling wins when several exist. None when
-// there is no such file.
+// case ("IMG.xmp", "IMG.XMP"); the lower-case spelling wins when several exist. A symbolic
+// link of that name counts too (and is never written through). None when there is none.
 std::optional<QString> existingSidecar(const QString& photoPath);
 
 // --- Text operations (pure) ---
+// Properties are named with the usual prefixes ("photomechanic:ColorClass", "xmp:Label")
+// and found by their namespace, whatever prefix a file uses for it.
 
-// The unescaped value of a property in attribute or element form, or none.
+// The value of a property in attribute or element form, or none. Text that is not
+// well-formed XML is searched for the usual spellings instead.
 std::optional<QString> value(const QString& name, const QString& text);
-// The text with the property set (an existing attribute or element edited in place, else
-// a new attribute on the first rdf:Description, declaring its namespace where needed).
+// The text with the property set in place (an attribute's value, or an element replaced
+// where it stands; else a new attribute), or the text unchanged where that cannot be done
+// safely.
 QString set(const QString& name, const QString& value, const QString& text);
-// The text with every attribute and element of the property removed.
+// The text with the property removed, or unchanged where that cannot be done safely.
 QString remove(const QString& name, const QString& text);
-// The text with the property's namespace declared on the first rdf:Description.
-QString ensureNamespace(const QString& name, const QString& text);
+// The text with the colour class and the label set as `write` sets them (a tag below 1
+// or no label removes the label), or none with the reason in `why`.
+std::optional<QString> tagEdit(int tag, const std::optional<QString>& label, const QString& text,
+                               QString* why = nullptr);
 // The tag a sidecar text states, or none when it says nothing about the tag.
 std::optional<int> parse(const QString& text, const LabelMap& labels);
-
-// Position in `text` where a new attribute of the first rdf:Description goes, or -1.
-qsizetype attributePlace(const QString& text);
 
 // --- Files ---
 
@@ -47,10 +52,12 @@ qsizetype attributePlace(const QString& text);
 // xmp:Label, else 0. Never fails; safe on any thread.
 int readTag(const QString& photoPath, const LabelMap& labels);
 
-// Sets the tag (0 clears it) and the label (none removes it) in the photo's sidecar,
-// written atomically. A sidecar that exists but cannot be read, is not text, or holds no
-// rdf:Description is left as it is and the write fails. On failure `error` receives a
-// sentence for the user.
+// Sets the tag (0 clears it) and the label (none removes it) in the photo's sidecar. A new
+// sidecar is made from the template; an existing one is edited in place and replaced
+// atomically, keeping its encoding, line ends, permissions and owner. A sidecar that is a
+// link, has other names, is read-only, cannot be read or cannot be edited safely is left
+// byte for byte as it is and the write fails. On failure `error` receives a sentence for
+// the user.
 bool write(int tag, const std::optional<QString>& label, const QString& photoPath,
            QString* error = nullptr);
 

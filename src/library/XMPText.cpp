@@ -1,21 +1,29 @@
-// The text edits of a sidecar: find, set and remove one property without parsing the
-// document, so that everything around it is kept exactly as another tool wrote it.
+// The text operations of a sidecar: reading the tag and editing one property. Properties
+// are found with an XML reader by namespace URI (XmpDocument, XmpEdit); only text that is
+// not well-formed XML is searched for the properties' usual spellings, so that a tag
+// another tool wrote into a broken file still reads. Broken files are never edited.
 #include "library/XMPStore.h"
-#include <QRegularExpression>
+#include "library/XmpDocument.h"
+#include "library/XmpEdit.h"
 
 namespace XMPStore {
 namespace {
 
-const QString kColourClass = QStringLiteral("photomechanic:ColorClass");
-const QString kLabel = QStringLiteral("xmp:Label");
+const XmpName kColourClass{XmpNamespace::photoMechanic, QStringLiteral("ColorClass")};
+const XmpName kLabel{XmpNamespace::xmp, QStringLiteral("Label")};
 
-QString escape(QString v) {
-    v.replace(u'&', QStringLiteral("&amp;"));
-    v.replace(u'<', QStringLiteral("&lt;"));
-    v.replace(u'>', QStringLiteral("&gt;"));
-    v.replace(u'"', QStringLiteral("&quot;"));
-    return v;
+// The namespace and usual prefix of a property named with one of the two prefixes of
+// ours ("photomechanic:ColorClass", "xmp:Label").
+std::optional<std::pair<XmpName, QString>> known(const QString& name) {
+    const qsizetype colon = name.indexOf(u':');
+    if (colon < 0) return std::nullopt;
+    const QString prefix = name.left(colon), local = name.mid(colon + 1);
+    if (prefix == u"photomechanic") return std::pair{XmpName{XmpNamespace::photoMechanic, local}, prefix};
+    if (prefix == u"xmp") return std::pair{XmpName{XmpNamespace::xmp, local}, prefix};
+    return std::nullopt;
 }
+
+// --- Text that is not well-formed XML: the properties' usual spellings ---
 
 QString unescape(QString v) {
     v.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
@@ -25,16 +33,10 @@ QString unescape(QString v) {
     return v;
 }
 
-struct Span {
-    qsizetype start = -1;  // first character of the value
-    qsizetype end = -1;    // one past its last character
-};
-
 // The value of `name` as an attribute quoted with `quote`. The name must stand on its own
 // (white space before it, so "myxmp:Label" is not "xmp:Label"); white space around the
-// equals sign is accepted, as other tools write it and as `remove` finds it, so that
-// setting such a property edits it instead of adding a second one.
-std::optional<Span> attribute(const QString& name, const QString& text, QChar quote) {
+// equals sign is accepted.
+std::optional<QString> attributeSpelling(const QString& name, const QString& text, QChar quote) {
     for (qsizetype at = text.indexOf(name); at >= 0; at = text.indexOf(name, at + 1)) {
         if (at == 0 || !text[at - 1].isSpace()) continue;
         qsizetype p = at + name.size();
@@ -45,25 +47,33 @@ std::optional<Span> attribute(const QString& name, const QString& text, QChar qu
         if (p >= text.size() || text[p] != quote) continue;
         const qsizetype close = text.indexOf(quote, p + 1);
         if (close < 0) return std::nullopt;
-        return Span{p + 1, close};
+        return unescape(text.mid(p + 1, close - p - 1));
     }
     return std::nullopt;
 }
 
-std::optional<Span> element(const QString& name, const QString& text) {
+std::optional<QString> elementSpelling(const QString& name, const QString& text) {
     const QString open = u'<' + name + u'>';
     const qsizetype at = text.indexOf(open);
     if (at < 0) return std::nullopt;
     const qsizetype start = at + open.size();
     const qsizetype close = text.indexOf(QStringLiteral("</") + name + u'>', start);
     if (close < 0) return std::nullopt;
-    return Span{start, close};
+    return unescape(text.mid(start, close - start));
 }
 
-std::optional<Span> find(const QString& name, const QString& text) {
-    if (auto s = attribute(name, text, u'"')) return s;
-    if (auto s = attribute(name, text, u'\'')) return s;
-    return element(name, text);
+std::optional<QString> spelledValue(const QString& name, const QString& text) {
+    if (auto v = attributeSpelling(name, text, u'"')) return v;
+    if (auto v = attributeSpelling(name, text, u'\'')) return v;
+    return elementSpelling(name, text);
+}
+
+// --- Well-formed documents ---
+
+std::optional<QString> valueIn(const XmpDocument& doc, const XmpName& name) {
+    for (const XmpDocument::Property* p : doc.find(name))
+        if (p->text) return p->text;
+    return std::nullopt;
 }
 
 // Tag number of a colour-class value: 0 to 9 as written, 0 for any other integer, none
@@ -83,6 +93,13 @@ std::optional<int> colourClassNumber(const QString& raw) {
     return v[0].unicode() - u'0';
 }
 
+QString edited(const QString& name, const std::optional<QString>& value, const QString& text) {
+    const auto property = known(name);
+    if (!property) return text;
+    const auto out = XmpEdit::apply(text, {{property->first, property->second, value}}, nullptr);
+    return out.value_or(text);
+}
+
 }  // namespace
 
 const QString& templateText() {
@@ -98,91 +115,42 @@ const QString& templateText() {
     return text;
 }
 
-qsizetype attributePlace(const QString& text) {
-    const QString opening = QStringLiteral("<rdf:Description");
-    for (qsizetype at = text.indexOf(opening); at >= 0; at = text.indexOf(opening, at + 1)) {
-        qsizetype p = at + opening.size();
-        if (p < text.size() && !text[p].isSpace() && text[p] != u'>' && text[p] != u'/')
-            continue;  // another element whose name merely begins the same way
-        // The tag ends at the first ">" outside a quoted attribute value.
-        QChar quote;
-        for (; p < text.size(); ++p) {
-            const QChar c = text[p];
-            if (!quote.isNull()) {
-                if (c == quote) quote = QChar();
-            } else if (c == u'"' || c == u'\'') {
-                quote = c;
-            } else if (c == u'>') {
-                return (p > 0 && text[p - 1] == u'/') ? p - 1 : p;
-            }
-        }
-        return -1;
-    }
-    return -1;
-}
-
 std::optional<QString> value(const QString& name, const QString& text) {
-    const auto span = find(name, text);
-    if (!span) return std::nullopt;
-    return unescape(text.mid(span->start, span->end - span->start));
-}
-
-QString ensureNamespace(const QString& name, const QString& text) {
-    QString prefix;
-    QString uri;
-    if (name.startsWith(QStringLiteral("photomechanic:"))) {
-        prefix = QStringLiteral("photomechanic");
-        uri = QStringLiteral("http://ns.camerabits.com/photomechanic/1.0/");
-    } else if (name.startsWith(QStringLiteral("xmp:"))) {
-        prefix = QStringLiteral("xmp");
-        uri = QStringLiteral("http://ns.adobe.com/xap/1.0/");
-    } else {
-        return text;
+    if (const auto property = known(name)) {
+        if (const auto doc = XmpDocument::read(text, false, nullptr)) return valueIn(*doc, property->first);
     }
-    const qsizetype place = attributePlace(text);
-    if (place < 0) return text;
-    // The new attribute goes on the first rdf:Description, so the prefix must be declared
-    // there or on an ancestor: everything before the place. A declaration on a later
-    // rdf:Description would leave the new attribute's prefix unbound.
-    const QString declaration = QStringLiteral("xmlns:") + prefix + u'=';
-    if (QStringView(text).left(place).contains(declaration)) return text;
-    QString out = text;
-    out.insert(place, QStringLiteral("\n    ") + declaration + u'"' + uri + u'"');
-    return out;
+    return spelledValue(name, text);
 }
 
 QString set(const QString& name, const QString& newValue, const QString& text) {
-    const QString escaped = escape(newValue);
-    if (const auto span = find(name, text)) {
-        QString out = text;
-        out.replace(span->start, span->end - span->start, escaped);
-        return out;
-    }
-    QString out = ensureNamespace(name, text);
-    const qsizetype place = attributePlace(out);
-    if (place < 0) return out;
-    out.insert(place, QStringLiteral("\n    ") + name + QStringLiteral("=\"") + escaped + u'"');
-    return out;
+    return edited(name, newValue, text);
 }
 
-QString remove(const QString& name, const QString& text) {
-    const QString e = QRegularExpression::escape(name);
-    const QRegularExpression patterns[] = {
-        QRegularExpression(QStringLiteral("\\s+") + e + QStringLiteral("\\s*=\\s*\"[^\"]*\"")),
-        QRegularExpression(QStringLiteral("\\s+") + e + QStringLiteral("\\s*=\\s*'[^']*'")),
-        QRegularExpression(QStringLiteral("\\s*<") + e + QStringLiteral(">[\\s\\S]*?</") + e +
-                           u'>'),
-    };
-    QString out = text;
-    for (const auto& re : patterns) out.remove(re);
-    return out;
+QString remove(const QString& name, const QString& text) { return edited(name, std::nullopt, text); }
+
+std::optional<QString> tagEdit(int tag, const std::optional<QString>& label, const QString& text, QString* why) {
+    const QString cls = QString::number(tag < 1 ? 0 : tag);
+    const std::optional<QString> labelValue = tag >= 1 ? label : std::nullopt;
+    return XmpEdit::apply(text,
+                          {{kColourClass, QStringLiteral("photomechanic"), cls}, {kLabel, QStringLiteral("xmp"), labelValue}},
+                          why);
 }
 
 std::optional<int> parse(const QString& text, const LabelMap& labels) {
-    if (const auto cls = value(kColourClass, text)) {
+    // No markup can spell these names any other way: without them there is no tag to read.
+    if (!text.contains(u"ColorClass") && !text.contains(u"Label")) return std::nullopt;
+    std::optional<QString> cls, label;
+    if (const auto doc = XmpDocument::read(text, false, nullptr)) {
+        cls = valueIn(*doc, kColourClass);
+        label = valueIn(*doc, kLabel);
+    } else {
+        cls = spelledValue(QStringLiteral("photomechanic:ColorClass"), text);
+        label = spelledValue(QStringLiteral("xmp:Label"), text);
+    }
+    if (cls) {
         if (const auto n = colourClassNumber(*cls)) return n;
     }
-    if (const auto label = value(kLabel, text)) {
+    if (label) {
         const auto it = labels.find(label->trimmed().toLower());
         return it == labels.end() ? 0 : it->second;
     }

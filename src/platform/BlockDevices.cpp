@@ -87,4 +87,16 @@ std::optional<BlockDeviceFacts> facts(const QString& source, unsigned major, uns
     if (f.uuid && f.uuid->isEmpty()) f.uuid.reset();
     return f;
 }
+
+std::optional<quint64> diskSequence(unsigned major, unsigned minor) {
+    if (major == 0) return std::nullopt;
+    const QString sys = QStringLiteral("/sys/dev/block/%1:%2").arg(major).arg(minor);
+    // A partition's number is its disk's, one folder up.
+    for (const QString& at : {sys + QStringLiteral("/diskseq"), sys + QStringLiteral("/../diskseq")}) {
+        bool ok = false;
+        const quint64 n = readSmall(at).trimmed().toULongLong(&ok);
+        if (ok) return n;
+    }
+    return std::nullopt;
+}
 }  // namespace BlockDevices

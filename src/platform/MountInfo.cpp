@@ -1,8 +1,8 @@
 #include "platform/MountInfo.h"
+#include <QDir>
 #include <QFile>
 
 namespace MountInfo {
-namespace {
 QString unescape(const QByteArray& field) {
     QByteArray out;
     out.reserve(field.size());
@@ -22,7 +22,6 @@ QString unescape(const QByteArray& field) {
     }
     return QString::fromUtf8(out);
 }
-}  // namespace
 
 std::vector<MountEntry> parse(const QByteArray& text) {
     std::vector<MountEntry> entries;
@@ -32,6 +31,7 @@ std::vector<MountEntry> parse(const QByteArray& text) {
         const qsizetype dash = f.indexOf("-");
         if (f.size() < 7 || dash < 6 || dash + 2 >= f.size()) continue;
         MountEntry e;
+        e.mountId = f[0].toInt();
         const QList<QByteArray> dev = f[2].split(':');
         if (dev.size() == 2) {
             e.major = dev[0].toUInt();
@@ -50,5 +50,25 @@ std::vector<MountEntry> read() {
     QFile file(QStringLiteral("/proc/self/mountinfo"));
     if (!file.open(QIODevice::ReadOnly)) return {};
     return parse(file.readAll());
+}
+
+QStringList fstabMountPoints(const QByteArray& text) {
+    QStringList points;
+    for (QByteArray line : text.split('\n')) {
+        line = line.simplified();  // fields are separated by any run of blanks
+        if (line.isEmpty() || line.startsWith('#')) continue;
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() < 3 || f[2] == "swap") continue;
+        const QString point = unescape(f[1]);
+        if (!point.startsWith(u'/') || point == QLatin1String("/")) continue;
+        points << QDir::cleanPath(point);
+    }
+    return points;
+}
+
+QStringList fstabMountPoints() {
+    QFile file(QStringLiteral("/etc/fstab"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return fstabMountPoints(file.readAll());
 }
 }  // namespace MountInfo

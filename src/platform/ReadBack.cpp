@@ -1,4 +1,5 @@
 #include "platform/ReadBack.h"
+#include "platform/SafeFiles.h"
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -21,12 +22,8 @@ void dropCachedPages(int fd) {
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
 }
 
-// Opens read-only without touching the access time where the system allows it (only the
-// owner or a privileged process may ask for O_NOATIME).
 static int openForReading(const QByteArray& path, int extra) {
-    int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOATIME | extra);
-    if (fd < 0 && errno == EPERM) fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | extra);
-    return fd;
+    return SafeFiles::openUntouched(AT_FDCWD, path.constData(), O_RDONLY | extra);
 }
 
 Result sha256FromDrive(const QString& path) {

@@ -15,12 +15,19 @@ bool refusedByFileSystem(int err) {
 }  // namespace
 
 int renameNoReplace(const QString& from, const QString& to) {
+    static const RenameSteps system{
+        [](const char* a, const char* b) { return ::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_NOREPLACE) == 0 ? 0 : errno; },
+        [](const char* a, const char* b) { return ::link(a, b) == 0 ? 0 : errno; }};
+    return renameNoReplace(from, to, system);
+}
+
+int renameNoReplace(const QString& from, const QString& to, const RenameSteps& steps) {
     const QByteArray a = from.toUtf8(), b = to.toUtf8();
-    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    int err = errno;
+    int err = steps.exclusiveRename(a.constData(), b.constData());
+    if (err == 0) return 0;
     if (!refusedByFileSystem(err)) return err;
-    if (::link(a.constData(), b.constData()) == 0) {
+    err = steps.hardLink(a.constData(), b.constData());
+    if (err == 0) {
         if (::unlink(a.constData()) != 0) {
             err = errno;
             ::unlink(b.constData());  // keep the file under one name only
@@ -28,7 +35,6 @@ int renameNoReplace(const QString& from, const QString& to) {
         }
         return 0;
     }
-    err = errno;
     if (err == EEXIST) return EEXIST;
     if (!refusedByFileSystem(err)) return err;
     struct stat st;
@@ -53,6 +59,12 @@ int syncFolder(const QString& folder) {
     if (rc == EINVAL || rc == EBADF) rc = 0;
     ::close(fd);
     return rc;
+}
+
+int openUntouched(int dirfd, const char* path, int flags) {
+    const int fd = ::openat(dirfd, path, flags | O_NOATIME | O_CLOEXEC);
+    if (fd >= 0 || errno != EPERM) return fd;
+    return ::openat(dirfd, path, flags | O_CLOEXEC);
 }
 
 QString errorText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }

@@ -60,6 +60,10 @@ VolumeInfo describe(const MountEntry& e) {
     v.fsType = e.fsType;
     v.rootFileSystem = e.mountPoint == QLatin1String("/");
     v.hidden = isSystemMount(e);
+    v.mountId = e.mountId;
+    v.major = e.major;
+    v.minor = e.minor;
+    v.diskSequence = BlockDevices::diskSequence(e.major, e.minor);
     if (const auto f = BlockDevices::facts(e.source, e.major, e.minor)) {
         v.removable = f->removable;
         v.ejectable = f->removable;
@@ -174,17 +178,19 @@ std::optional<VolumeInfo> holding(const QString& path) {
     return best ? std::optional<VolumeInfo>(describe(*best)) : std::nullopt;
 }
 
-std::optional<QString> mountPointOf(const QString& path) {
+std::optional<MountInstance> mountOf(const QString& path) {
     const QString p = resolved(path);
     if (p.isEmpty()) return std::nullopt;
     if (const auto table = currentTable()) {
         const std::vector<VolumeInfo> list = table->list();
         const VolumeInfo* best = deepest(list, p, [](const VolumeInfo& v) -> const QString& { return v.root; });
-        return best ? std::optional<QString>(best->root) : std::nullopt;
+        return best ? std::optional<MountInstance>(best->instance()) : std::nullopt;
     }
     const std::vector<MountEntry> entries = MountInfo::read();
     const MountEntry* best = deepest(entries, p, [](const MountEntry& e) -> const QString& { return e.mountPoint; });
-    return best ? std::optional<QString>(best->mountPoint) : std::nullopt;
+    if (!best) return std::nullopt;
+    return MountInstance{best->mountPoint, best->mountId, best->major, best->minor,
+                         BlockDevices::diskSequence(best->major, best->minor)};
 }
 
 std::optional<std::int64_t> freeBytes(const QString& path) {
@@ -193,12 +199,22 @@ std::optional<std::int64_t> freeBytes(const QString& path) {
     return std::int64_t(st.f_bavail) * std::int64_t(st.f_frsize);
 }
 
+QStringList fstabMountPoints() {
+    if (const auto table = currentTable()) return table->fstab ? table->fstab() : QStringList();
+    return MountInfo::fstabMountPoints();
+}
+
 bool driveConnected(const QString& path) {
     const QString p = QDir::cleanPath(path);
+    const auto volume = holding(existingAncestor(p));
+    // The deepest fstab mount point above the path must be what holds it now.
+    QString listed;
+    for (const QString& point : fstabMountPoints())
+        if (under(p, point) && point.size() > listed.size()) listed = point;
+    if (!listed.isEmpty()) return volume && under(volume->root, listed);
     if (!under(p, QStringLiteral("/media")) && !under(p, QStringLiteral("/run/media")) &&
         !under(p, QStringLiteral("/mnt")))
         return true;
-    const auto volume = holding(existingAncestor(p));
     return volume && !volume->rootFileSystem;
 }
 

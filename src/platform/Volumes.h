@@ -1,8 +1,21 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <vector>
+
+// One mounting of a volume at a mount point. Another medium mounted at the same place is
+// another instance: its mount gets a new ID (the kernel may hand out a freed one again),
+// and a block device gets a new disk sequence number for every new medium or loop file,
+// so the ID, the device and the sequence number together tell two mountings apart.
+struct MountInstance {
+    QString root;
+    int mountId = 0;
+    unsigned major = 0, minor = 0;
+    std::optional<quint64> diskSequence;
+    bool operator==(const MountInstance&) const = default;
+};
 
 // One mounted file system as the rest of the program sees it. Properties the system
 // does not report are absent, which is neither true nor false.
@@ -17,6 +30,11 @@ struct VolumeInfo {
     std::optional<bool> internal;
     bool rootFileSystem = false;
     bool hidden = false;         // system mounts that are never offered to the user
+    int mountId = 0;
+    unsigned major = 0, minor = 0;
+    std::optional<quint64> diskSequence;
+
+    MountInstance instance() const { return {root, mountId, major, minor, diskSequence}; }
 
     // The block device behind the mount was found, so the three flags above are known.
     bool propertiesKnown() const { return removable.has_value(); }
@@ -28,14 +46,18 @@ std::vector<VolumeInfo> all();
 // The volume that holds an existing path (the deepest mount point above its resolved
 // path); none when the path does not exist.
 std::optional<VolumeInfo> holding(const QString& path);
-// Only the mount point of the volume holding an existing path: no device is asked.
-std::optional<QString> mountPointOf(const QString& path);
+// Which mounting holds an existing path, from the mount table and the disk's sequence
+// number alone: no device is asked.
+std::optional<MountInstance> mountOf(const QString& path);
 // Free bytes for an unprivileged writer on the volume holding `path`; none when unknown.
 std::optional<std::int64_t> freeBytes(const QString& path);
-// A path under /media, /run/media or /mnt whose nearest existing ancestor lies on the
-// root file system: its drive is not plugged in, and writing there would fill the
-// system disk instead.
+// False for a path whose drive is not plugged in, where writing would fill the disk
+// that holds the empty mount folder instead: a path under /media, /run/media or /mnt
+// whose nearest existing ancestor lies on the root file system, or a path under a
+// mount point that /etc/fstab names while nothing is mounted there. True otherwise.
 bool driveConnected(const QString& path);
+// The mount points /etc/fstab names (see MountInfo), or the test table's.
+QStringList fstabMountPoints();
 // Unmounts the volume at `root` and powers its drive off (or detaches a loop device).
 // Empty text on success, else the reason.
 QString eject(const QString& root);
@@ -44,6 +66,7 @@ QString eject(const QString& root);
 struct Table {
     std::function<std::vector<VolumeInfo>()> list;
     std::function<QString(const QString& root)> eject;  // optional
+    std::function<QStringList()> fstab;                 // optional: none listed
 };
 void installTable(std::optional<Table> table);
 }  // namespace Volumes

@@ -1,14 +1,13 @@
 #include "selftest/ImportCardTest.h"
-#include "import/CardScanner.h"
 #include "import/Cards.h"
-#include "import/ImportPlanner.h"
-#include "import/ImportReceipt.h"
+#include "import/ImportRun.h"
 #include "library/ByteCount.h"
 #include "platform/Volumes.h"
 #include "selftest/ImportChecks.h"
 #include "selftest/SelfTest.h"
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -23,6 +22,20 @@ void print(const QString& line) {
 }
 
 QString location(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+// Scans and plans through the run, waiting for its answer.
+ImportRun::Planned waitForPlan(ImportRun& run, const ImportSource& source, const QString& folderName,
+                               const QStringList& bases) {
+    ImportRun::Planned planned;
+    QEventLoop loop;
+    QObject::connect(&run, &ImportRun::planned, &loop, [&](const ImportRun::Planned& p) {
+        planned = p;
+        loop.quit();
+    });
+    run.scan(source, folderName, bases);
+    loop.exec();
+    return planned;
+}
 
 QString quoted(const QStringList& texts) {
     QStringList out;
@@ -62,22 +75,37 @@ bool run(const QStringList& args) {
     check(true, QStringLiteral("sees ") + source.name + QStringLiteral(" as a camera card"));
 
     const QString folderName = QStringLiteral("2026-11-21 Greta & Olav");
-    const ScanResult scan = CardScanner::scan(source);
-    if (!scan.files.empty())
-        check(Cards::isOnCard(scan.files.front().path), QStringLiteral("knows its photos are on a card (and keeps them read-only)"));
-    check(!Cards::isOnCard(QDir::tempPath()), QStringLiteral("a normal folder isn't a card"));
+    const QStringList bases{mainBase, backupBase};
     const QStringList before = ImportChecks::snapshot(source.root, true);
-    const ImportPlan plan = ImportPlanner::plan(source, scan, folderName, {mainBase, backupBase});
+    ImportRun run;
+    const ImportRun::Planned planned = waitForPlan(run, source, folderName, bases);
+    const ImportPlan& plan = planned.plan;
+    if (!planned.scan.files.empty())
+        check(Cards::isOnCard(planned.scan.files.front().path), QStringLiteral("knows its photos are on a card (and keeps them read-only)"));
+    check(!Cards::isOnCard(QDir::tempPath()), QStringLiteral("a normal folder isn't a card"));
     const std::vector<int> news = plan.newIndices();
     print(QStringLiteral("On the card: %1 · new: %2 · already imported: %3 · problems: %4")
-              .arg(scan.files.size()).arg(news.size()).arg(plan.doneIndices().size()).arg(quoted(scan.problems)));
+              .arg(planned.scan.files.size()).arg(news.size()).arg(plan.doneIndices().size()).arg(quoted(planned.scan.problems)));
     if (expected)
         check(int(news.size()) == *expected, QStringLiteral("finds the %1 new photos (%2)").arg(*expected).arg(news.size()));
-    check(ImportPlanner::spaceProblems(plan, 268435456).isEmpty(), QStringLiteral("room on both drives"));
+    check(planned.spaceProblems.isEmpty(), QStringLiteral("room on both drives"));
 
     const qint64 start = QDateTime::currentMSecsSinceEpoch();
-    ImportEngine engine(plan);
-    const ImportEngine::Result result = engine.run([](const ImportEngine::Event&) {});
+    ImportEngine::Result result;
+    {
+        // The history goes into a private folder of its own, not a fixed name in /tmp.
+        QTemporaryDir history(QDir::tempPath() + QStringLiteral("/quillmoor-history-XXXXXX"));
+        ImportRun::Options options;
+        options.historyFolder = history.path();
+        QEventLoop loop;
+        QObject::connect(&run, &ImportRun::finished, &loop, [&](const ImportEngine::Result& r, const QStringList&) {
+            result = r;
+            loop.quit();
+        });
+        const QStringList refused = run.start(plan, planned.camera, options);
+        for (const QString& reason : refused) print(QStringLiteral("Refused: ") + reason);
+        if (refused.isEmpty()) loop.exec();
+    }
     const double seconds = double(QDateTime::currentMSecsSinceEpoch() - start) / 1000.0;
     std::int64_t bytes = 0;
     for (int i : news) bytes += plan.files[std::size_t(i)].size;
@@ -86,18 +114,20 @@ bool run(const QStringList& args) {
     check(result.copied.size() == news.size() && result.failed.empty() && !result.halted,
           QStringLiteral("copies every new photo to both places"));
     check(ImportChecks::copiesMatch(plan, result), QStringLiteral("every copy matches the card"));
-    {
-        // The history goes into a private folder of its own, not a fixed name in /tmp.
-        QTemporaryDir history(QDir::tempPath() + QStringLiteral("/quillmoor-history-XXXXXX"));
-        if (history.isValid()) ImportReceipt::write(plan, result, std::nullopt, history.path());
-    }
 
-    const ImportPlan after = ImportPlanner::plan(source, CardScanner::scan(source), folderName, {mainBase, backupBase});
+    const ImportPlan after = waitForPlan(run, source, folderName, bases).plan;
     check(after.newIndices().empty(), QStringLiteral("straight after, nothing on the card is new"));
     check(ImportChecks::snapshot(source.root, true) == before, QStringLiteral("the card is exactly as it was"));
 
     if (args.contains(QStringLiteral("--eject"))) {
-        const QString error = Volumes::eject(source.root);
+        QString error;
+        QEventLoop loop;
+        QObject::connect(&run, &ImportRun::ejected, &loop, [&](const QString& e) {
+            error = e;
+            loop.quit();
+        });
+        run.eject(source.root);
+        loop.exec();
         if (error.isEmpty())
             check(!QFileInfo::exists(source.root + QStringLiteral("/DCIM")), QStringLiteral("ejects the card"));
         else

@@ -1,7 +1,9 @@
 #include "import/CardScanner.h"
 #include "import/FileHasher.h"
+#include "platform/SafeFiles.h"
 #include "selftest/ImportChecks.h"
 #include <QDir>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,25 +21,41 @@ QString shortestSeconds(double seconds) {
     return text;
 }
 
-void collect(const QString& folder, bool skipSystem, QStringList& out) {
-    QDir dir(folder);
-    const auto items = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo& item : items) {
-        const QString name = item.fileName();
-        if (skipSystem && (CardScanner::systemFolders().contains(name) || name == QLatin1String(".DS_Store") ||
-                           name.startsWith(QLatin1String("._"))))
-            continue;
-        struct stat st;
-        if (::lstat(item.filePath().toUtf8().constData(), &st) != 0) continue;
+// The access time exactly, or "?" where the snapshot could not have read the item without
+// changing it (only the owner or a privileged process may leave it alone).
+QString accessed(const struct stat& st, int openedFd) {
+    const bool quiet = openedFd >= 0 && (::fcntl(openedFd, F_GETFL) & O_NOATIME) != 0;
+    if (!quiet) return QStringLiteral("?");
+    return QStringLiteral("%1.%2").arg(st.st_atim.tv_sec).arg(st.st_atim.tv_nsec, 9, 10, QLatin1Char('0'));
+}
+
+double seconds(const timespec& t) { return double(t.tv_sec) + double(t.tv_nsec) / 1e9; }
+
+bool isSystemItem(const QString& name) {
+    return CardScanner::systemFolders().contains(name) || name == QLatin1String(".DS_Store") ||
+           name.startsWith(QLatin1String("._"));
+}
+
+// Adds a text for every folder and regular file below the open folder `fd`. Every folder
+// and file is opened so that its access time stays as it was.
+void collect(int fd, const QString& folder, bool skipSystem, QStringList& out) {
+    eachEntry(fd, [&](const QByteArray& raw, const struct stat& st) {
+        const QString name = QString::fromUtf8(raw);
+        if (skipSystem && isSystemItem(name)) return;
+        const QString path = folder + u'/' + name;
         if (S_ISDIR(st.st_mode)) {
-            collect(item.filePath(), skipSystem, out);
-            continue;
+            const int sub = SafeFiles::openUntouched(fd, raw.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+            out << name + QStringLiteral("/|") + shortestSeconds(seconds(st.st_mtim)) + u'|' + accessed(st, sub);
+            if (sub >= 0) collect(sub, path, skipSystem, out);
+            return;
         }
-        if (!S_ISREG(st.st_mode)) continue;
-        const double modified = double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9;
-        out << name + u'|' + QString::number(st.st_size) + u'|' + shortestSeconds(modified) + u'|' +
-                   hashOf(item.filePath()).value_or(QStringLiteral("?"));
-    }
+        if (!S_ISREG(st.st_mode)) return;
+        const int probe = SafeFiles::openUntouched(fd, raw.constData(), O_RDONLY | O_NONBLOCK);
+        const QString atime = accessed(st, probe);
+        if (probe >= 0) ::close(probe);
+        out << name + u'|' + QString::number(st.st_size) + u'|' + shortestSeconds(seconds(st.st_mtim)) + u'|' +
+                   hashOf(path).value_or(QStringLiteral("?")) + u'|' + atime;
+    });
 }
 
 std::optional<double> modifiedOf(const QString& path) {
@@ -46,6 +64,20 @@ std::optional<double> modifiedOf(const QString& path) {
     return double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9;
 }
 }  // namespace
+
+void eachEntry(int fd, const std::function<void(const QByteArray& name, const struct stat&)>& visit) {
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
+    while (dirent* e = ::readdir(dir)) {
+        const QByteArray name(e->d_name);
+        struct stat st;
+        if (name != "." && name != ".." && ::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) visit(name, st);
+    }
+    ::closedir(dir);
+}
 
 std::optional<QString> hashOf(const QString& file) {
     try {
@@ -68,7 +100,14 @@ QByteArray bytes(std::int64_t count, quint32 seed) {
 
 QStringList snapshot(const QString& root, bool skipSystem) {
     QStringList out;
-    collect(root, skipSystem, out);
+    const int fd = SafeFiles::openUntouched(AT_FDCWD, root.toUtf8().constData(), O_RDONLY | O_DIRECTORY);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        if (fd >= 0) ::close(fd);
+        return out;
+    }
+    out << QStringLiteral("/|") + shortestSeconds(seconds(st.st_mtim)) + u'|' + accessed(st, fd);
+    collect(fd, QDir::cleanPath(root), skipSystem, out);
     std::sort(out.begin(), out.end());
     return out;
 }

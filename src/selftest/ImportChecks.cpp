@@ -3,6 +3,7 @@
 #include "import/ImportPlanner.h"
 #include "import/ImportReceipt.h"
 #include "import/ImportRecord.h"
+#include "platform/SafeFiles.h"
 #include "selftest/SelfTest.h"
 #include <QDir>
 #include <QFile>
@@ -24,20 +25,45 @@ void setModified(const QString& path, double seconds) {
     ::utimensat(AT_FDCWD, path.toUtf8().constData(), t, 0);
 }
 
-// Copies a folder with everything in it, keeping modification times.
-void copyFolder(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    const QDir dir(from);
-    for (const QFileInfo& item : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        const QString target = to + u'/' + item.fileName();
-        if (item.isDir() && !item.isSymLink()) {
-            copyFolder(item.filePath(), target);
-        } else if (QFile::copy(item.filePath(), target)) {
-            struct stat st;
-            if (::stat(item.filePath().toUtf8().constData(), &st) == 0)
-                setModified(target, double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9);
-        }
+// Copies one regular file of the open folder `fd`, keeping its modification time. The
+// card is read as an import reads it, without touching an access time: the card must come
+// out of the whole run exactly as it was.
+void copyFile(int fd, const char* name, const struct stat& st, const QString& target) {
+    const int from = SafeFiles::openUntouched(fd, name, O_RDONLY);
+    QFile in;
+    if (from < 0 || !in.open(from, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (from >= 0) ::close(from);
+        return;
     }
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    out.write(in.readAll());
+    out.close();
+    setModified(target, double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9);
+}
+
+void copyFile(const QString& from, const QString& to) {
+    struct stat st;
+    if (::stat(from.toUtf8().constData(), &st) == 0) copyFile(AT_FDCWD, from.toUtf8().constData(), st, to);
+}
+
+// Copies the open folder `fd` (and closes it) with everything in it, as above.
+void copyFolder(int fd, const QString& to) {
+    QDir().mkpath(to);
+    eachEntry(fd, [&](const QByteArray& raw, const struct stat& st) {
+        const QString target = to + u'/' + QString::fromUtf8(raw);
+        if (S_ISDIR(st.st_mode)) {
+            const int sub = SafeFiles::openUntouched(fd, raw.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+            if (sub >= 0) copyFolder(sub, target);
+        } else if (S_ISREG(st.st_mode)) {
+            copyFile(fd, raw.constData(), st, target);
+        }
+    });
+}
+
+void copyFolder(const QString& from, const QString& to) {
+    const int fd = SafeFiles::openUntouched(AT_FDCWD, from.toUtf8().constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) copyFolder(fd, to);
 }
 
 struct Run {
@@ -181,7 +207,7 @@ void run(const QString& folder) {
     // Files already in the destination.
     const QString job = r.at("Other/Job");
     QDir().mkpath(job);
-    QFile::copy(d100 + "/KT1_0004.CR3", job + "/KT1_0004.CR3");
+    copyFile(d100 + "/KT1_0004.CR3", job + "/KT1_0004.CR3");
     {
         QFile f(job + "/KT1_0003.JPG");
         if (f.open(QIODevice::WriteOnly)) f.write(bytes(1000, 99));
@@ -228,9 +254,7 @@ void run(const QString& folder) {
     const int stopPoint = news9.size() > 3 ? news9[3] : -1;
     ImportEngine engine9(plan9);
     engine9.hooks.beforeRead = [&engine9, stopPoint](int i, const SourceFile&) {
-        if (i != stopPoint) return;
-        std::lock_guard<std::mutex> guard(engine9.lock);
-        engine9.stopRequested = true;
+        if (i == stopPoint) engine9.requestStop();
     };
     const auto result9 = engine9.run([](const ImportEngine::Event&) {});
     check(result9.stopped && result9.copied.size() == 4 && copiesMatch(plan9, result9) && noLeftovers(plan9),

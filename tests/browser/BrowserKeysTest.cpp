@@ -1,6 +1,7 @@
 // The browser driven as a user drives it: key presses through the window system's path
 // (key events on the real window, so menu shortcuts and the key monitor take part).
 #include "BrowserFixture.h"
+#include "FakeVolumes.h"
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserWindow.h"
 #include "browser/BrowserWindowController.h"
@@ -120,7 +121,7 @@ TEST(BrowserKeys, TaggingOnACardIsRefusedAndWritesNothing) {
     card.removable = true;
     card.ejectable = true;
     card.internal = false;
-    Volumes::installTable(Volumes::Table{[card] { return std::vector<VolumeInfo>{card}; }, {}});
+    Volumes::installTable(Volumes::Table{[card] { return std::vector<VolumeInfo>{card}; }, {}, {}});
     Cards::forgetAll();
 
     Window w(shoot);
@@ -130,5 +131,34 @@ TEST(BrowserKeys, TaggingOnACardIsRefusedAndWritesNothing) {
     EXPECT_EQ(w.b->visible[0]->tag, 0);
     EXPECT_TRUE(QDir(shoot).entryList({"*.xmp", "*.XMP"}, QDir::Files).isEmpty());
     Volumes::installTable(std::nullopt);
+    Cards::forgetAll();
+}
+
+TEST(BrowserKeys, ACardMountedWhereAStickWasIsRefusedAtOnce) {
+    Prefs::shared().setSortKey(SortKey::name);
+    TestFolder folder;
+    const QString volume = folder.mkdir("volume");
+    for (const char* n : {"1", "2", "3", "4", "5", "6"})
+        QFile::copy(sample("jpeg/o1_HMD_Nokia_8.3_5G_offset.jpg"), volume + "/IMG_000" + n + ".JPG");
+    FakeVolumes fake;
+    fake.add(volume, "STICK");  // removable, but no DCIM: not a card
+    Cards::forgetAll();
+
+    Window w(volume);
+    w.key('3');
+    XMPStore::drain();
+    const QByteArray tagged = readAll(volume + "/IMG_0001.xmp");
+    ASSERT_FALSE(tagged.isEmpty());
+
+    // Without a word to the program, the stick is taken out and a camera card goes in at
+    // the same place: the next tag must not reach the card.
+    fake.remove(volume);
+    QDir(volume).mkdir("DCIM");
+    fake.add(volume, "EOS_DIGITAL");
+    w.key('4');
+    XMPStore::drain();
+    EXPECT_EQ(w.b->toast->text(), "Photos on a card stay as they are. Import them, then tag them.");
+    EXPECT_EQ(readAll(volume + "/IMG_0001.xmp"), tagged);
+    EXPECT_EQ(QDir(volume).entryList({"*.xmp", "*.XMP"}, QDir::Files), QStringList{"IMG_0001.xmp"});
     Cards::forgetAll();
 }

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <csignal>
 
 namespace {
 struct BinFolder {
@@ -76,4 +78,27 @@ TEST(MoveToBin, NoBinMeansNothingMoves) {
     EXPECT_TRUE(QFileInfo::exists(f.dir.file("K_0002.CR3")));
     EXPECT_TRUE(QFileInfo::exists(f.dir.file("K_0002.xmp")));
     EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + "/files/K_0002.CR3"));
+}
+
+TEST(MoveToBin, AFileWhoseBinRecordCannotBeWrittenStaysWhereItWas) {
+    // A drive too full for the Bin's record, played with a file-size limit of nothing: the
+    // file itself moves (a rename), its record stays empty.
+    BinFolder f;
+    qputenv("XDG_DATA_HOME", f.dir.mkdir("share").toUtf8());  // a Bin of this test's own
+    QDir().mkpath(f.dir.file("share/Trash/files"));
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const rlimit none{0, old.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+    const auto r = FileOps::moveToBin(f.paths({"K_0002.CR3"}));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_TRUE(r.binned.isEmpty());
+    ASSERT_EQ(r.failed.size(), 2u);
+    EXPECT_EQ(r.failed[0].first, "K_0002.CR3");
+    EXPECT_EQ(r.failed[0].second, "The Bin couldn’t record where this file came from, so it was left where it was");
+    for (const char* n : {"K_0002.CR3", "K_0002.xmp"}) EXPECT_EQ(readAll(f.dir.file(n)), QByteArray(n));
+    const QString bin = f.dir.file("share/Trash");
+    EXPECT_TRUE(QDir(bin + "/files").isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(QDir(bin + "/info").isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }

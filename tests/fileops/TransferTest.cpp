@@ -181,6 +181,34 @@ TEST(FileOpsTransfer, FailuresAreListedAndTheRestGoesOn) {
 }
 
 namespace {
+// A drive that fills up at the first file a move writes.
+class FullAtTheFirstCopy : public FileSystem {
+public:
+    int createNew(const QString& p, int& fd) override { return full_++ == 0 ? ENOSPC : FileSystem::createNew(p, fd); }
+
+private:
+    int full_ = 0;
+};
+}  // namespace
+
+TEST(FileOpsTransfer, TheTagFileStaysWithAPhotoThatWasNotMoved) {
+    QTemporaryDir other("/dev/shm/quillmoor-test-XXXXXX");
+    Shoot s;
+    if (!other.isValid() || FileOps::sameVolume(s.src, other.path())) GTEST_SKIP() << "no second file system";
+    FullAtTheFirstCopy drive;
+    Calls calls;
+    const auto r = FileOps::transfer({s.raw}, other.path(), true, false, calls.record(), never, drive);
+    EXPECT_EQ(r.done, 1);
+    ASSERT_EQ(r.failed.size(), 2u);
+    EXPECT_EQ(r.failed[0], std::make_pair(QString("IMG_0001.CR3"), QString("No space left on device")));
+    EXPECT_EQ(r.failed[1], std::make_pair(QString("IMG_0001.xmp"), QString("It stays with IMG_0001.CR3, which wasn’t moved")));
+    EXPECT_EQ(names(other.path(), QDir::Hidden), QStringList({"IMG_0001.JPG"}));
+    EXPECT_EQ(readAll(s.dir.file("src/IMG_0001.xmp")), "tags");
+    EXPECT_EQ(calls.progress.size(), 3u);
+    EXPECT_EQ(std::get<2>(calls.progress.back()), "IMG_0001.xmp");
+}
+
+namespace {
 // A copy or a move that meets a failing call at any step, or a drive that stops answering,
 // leaves no file under a real name that differs from its source, and a move never loses
 // a file: each one is whole at its source or at the destination.
@@ -221,6 +249,9 @@ void failEveryStep(bool move) {
                 EXPECT_TRUE(atSource || QFileInfo::exists(dst + "/" + n)) << n.toStdString() << " is lost";
                 EXPECT_TRUE(move || atSource);
             }
+            // A tag file leaves only with every photo that shares it.
+            if (move && (QFileInfo::exists(src + "/IMG_0001.CR3") || QFileInfo::exists(src + "/IMG_0001.JPG")))
+                EXPECT_TRUE(QFileInfo::exists(src + "/IMG_0001.xmp")) << "the tags left a photo behind";
             // Whatever is counted done is there; whatever is not was reported.
             if (r.done == 3) {
                 EXPECT_EQ(names(dst), all);

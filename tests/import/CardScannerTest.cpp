@@ -1,6 +1,9 @@
 #include "import/CardScanner.h"
 #include "ImportFixtures.h"
 #include <QFile>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -64,4 +67,23 @@ TEST(CardScanner, LinkedRootResolvesAndMissingRootIsOneProblem) {
     const ScanResult none = CardScanner::scan(card(dir.file("gone")));
     EXPECT_TRUE(none.files.empty());
     EXPECT_EQ(none.problems, QStringList({"Couldn't read EOS_DIGITAL"}));
+}
+
+TEST(CardScanner, AnUnreadableEntryIsAProblemAndTheScanGoesOn) {
+    TestFolder dir;
+    dir.write("card/DCIM/100EOSR5/KT1_0001.CR3");
+    dir.write("card/DCIM/100EOSR5/.hidden");
+    dir.write("card/DCIM/101EOSR5/KT1_0002.CR3");
+    // A folder whose names can be listed but whose entries can't be looked at.
+    for (const char* p : {"", "card", "card/DCIM", "card/DCIM/101EOSR5"})
+        ::chmod(dir.file(p).toUtf8().constData(), 0755);
+    ::chmod(dir.file("card/DCIM/100EOSR5").toUtf8().constData(), 0644);
+    // Permissions do not bind root: look at the card as nobody, on this thread only.
+    const bool root = ::geteuid() == 0;
+    if (root) ::setfsuid(65534);
+    const ScanResult r = CardScanner::scan(card(dir.file("card")));
+    if (root) ::setfsuid(0);
+    ::chmod(dir.file("card/DCIM/100EOSR5").toUtf8().constData(), 0755);
+    EXPECT_EQ(relatives(r), QStringList({"DCIM/101EOSR5/KT1_0002.CR3"}));
+    EXPECT_EQ(r.problems, QStringList({"Couldn't read KT1_0001.CR3 on the card"}));
 }

@@ -1,6 +1,7 @@
 #include "import/Cards.h"
 #include "FakeVolumes.h"
 #include "TestFolder.h"
+#include <QDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,7 +58,7 @@ TEST_F(CardsFixture, RootFileSystemIsNeverACardAndHiddenCardsAreNotListed) {
     EXPECT_FALSE(Cards::isOnCard(dir.path()));
 }
 
-TEST_F(CardsFixture, IsOnCardIsCachedPerVolumeUntilForgotten) {
+TEST_F(CardsFixture, IsOnCardIsCachedPerMounting) {
     dir.mkdir("card/DCIM/100EOSR5");
     fake.add(dir.file("card"), "EOS_DIGITAL");
     EXPECT_TRUE(Cards::isOnCard(dir.file("card/DCIM/100EOSR5")));
@@ -66,15 +67,35 @@ TEST_F(CardsFixture, IsOnCardIsCachedPerVolumeUntilForgotten) {
     EXPECT_FALSE(Cards::isOnCard(dir.path()));
     {
         std::lock_guard<std::mutex> guard(Cards::lock);
-        EXPECT_EQ(Cards::known.value(dir.file("card")), true);
+        EXPECT_TRUE(Cards::known.value(dir.file("card")).card);
     }
-    // Another volume mounted at the same place: the cache answers until it is emptied.
-    fake.remove(dir.file("card"));
-    auto& internal = fake.add(dir.file("card"), "Internal");
-    internal.removable = false, internal.ejectable = false, internal.internal = true;
+    // The same mounting is not looked at again until the cache is emptied.
+    QDir(dir.file("card/DCIM")).removeRecursively();
     EXPECT_TRUE(Cards::isOnCard(dir.file("card")));
     Cards::forgetAll();
     EXPECT_FALSE(Cards::isOnCard(dir.file("card")));
+
+    // A stick taken out and a card mounted at the same place: the new mounting is asked
+    // afresh at once, and the other way round.
+    fake.remove(dir.file("card"));
+    dir.mkdir("card/DCIM");
+    fake.add(dir.file("card"), "EOS_DIGITAL");
+    EXPECT_TRUE(Cards::isOnCard(dir.file("card")));
+    fake.remove(dir.file("card"));
+    auto& internal = fake.add(dir.file("card"), "Internal");
+    internal.removable = false, internal.ejectable = false, internal.internal = true;
+    EXPECT_FALSE(Cards::isOnCard(dir.file("card")));
+}
+
+TEST_F(CardsFixture, TheRootFileSystemIsNeverACardEvenWithDCIM) {
+    dir.mkdir("system/DCIM");
+    auto& root = fake.add(dir.file("system"), "this computer");
+    root.rootFileSystem = true;  // and removable, as the fake's volumes are
+    EXPECT_FALSE(Cards::source(dir.file("system")));
+    EXPECT_FALSE(Cards::isOnCard(dir.file("system/DCIM")));
+    root.removable.reset(), root.ejectable.reset(), root.internal.reset();  // properties unknown
+    Cards::forgetAll();
+    EXPECT_FALSE(Cards::isOnCard(dir.file("system/DCIM")));
 }
 
 TEST_F(CardsFixture, UnreadablePropertiesWithDCIMFailClosed) {

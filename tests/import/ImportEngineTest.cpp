@@ -46,13 +46,6 @@ struct Engine : ::testing::Test {
             return QString();
         }
     }
-    QStringList partials(const ImportPlan& p) {
-        QStringList out;
-        for (const auto& t : p.targets)
-            for (const QString& n : entries(t.folder))
-                if (n.endsWith(".quillmoor-partial")) out << n;
-        return out;
-    }
     QStringList snapshot() {
         QStringList s;
         for (const auto& f : CardScanner::scan(source).files)
@@ -140,6 +133,16 @@ TEST_F(Engine, DamagedCopiesAreRetriedThenReportedAndLoseNothing) {
 }
 
 TEST_F(Engine, StopCardPulledAndUnreadablePhoto) {
+    {   // Stop asked for before the run: the folders are made, nothing is copied or said.
+        ImportEngine engine(plan({dir.file("early")}));
+        engine.requestStop();
+        const auto r = run(engine);
+        EXPECT_TRUE(r.stopped);
+        EXPECT_TRUE(r.copied.empty());
+        EXPECT_TRUE(events.empty());
+        EXPECT_TRUE(QFileInfo(dir.file("early/Job")).isDir());
+        EXPECT_TRUE(entries(dir.file("early/Job")).isEmpty());
+    }
     {   // Stop asked for while a file is read: that file finishes, nothing after it starts.
         ImportEngine engine(plan({dir.file("s")}));
         engine.hooks.beforeRead = [&](int i, const SourceFile&) {
@@ -166,8 +169,11 @@ TEST_F(Engine, StopCardPulledAndUnreadablePhoto) {
         writeFile(dir, "card/DCIM/100EOSR5/KT1_0002.JPG", 120000, 3, 1795000021);
         ImportPlan p = plan({dir.file("p")});
         ImportEngine engine(p);
+        int readsOfTheFile = 0;
         engine.hooks.beforeRead = [&](int i, const SourceFile&) {
-            if (i == 2) QDir().rename(dir.file("card"), dir.file("pulled"));
+            if (i != 2) return;
+            ++readsOfTheFile;
+            QDir().rename(dir.file("card"), dir.file("pulled"));
         };
         const auto r = run(engine);
         QDir().rename(dir.file("pulled"), dir.file("card"));
@@ -176,6 +182,7 @@ TEST_F(Engine, StopCardPulledAndUnreadablePhoto) {
         EXPECT_EQ(r.failed.at(2), "The card was taken out while this photo was being copied");
         EXPECT_EQ(r.halted, QString("The card was taken out before the import finished."));
         EXPECT_EQ(r.retried, 1);
+        EXPECT_EQ(readsOfTheFile, 1);  // no second attempt at a card that is gone
         EXPECT_TRUE(partials(p).isEmpty());
         EXPECT_EQ(plan({dir.file("p")}).newIndices().size(), 3u);
     }
@@ -186,6 +193,7 @@ TEST_F(Engine, NamesTakenAfterPlanningAndCrashLeftoversAreHandled) {
     QDir().mkpath(dir.file("r/Job"));
     const QString taken = dir.write("r/Job/KT1_0001.CR3", seeded(2000, 77));
     dir.write("r/Job/.KT1_0002.CR3.quillmoor-partial", seeded(10, 1));
+    dir.write("r/Job/.OTHER_9999.JPG.quillmoor-partial", seeded(10, 2));  // of a file not in this plan
     dir.write("r/Job/.other.quillmoor-partial/keep.txt", "not ours: a folder");
     dir.write("r/Job/.hidden-keep", "stays");
     const auto r = run(*std::make_unique<ImportEngine>(p));
@@ -194,10 +202,40 @@ TEST_F(Engine, NamesTakenAfterPlanningAndCrashLeftoversAreHandled) {
     EXPECT_EQ(r.saved[0].value(0), "KT1_0001-2.CR3");
     EXPECT_EQ(r.saved[0].value(4), "KT1_0001-3.CR3");
     EXPECT_FALSE(QFile::exists(dir.file("r/Job/.KT1_0002.CR3.quillmoor-partial")));
+    EXPECT_FALSE(QFile::exists(dir.file("r/Job/.OTHER_9999.JPG.quillmoor-partial")));
     EXPECT_TRUE(QFile::exists(dir.file("r/Job/.other.quillmoor-partial/keep.txt")));
     EXPECT_TRUE(QFile::exists(dir.file("r/Job/.hidden-keep")));
     const auto lines = ImportRecord::read(dir.file("r/Job/") + kImportRecordName);
     EXPECT_EQ(lines[0].f, "KT1_0001-2.CR3");
+}
+
+TEST_F(Engine, NothingNewAndAFolderSource) {
+    {   // Nothing new: the folders are made and cleared, and nothing is said.
+        ImportEngine first(plan({dir.file("n")}));
+        run(first);
+        dir.write("n/Job/.KT1_0009.CR3.quillmoor-partial", seeded(10, 3));
+        const ImportPlan again = plan({dir.file("n")});
+        ASSERT_TRUE(again.newIndices().empty());
+        ImportEngine engine(again);
+        const auto r = run(engine);
+        EXPECT_TRUE(events.empty());
+        EXPECT_TRUE(r.copied.empty() && r.failed.empty() && r.hashes.isEmpty());
+        EXPECT_FALSE(r.stopped);
+        EXPECT_FALSE(r.halted);
+        EXPECT_TRUE(partials(again).isEmpty());
+    }
+    {   // A folder is not a card: its record lines name the folder and carry no volume.
+        source = {dir.file("card/DCIM"), "DCIM", false, std::nullopt};
+        ImportEngine engine(plan({dir.file("f")}));
+        const auto r = run(engine);
+        ASSERT_EQ(r.copied.size(), 5u);
+        const auto lines = ImportRecord::read(dir.file("f/Job/") + kImportRecordName);
+        ASSERT_EQ(lines.size(), 5u);
+        for (const auto& line : lines) {
+            EXPECT_FALSE(line.v.has_value());
+            EXPECT_EQ(line.c, QString("DCIM"));
+        }
+    }
 }
 
 TEST_F(Engine, FolderProblemsHaltBeforeAnything) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "TestFolder.h"
+#include "import/ImportModel.h"
 #include <QByteArray>
 #include <QDir>
 #include <QString>
@@ -33,4 +34,13 @@ inline QString writeFile(const TestFolder& dir, const QString& name, qsizetype s
 
 inline QStringList entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The temporary copies left in the plan's import folders.
+inline QStringList partials(const ImportPlan& plan) {
+    QStringList out;
+    for (const auto& t : plan.targets)
+        for (const QString& n : entries(t.folder))
+            if (n.endsWith(".quillmoor-partial")) out << n;
+    return out;
 }

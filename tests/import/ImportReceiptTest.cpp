@@ -83,6 +83,13 @@ TEST_F(Receipt, CleanHaltedAndUnnamedImports) {
                                "Nothing on the card was changed.\n\nCopied now:\n"));
     EXPECT_TRUE(clean.endsWith(QString(64, 'b') + "\n"));  // saved under its own name everywhere
 
+    // Everything copied, but the scan could not read one entry: the receipt says so.
+    plan.problems = {"Couldn't read F.CR3 on the card"};
+    const QString unread = ImportReceipt::text(plan, result, std::nullopt);
+    EXPECT_TRUE(unread.contains("NOT EVERYTHING WAS COPIED. These need another try:\n  Couldn't read F.CR3 on the card\n"));
+    EXPECT_FALSE(unread.contains("accounted for"));
+    plan.problems.clear();
+
     result.halted = "The card was taken out before the import finished.";
     EXPECT_TRUE(ImportReceipt::text(plan, result, std::nullopt)
                     .contains("Nothing on the card was changed.\n\nThe card was taken out before the import finished.\n\nCopied now:\n"));

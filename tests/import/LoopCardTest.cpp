@@ -6,47 +6,16 @@
 #include "platform/MountWatcher.h"
 #include "platform/Volumes.h"
 #include "ImportFixtures.h"
-#include <QProcess>
+#include "LoopVolume.h"
 #include <QSignalSpy>
 #include <fcntl.h>
 #include <linux/fiemap.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <sys/mount.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
-QString runTool(const QString& program, const QStringList& args, int* status = nullptr) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    if (status) *status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-// An ext4 image on a loop device, mounted; unmounted and detached whatever happens.
-struct LoopVolume {
-    QString image, device, mountPoint;
-    bool make(const QString& img, const QString& label, const QString& content, const QString& at) {
-        image = img, mountPoint = at;
-        QDir().mkpath(at);
-        int status = 0;
-        runTool("truncate", {"-s", "64M", img}, &status);
-        if (status != 0) return false;
-        runTool("mkfs.ext4", {"-q", "-L", label, "-d", content, img}, &status);
-        if (status != 0) return false;
-        device = runTool("losetup", {"-f", "--show", img}, &status);
-        if (status != 0 || device.isEmpty()) return false;
-        runTool("mount", {device, at}, &status);
-        return status == 0;
-    }
-    ~LoopVolume() {
-        if (!mountPoint.isEmpty()) ::umount2(mountPoint.toUtf8().constData(), MNT_DETACH);
-        if (!device.isEmpty()) runTool("losetup", {"-d", device});
-    }
-};
-
 // Where the file's first block lies on its device, from the file system's extent map.
 std::optional<std::int64_t> physicalOffset(const QString& path) {
     const int fd = ::open(path.toUtf8().constData(), O_RDONLY);
@@ -141,4 +110,26 @@ TEST(LoopCard, FoundImportedReadBackFromTheDeviceAndEjected) {
     EXPECT_TRUE(unmounted.wait(3000) || unmounted.count() > 0);
     // The loop device was detached with it.
     EXPECT_FALSE(QFileInfo::exists("/sys/block/" + QFileInfo(card.device).fileName() + "/loop/backing_file"));
+}
+
+TEST(LoopCard, ACardMountedWhereAStickWasIsTestedAfresh) {
+    if (::geteuid() != 0) GTEST_SKIP() << "loop-mounting a card needs root";
+    TestFolder dir;
+    writeFile(dir, "stick/photos/IMG_0001.JPG", 1000, 1);
+    writeFile(dir, "card/DCIM/100EOSR5/IMG_0001.JPG", 1000, 2);
+    const QString at = dir.file("mounted");
+    std::optional<MountInstance> first;
+    {
+        LoopVolume stick;
+        ASSERT_TRUE(stick.make(dir.file("stick.img"), "STICK", dir.file("stick"), at));
+        Cards::forgetAll();
+        EXPECT_FALSE(Cards::isOnCard(at + "/photos"));
+        first = Volumes::mountOf(at);
+    }  // unmounted and detached: the loop device and the mount ID are free again
+    LoopVolume card;
+    ASSERT_TRUE(card.make(dir.file("card.img"), "EOS_DIGITAL", dir.file("card"), at));
+    const auto second = Volumes::mountOf(at);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(*first, *second);
+    EXPECT_TRUE(Cards::isOnCard(at + "/DCIM"));  // nobody emptied the cache
 }

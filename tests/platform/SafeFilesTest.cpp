@@ -2,7 +2,10 @@
 #include "platform/ReadBack.h"
 #include "platform/SafeFiles.h"
 #include "TestFolder.h"
+#include <QDir>
 #include <QFileInfo>
+#include <unistd.h>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 TEST(SafeFiles, RenameNeverReplaces) {
@@ -15,6 +18,31 @@ TEST(SafeFiles, RenameNeverReplaces) {
     EXPECT_FALSE(QFileInfo::exists(a));
     EXPECT_EQ(readAll(dir.file("c.jpg")), "A");
     EXPECT_EQ(SafeFiles::renameNoReplace(dir.file("none"), dir.file("d")), ENOENT);
+}
+
+TEST(SafeFiles, RenameFallsBackWhereTheFileSystemRefusesAStep) {
+    const auto refused = [](const char*, const char*) { return EINVAL; };
+    const auto noLinks = [](const char*, const char*) { return EPERM; };  // as on FAT
+    const auto link = [](const char* a, const char* b) { return ::link(a, b) == 0 ? 0 : errno; };
+    struct Case {
+        const char* what;
+        SafeFiles::RenameSteps steps;
+    } cases[] = {
+        {"no exclusive rename: link, then unlink", {refused, link}},
+        {"no exclusive rename and no links: look, then rename", {refused, noLinks}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFolder dir;
+        const QString a = dir.write("a.jpg", "A"), b = dir.write("b.jpg", "B");
+        EXPECT_EQ(SafeFiles::renameNoReplace(a, b, c.steps), EEXIST);
+        EXPECT_EQ(readAll(a), "A");
+        EXPECT_EQ(readAll(b), "B");
+        EXPECT_EQ(SafeFiles::renameNoReplace(a, dir.file("c.jpg"), c.steps), 0);
+        EXPECT_FALSE(QFileInfo::exists(a));
+        EXPECT_EQ(readAll(dir.file("c.jpg")), "A");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);  // one name each
+    }
 }
 
 TEST(Sha256, KnownDigests) {

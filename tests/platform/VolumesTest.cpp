@@ -15,6 +15,7 @@ TEST(MountInfo, ParsesLinesWithEscapesAndOptionalFields) {
     ASSERT_EQ(e.size(), 3u);
     EXPECT_EQ(e[0].mountPoint, "/");
     EXPECT_EQ(e[0].major, 254u);
+    EXPECT_EQ(e[1].mountId, 46);
     EXPECT_EQ(e[1].mountPoint, "/media/me/EOS DIGITAL");
     EXPECT_EQ(e[1].fsType, "vfat");
     EXPECT_EQ(e[1].source, "/dev/loop0");
@@ -35,6 +36,10 @@ TEST(Volumes, RealTableHasTheRootFileSystemHidden) {
     }
     const auto here = Volumes::holding(QDir::tempPath());
     ASSERT_TRUE(here);
+    const auto mount = Volumes::mountOf(QDir::tempPath());
+    ASSERT_TRUE(mount);
+    EXPECT_EQ(mount->root, here->root);
+    EXPECT_EQ(*mount, here->instance());
     EXPECT_FALSE(Volumes::holding("/no/such/path"));
 }
 
@@ -53,4 +58,32 @@ TEST(Volumes, UnpluggedDriveIsNotConnected) {
     EXPECT_FALSE(Volumes::driveConnected("/media/someone/Backup SSD/Weddings"));
     EXPECT_FALSE(Volumes::driveConnected("/mnt/quillmoor-no-such-drive"));
     EXPECT_FALSE(Volumes::driveConnected("/run/media/someone/SSD"));
+}
+
+TEST(MountInfo, FstabNamesTheMountPointsOfFileSystems) {
+    const QByteArray text =
+        "# <file system> <mount point> <type> <options> <dump> <pass>\n"
+        "UUID=1 /               ext4    errors=remount-ro 0 1\n"
+        "UUID=2 none            swap    sw              0 0\n"
+        "LABEL=Backup\t/srv/photo\\040backup  ext4 noauto,nofail 0 2\n"
+        "   \n"
+        "/dev/sdc1 /mnt/usb/ vfat noauto 0 0\n"
+        "tmpfs /tmp tmpfs defaults 0 0\n";
+    EXPECT_EQ(MountInfo::fstabMountPoints(text), QStringList({"/srv/photo backup", "/mnt/usb", "/tmp"}));
+}
+
+TEST(Volumes, FstabDriveIsConnectedOnlyWhileMounted) {
+    TestFolder dir;
+    FakeVolumes fake;
+    dir.mkdir("backup/Photos");
+    fake.setFstab({"/srv/quillmoor-no-such-drive", dir.file("backup")});
+    // Listed but not mounted: its empty folder lies on the system disk.
+    EXPECT_FALSE(Volumes::driveConnected("/srv/quillmoor-no-such-drive/Photos"));
+    EXPECT_FALSE(Volumes::driveConnected(dir.file("backup/Photos/2026")));
+    fake.add(dir.file("backup"), "Backup");
+    EXPECT_TRUE(Volumes::driveConnected(dir.file("backup/Photos/2026")));
+    EXPECT_TRUE(Volumes::driveConnected(dir.file("backup")));
+    // Paths under no listed mount point keep the other rules.
+    EXPECT_TRUE(Volumes::driveConnected(dir.file("elsewhere")));
+    EXPECT_FALSE(Volumes::driveConnected("/mnt/quillmoor-no-such-drive/x"));
 }

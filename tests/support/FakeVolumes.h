@@ -1,11 +1,14 @@
 #pragma once
 #include "platform/Volumes.h"
 #include <QDir>
+#include <QStringList>
 #include <deque>
 #include <memory>
+#include <mutex>
 
 // Replaces the system's mount table for one test. Volumes are folders of a test folder;
-// "/" stays the root file system so that every path has a volume.
+// "/" stays the root file system so that every path has a volume. The table may be read
+// and ejected from other threads (the import window ejects off the main thread).
 class FakeVolumes {
 public:
     FakeVolumes() {
@@ -17,12 +20,15 @@ public:
         root.removable = false;
         root.ejectable = false;
         root.internal = true;
-        volumes_->push_back(root);
+        root.mountId = 1;
+        state_->volumes.push_back(root);
         install();
     }
     ~FakeVolumes() { Volumes::installTable(std::nullopt); }
 
-    // A removable card-like drive unless the flags are changed afterwards.
+    // A removable card-like drive unless the flags are changed afterwards (before another
+    // thread may read the table). Every volume added is a new mounting, with a mount ID of
+    // its own.
     VolumeInfo& add(const QString& root, const QString& name, std::optional<QString> uuid = {}) {
         VolumeInfo v;
         v.root = QDir(root).canonicalPath();
@@ -31,26 +37,61 @@ public:
         v.removable = true;
         v.ejectable = true;
         v.internal = false;
-        volumes_->push_back(v);
-        return volumes_->back();
+        std::lock_guard<std::mutex> guard(state_->lock);
+        v.mountId = ++state_->lastMountId;
+        state_->volumes.push_back(v);
+        return state_->volumes.back();
     }
-    void remove(const QString& root) {
-        const QString r = QDir(root).canonicalPath();
-        std::erase_if(*volumes_, [&](const VolumeInfo& v) { return v.root == r; });
+    void remove(const QString& root) { state_->remove(QDir(root).canonicalPath()); }
+    std::vector<QString> ejected() const {
+        std::lock_guard<std::mutex> guard(state_->lock);
+        return state_->ejected;
     }
-    std::vector<QString> ejected;
+    void setFstab(const QStringList& points) {
+        std::lock_guard<std::mutex> guard(state_->lock);
+        state_->fstab = points;
+    }
+    // What eject answers: empty text ejects; any other text is the reason it failed.
+    void setEjectError(const QString& error) {
+        std::lock_guard<std::mutex> guard(state_->lock);
+        state_->ejectError = error;
+    }
 
 private:
+    struct State {
+        mutable std::mutex lock;
+        std::deque<VolumeInfo> volumes;
+        std::vector<QString> ejected;
+        QStringList fstab;
+        QString ejectError;
+        int lastMountId = 100;
+        void remove(const QString& root) {
+            std::lock_guard<std::mutex> guard(lock);
+            std::erase_if(volumes, [&](const VolumeInfo& v) { return v.root == root; });
+        }
+    };
     void install() {
         Volumes::Table t;
-        auto list = volumes_;
-        t.list = [list] { return std::vector<VolumeInfo>(list->begin(), list->end()); };
-        t.eject = [this](const QString& root) {
-            ejected.push_back(root);
-            remove(root);
-            return QString();
+        auto state = state_;
+        t.list = [state] {
+            std::lock_guard<std::mutex> guard(state->lock);
+            return std::vector<VolumeInfo>(state->volumes.begin(), state->volumes.end());
+        };
+        t.eject = [state](const QString& root) {
+            QString error;
+            {
+                std::lock_guard<std::mutex> guard(state->lock);
+                state->ejected.push_back(root);
+                error = state->ejectError;
+            }
+            if (error.isEmpty()) state->remove(root);
+            return error;
+        };
+        t.fstab = [state] {
+            std::lock_guard<std::mutex> guard(state->lock);
+            return state->fstab;
         };
         Volumes::installTable(t);
     }
-    std::shared_ptr<std::deque<VolumeInfo>> volumes_ = std::make_shared<std::deque<VolumeInfo>>();
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };

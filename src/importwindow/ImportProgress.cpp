@@ -1,0 +1,60 @@
+#include "importwindow/ImportProgress.h"
+#include <QLocale>
+#include <QStringList>
+#include <cmath>
+
+namespace ImportProgress {
+void update(Ledger& ledger, const ImportEngine::Event& e) {
+    using E = ImportEngine::Event;
+    const auto it = ledger.find(e.file);
+    switch (e.kind) {
+    case E::started: ledger[e.file] = LedgerState{}; break;
+    case E::writing:
+        if (it != ledger.end()) it->second.writing = e.fraction;
+        break;
+    case E::checked:
+        if (it != ledger.end()) it->second.checked.insert(e.target);
+        break;
+    case E::done:
+        if (it != ledger.end()) {
+            it->second.done = true;
+            it->second.writing = 1.0;
+        }
+        break;
+    case E::failed: ledger[e.file].failure = e.message; break;
+    case E::bytes: break;
+    }
+}
+
+Counts countsOf(const Ledger& ledger, int targets) {
+    Counts c;
+    const int all = targets > 0 ? targets : 1;
+    for (const auto& [file, s] : ledger) {
+        if (s.done) ++c.copied;
+        if (s.done || (!s.checked.isEmpty() && s.checked.size() == all)) ++c.checked;
+        if (s.failure) ++c.problems;
+    }
+    return c;
+}
+
+QString progressText(const QDateTime& started, const QDateTime& now, std::int64_t bytesDone,
+                     std::int64_t bytesTotal, bool stopping, int targets) {
+    QStringList parts{QStringLiteral("Started ") +
+                      QLocale(QLocale::English, QLocale::UnitedKingdom).toString(started, QStringLiteral("HH:mm"))};
+    const double elapsed = double(started.msecsTo(now)) / 1000.0;
+    if (bytesDone > 0 && elapsed > 2) {
+        const double remaining = elapsed * double(bytesTotal - bytesDone) / double(bytesDone);
+        parts << (remaining < 60 ? QStringLiteral("less than a minute left")
+                                 : QStringLiteral("about %1 min left").arg(std::llround(remaining / 60.0)));
+    }
+    if (stopping) parts << QStringLiteral("stopping after this photo");
+    else parts << QStringLiteral("a photo is safe once it has ") +
+                      (targets >= 2 ? QStringLiteral("all three ticks") : QStringLiteral("both ticks"));
+    return parts.join(QStringLiteral(" · "));
+}
+
+bool allSafe(const ImportPlan& plan, const ImportEngine::Result& result) {
+    return result.failed.empty() && !result.stopped && !result.halted &&
+           result.copied.size() == plan.newIndices().size() && plan.problems.isEmpty();
+}
+}  // namespace ImportProgress

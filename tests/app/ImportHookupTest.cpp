@@ -1,0 +1,197 @@
+// The shell's side of the import window: opening it, cards mounted and unmounted, the
+// preview's switches and the quit guard.
+#include "app/AppDelegate.h"
+#include "app/ImportPreviewOptions.h"
+#include "import/Cards.h"
+#include "importwindow/ImportWindowController.h"
+#include "library/Prefs.h"
+#include "FakeVolumes.h"
+#include "TestFolder.h"
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using Phase = ImportWindowController::Phase;
+
+TEST(ImportPreviewOptions, SwitchValuesAreNeverOtherSwitches) {
+    const QString cwd = QDir::currentPath();
+    const struct {
+        QStringList args;
+        QString stage;
+        bool starts;
+        double slow;
+        std::optional<QString> source, main, folder;
+        bool noCard;
+    } cases[] = {
+        {{"--import-preview"}, "ready", false, 0, {}, {}, {}, false},
+        {{"--import-preview", "importing", "--source", "card"}, "importing", true, 2.5, cwd + "/card", {}, {}, false},
+        {{"--import-preview", "go", "--main", "/m/./x"}, "go", true, 0, {}, QString("/m/x"), {}, false},
+        {{"--import-preview", "--source", "/c"}, "ready", false, 0, QString("/c"), {}, {}, false},
+        {{"--import-preview", "importing", "--main", "--folder", "Shoot"}, "importing", true, 2.5, {}, {}, QString("Shoot"), false},
+        {{"--import-preview", "--no-card", "--folder"}, "ready", false, 0, {}, {}, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const auto o = ImportPreviewOptions::parse(QStringList{"quillmoor"} + c.args);
+        EXPECT_EQ(o.stage, c.stage);
+        EXPECT_EQ(o.startsByItself(), c.starts);
+        EXPECT_EQ(o.slowSeconds(), c.slow);
+        EXPECT_EQ(o.source, c.source);
+        EXPECT_EQ(o.main, c.main);
+        EXPECT_EQ(o.folder, c.folder);
+        EXPECT_EQ(o.noCard, c.noCard);
+    }
+}
+
+namespace {
+struct Hookup : ::testing::Test {
+    TestFolder dir;
+    FakeVolumes fake;
+    AppDelegate delegate{QStringList{"quillmoor"}};
+    ImportSource card, other;
+    int quits = 0;
+
+    void SetUp() override {
+        Cards::forgetAll();
+        for (const char* name : {"card", "other"})
+            for (int n = 1; n <= 3; ++n) dir.write(QString("%1/DCIM/100TEST/IMG_%2.JPG").arg(name).arg(n), QByteArray(40000, 'x'));
+        fake.add(dir.file("card"), "EOS_DIGITAL", QString("C-1"));
+        fake.add(dir.file("other"), "OTHER", QString("C-2"));
+        card = *Cards::source(dir.file("card"));
+        other = *Cards::source(dir.file("other"));
+        Prefs::shared().setImportMain(dir.file("main"));
+        Prefs::shared().setImportOnCardInsert(true);
+        delegate.quit = [this] { ++quits; };
+    }
+    void TearDown() override {
+        delegate.importWindow.reset();
+        Cards::forgetAll();
+    }
+    // An import window that imports slowly, as the preview does.
+    ImportWindowController& importing(double slow = 0.3) {
+        ImportWindowController::Preview p;
+        p.main = dir.file("main");
+        p.folder = QString("Shoot");
+        p.start = true;
+        p.slow = slow;
+        p.historyFolder = dir.file("history");
+        delegate.importWindow = std::make_unique<ImportWindowController>(card, p);
+        delegate.importWindow->showWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !delegate.importWindow->ledger().empty(); }, 10000));
+        return *delegate.importWindow;
+    }
+    static QMessageBox* quitQuestion() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->text() == "An import is running")
+                return box;
+        return nullptr;
+    }
+    static void press(QMessageBox* box, const QString& button) {
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == button) b->click();
+    }
+    bool askToQuit() {
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(qApp, &quit);
+        return quitQuestion() != nullptr;
+    }
+};
+}  // namespace
+
+TEST_F(Hookup, TheWindowIsOpenedRaisedOrRetargetedButNeverReplacedWhileImporting) {
+    delegate.showImportWindow(card);
+    ImportWindowController* first = delegate.importWindow.get();
+    ASSERT_TRUE(first && first->window()->isVisible());
+    EXPECT_TRUE(first->onOpenFolder && first->onReleaseCard);
+    delegate.showImportWindow(std::nullopt);  // no source: the window keeps its own
+    EXPECT_EQ(first->source(), card);
+    delegate.showImportWindow(other);
+    EXPECT_EQ(delegate.importWindow.get(), first);
+    EXPECT_EQ(first->source(), other);
+
+    first->window()->close();  // idle: closes; the next request makes a new window
+    delegate.importFromCard();
+    EXPECT_NE(delegate.importWindow.get(), first);
+    EXPECT_EQ(delegate.importWindow->source(), card);  // the first card mounted
+
+    ImportWindowController& busy = importing();
+    busy.window()->hide();  // even out of sight, a running import keeps its window
+    delegate.showImportWindow(other);
+    EXPECT_EQ(delegate.importWindow.get(), &busy);
+    EXPECT_EQ(busy.source(), card);
+    EXPECT_TRUE(busy.window()->isVisible());
+}
+
+TEST_F(Hookup, CardsMountedAndUnmounted) {
+    delegate.volumeMounted(dir.file("card"));  // no window: the setting opens one
+    ASSERT_TRUE(delegate.importWindow);
+    ImportWindowController* window = delegate.importWindow.get();
+    EXPECT_EQ(window->source(), card);
+    delegate.volumeMounted(dir.file("other"));
+    EXPECT_EQ(window->source(), other);
+    delegate.volumeMounted(dir.file("main"));  // not a card
+    EXPECT_EQ(window->source(), other);
+    fake.remove(dir.file("other"));
+    delegate.volumeUnmounted(dir.file("other"));
+    EXPECT_EQ(window->source(), card);
+
+    window->window()->close();
+    Prefs::shared().setImportOnCardInsert(false);
+    delegate.volumeMounted(dir.file("card"));
+    EXPECT_EQ(delegate.importWindow.get(), window);
+    EXPECT_FALSE(window->window()->isVisible());
+
+    ImportWindowController& busy = importing();
+    fake.add(dir.file("other"), "OTHER", QString("C-2"));
+    delegate.volumeMounted(dir.file("other"));  // while importing: nothing
+    EXPECT_EQ(busy.source(), card);
+}
+
+TEST_F(Hookup, QuitDuringAnImportAsksAndStopsFirst) {
+    EXPECT_TRUE(delegate.applicationShouldTerminate());  // no import: quit at once
+    ImportWindowController& busy = importing();
+    ASSERT_TRUE(askToQuit());
+    press(quitQuestion(), "Keep Importing");
+    QTest::qWait(50);
+    EXPECT_EQ(busy.phase(), Phase::importing);
+    EXPECT_FALSE(busy.stopRequested());
+
+    ASSERT_TRUE(askToQuit());
+    askToQuit();  // asked again while the question is open: still one question
+    int questions = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) ++questions;
+    EXPECT_EQ(questions, 1);
+    press(quitQuestion(), "Stop and Quit");
+    EXPECT_TRUE(busy.stopRequested());
+    EXPECT_EQ(quits, 0);  // not before the photo in hand is finished
+    ASSERT_TRUE(QTest::qWaitFor([&] { return busy.phase() == Phase::done; }, 10000));
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(busy.result()->stopped);
+    EXPECT_TRUE(delegate.applicationShouldTerminate());
+}
+
+TEST_F(Hookup, AnImportThatEndsWhileTheQuestionIsOpenStillQuits) {
+    ImportWindowController& busy = importing(0.05);
+    ASSERT_TRUE(askToQuit());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return busy.phase() == Phase::done; }, 10000));
+    press(quitQuestion(), "Stop and Quit");
+    EXPECT_EQ(quits, 1);
+}
+
+TEST_F(Hookup, QuittingForRealWaitsForTheImportToStop) {
+    delegate.quit = [] { QCoreApplication::quit(); };
+    ImportWindowController& busy = importing();
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    QTimer::singleShot(200, [&] {
+        if (QMessageBox* box = quitQuestion()) press(box, "Stop and Quit");
+    });
+    QTimer::singleShot(30000, [] { QCoreApplication::exit(2); });  // never hang the run
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(busy.phase(), Phase::done);
+    EXPECT_TRUE(busy.result()->stopped);
+}

@@ -1,0 +1,180 @@
+#include "import/Cards.h"
+#include "importwindow/ReadyChecks.h"
+#include "FakeVolumes.h"
+#include "TestFolder.h"
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+using namespace ReadyChecks;
+
+namespace {
+const QString kLast = "Every photo is checked against the card after copying";
+
+// A plan of `files` files into one or two targets: `news` of them new in every target,
+// the rest already there; `catchUp` more that only the backup still needs.
+ImportPlan makePlan(int files, int news, int targets = 1, int catchUp = 0) {
+    ImportPlan p;
+    p.folderName = "Job";
+    for (int i = 0; i < files; ++i) p.files.push_back({QString("/c/IMG_%1.JPG").arg(i), QString(), 10, 1});
+    for (int k = 0; k < targets; ++k) {
+        ImportTarget t{QString("/t%1").arg(k), QString("/t%1/Job").arg(k), {}, {}, 0, 0};
+        for (int i = 0; i < files; ++i) {
+            const bool isNew = i < news || (k == 1 && i < news + catchUp);
+            if (isNew) t.names.insert(i, p.files[std::size_t(i)].name());
+            else t.present.insert(i);
+        }
+        p.targets.push_back(t);
+    }
+    return p;
+}
+
+struct Checks : ::testing::Test {
+    TestFolder dir;
+    FakeVolumes fake;
+    Inputs in;
+    void SetUp() override {
+        Cards::forgetAll();
+        dir.mkdir("card/DCIM");
+        fake.add(dir.file("card"), "EOS_DIGITAL");
+        in.source = ImportSource{dir.file("card"), "EOS_DIGITAL", true, QString("C1")};
+        in.main = dir.file("main");
+        in.folderText = "Job";
+        in.hasScan = true;
+        in.today = QDate(2026, 3, 14);
+    }
+    void TearDown() override { Cards::forgetAll(); }
+    std::vector<QString> texts(const Outcome& o) {
+        std::vector<QString> out;
+        for (const Row& r : o.rows) out.push_back(r.text);
+        return out;
+    }
+};
+}  // namespace
+
+TEST_F(Checks, NothingChosenYet) {
+    in.source.reset();
+    in.main.reset();
+    in.folderText = "";
+    const Outcome o = evaluate(in);
+    ASSERT_EQ(o.rows.size(), 2u);
+    EXPECT_EQ(o.rows[0], (Row{"Put a card in, or choose a folder of photos with Change…", neutral}));
+    EXPECT_EQ(o.rows[1], (Row{"Choose where the photos go", problem}));
+    EXPECT_TRUE(o.blocked);
+    EXPECT_FALSE(o.importEnabled);
+    EXPECT_EQ(o.buttonLabel, "Import");
+    EXPECT_EQ(o.footer, "");
+}
+
+TEST_F(Checks, WhileTheCardIsReadOnlyBlockingRowsShow) {
+    const Outcome o = evaluate(in);
+    EXPECT_TRUE(o.rows.empty());
+    EXPECT_FALSE(o.blocked);
+    EXPECT_FALSE(o.importEnabled);
+    EXPECT_EQ(o.footer, "Reading the card…");
+}
+
+TEST_F(Checks, FolderNamesThatBlock) {
+    const ImportPlan plan = makePlan(3, 3);
+    in.plan = &plan;
+    for (const char* name : {"   ", "a/b", "a:b", ".x", ".", "..", "a\tb"}) {
+        SCOPED_TRACE(name);
+        in.folderText = QString::fromUtf8(name);
+        const Outcome o = evaluate(in);
+        ASSERT_EQ(o.rows.size(), 1u);
+        EXPECT_EQ(o.rows[0].text, "Give the folder a name (without / or :)");
+        EXPECT_FALSE(o.importEnabled);
+        EXPECT_EQ(o.buttonLabel, "Import 3 photos");  // the label ignores what blocks
+    }
+    in.folderText = "  a b ";
+    EXPECT_TRUE(evaluate(in).importEnabled);
+    in.source.reset();
+    in.folderText = "";
+    EXPECT_EQ(texts(evaluate(in)), std::vector<QString>{"Put a card in, or choose a folder of photos with Change…"});
+}
+
+TEST_F(Checks, DestinationsThatBlock) {
+    const ImportPlan plan = makePlan(3, 3, 2);
+    in.plan = &plan;
+    const struct {
+        std::optional<QString> main, backup;
+        QString row;
+    } cases[] = {
+        {dir.file("main"), dir.file("main/"),
+         "The main and backup copies are set to the same folder. Choose a different one for the backup."},
+        {dir.file("main"), QString("/media/root/GONE/Photos"),
+         "The backup drive isn’t connected. Plug it in, or remove the backup copy."},
+        {QString("/mnt/quillmoor-gone"), std::nullopt,
+         "The main drive isn’t connected. Plug it in, or choose another folder."},
+        {dir.file("card/DCIM/x"), std::nullopt,
+         "The main copy can’t go on a card. Choose a folder on your computer or another drive."},
+        {dir.file("main"), dir.file("card"),
+         "The backup copy can’t go on a card. Choose a folder on your computer or another drive."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row.toStdString());
+        in.main = c.main;
+        in.backup = c.backup;
+        const Outcome o = evaluate(in);
+        EXPECT_EQ(texts(o), std::vector<QString>{c.row});
+        EXPECT_TRUE(o.blocked);
+        EXPECT_FALSE(o.importEnabled);
+    }
+}
+
+TEST_F(Checks, WhatThePlanWillDo) {
+    ImportPlan plan = makePlan(12, 4, 2, 3);
+    plan.targets[0].renamed = 1;
+    plan.problems = {"p1", "p2", "p3", "p4", "p5"};
+    plan.lastImport = QDateTime(in.today, QTime(9, 30)).toSecsSinceEpoch();
+    in.plan = &plan;
+    in.backup = dir.file("backup");
+    Outcome o = evaluate(in);
+    EXPECT_EQ(texts(o), (std::vector<QString>{
+                            "There’s room on both drives",
+                            "1 photo shares its name with a different photo already in the folder. It’ll get “-2” on the end, so nothing is overwritten.",
+                            "3 photos are already in the main copy but not the backup, so they’ll be added to the backup.",
+                            "p1", "p2", "p3", "…and 2 more that couldn’t be read", kLast}));
+    EXPECT_EQ(o.rows[1].level, warn);
+    EXPECT_EQ(o.rows[3].level, problem);
+    EXPECT_TRUE(o.importEnabled);  // what couldn't be read never blocks
+    EXPECT_EQ(o.buttonLabel, "Import 7 photos");
+    EXPECT_EQ(o.footer, "7 new will be copied to both drives and checked. 5 were imported earlier today and are skipped.");
+
+    plan.targets[1].renamed = 2;
+    plan.problems.resize(3);
+    plan.lastImport = QDateTime(in.today.addDays(-1), QTime(9, 30)).toSecsSinceEpoch();
+    in.spaceProblems = {"There isn’t room on Backup"};
+    o = evaluate(in);
+    EXPECT_EQ(texts(o), (std::vector<QString>{
+                            "There isn’t room on Backup",
+                            "2 photos share their names with a different photo already in the folder. They’ll get “-2” on the end, so nothing is overwritten.",
+                            "3 photos are already in the main copy but not the backup, so they’ll be added to the backup.",
+                            "p1", "p2", "p3", kLast}));
+    EXPECT_TRUE(o.blocked);
+    EXPECT_FALSE(o.importEnabled);
+    EXPECT_EQ(o.footer, "7 new will be copied to both drives and checked. 5 were imported earlier and are skipped.");
+}
+
+TEST_F(Checks, NothingNewToImport) {
+    const ImportPlan everything = makePlan(5, 0);
+    in.plan = &everything;
+    Outcome o = evaluate(in);
+    EXPECT_EQ(texts(o), (std::vector<QString>{"There’s room on the drive", "No name clashes with photos already in the folder", kLast}));
+    EXPECT_EQ(o.buttonLabel, "Nothing new to import");
+    EXPECT_FALSE(o.importEnabled);
+    EXPECT_EQ(o.footer, "Everything on the card is already in this folder.");
+
+    const ImportPlan empty = makePlan(0, 0);
+    in.plan = &empty;
+    o = evaluate(in);
+    EXPECT_EQ(o.buttonLabel, "Nothing new to import");
+    EXPECT_EQ(o.footer, "0 new will be copied to the drive and checked.");
+
+    const ImportPlan one = makePlan(2, 1);
+    in.plan = &one;
+    o = evaluate(in);
+    EXPECT_EQ(o.buttonLabel, "Import 1 photo");
+    EXPECT_EQ(o.footer, "1 new will be copied to the drive and checked. 1 was imported earlier and is skipped.");
+    in.hasScan = false;
+    EXPECT_FALSE(evaluate(in).importEnabled);
+}

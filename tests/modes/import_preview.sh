@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# "--import-preview" as a whole program on a generated card folder under Xvfb: the ready
+# screen changes nothing; "importing" copies slowly into two folders and ends on the done
+# screen, with receipts and records in the folders and the history in a temporary folder,
+# never the user's; Stop in the middle leaves only whole, checked copies under real names.
+# Screenshots of the three screens are kept in build/artifacts.
+set -u
+bin=$1
+if [ -z "${QUILLMOOR_OWN_SCREEN:-}" ]; then
+  command -v xvfb-run >/dev/null || { echo "xvfb-run missing: skipped"; exit 77; }
+  QUILLMOOR_OWN_SCREEN=1 exec xvfb-run -a -s "-screen 0 1920x1200x24" bash "$0" "$@"
+fi
+command -v xdotool >/dev/null && command -v import >/dev/null || { echo "xdotool or ImageMagick missing: skipped"; exit 77; }
+work=$(mktemp -d); pid=
+cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache \
+       XDG_DATA_HOME=$work/home/.local/share XDG_RUNTIME_DIR=$work/run TMPDIR=$work/tmp QT_QPA_PLATFORM=xcb
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$TMPDIR" && chmod 700 "$XDG_RUNTIME_DIR"
+echo '{"importMain": "/nowhere", "migratedFromWisp": true}' > "$XDG_CONFIG_HOME/app.quillmoor.Quillmoor.json"
+settings=$(sha256sum "$XDG_CONFIG_HOME/app.quillmoor.Quillmoor.json")
+src=$work/card
+mkdir -p "$src/DCIM/100TEST"
+for n in 1 2 3 4; do head -c $((400000 * n)) /dev/urandom > "$src/DCIM/100TEST/IMG_000$n.JPG"; done
+before=$(cd "$src" && find . -type f -printf '%p %s %T@\n' | sort; find . -type f -exec sha256sum {} + | sort)
+artifacts=$(dirname "$bin")/artifacts
+mkdir -p "$artifacts"
+idfile=/tmp/quillmoor-import-window-id
+fail() { echo "$1"; [ -f "$work/err" ] && cat "$work/err"; exit 1; }
+
+# Starts a preview and sets $win once its window-number file is fresh.
+preview() {
+  local old; old=$(stat -c %Y.%N "$idfile" 2>/dev/null || echo none)
+  "$bin" --import-preview "$@" 2>"$work/err" &
+  pid=$!
+  for _ in $(seq 1 150); do
+    now=$(stat -c %Y.%N "$idfile" 2>/dev/null || echo none)
+    [ "$now" != "$old" ] && [ -s "$idfile" ] && break
+    sleep 0.1
+  done
+  [ "$now" != "$old" ] || fail "no window-number file after 15 s"
+  win=$(cat "$idfile")
+}
+# Waits up to $2 tenths of a second for the window title to match $1.
+title_is() {
+  for _ in $(seq 1 "$2"); do
+    name=$(xdotool getwindowname "$win" 2>/dev/null)
+    [[ "$name" =~ $1 ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+stop() { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; pid=; }
+
+# The ready screen: nothing is made and no setting changes.
+preview ready --source "$src" --main "$work/main" --folder Shoot
+title_is '^Import$' 50 || fail "ready window title is '$name'"
+sleep 1.5
+import -window "$win" "$artifacts/import-ready.png" || fail "screenshot failed"
+stop
+[ ! -e "$work/main" ] || fail "the ready screen made $work/main"
+
+# A whole import into two folders, 2.5 s per photo.
+preview importing --source "$src" --main "$work/main" --backup "$work/backup" --folder Shoot
+title_is '^Import · [0-4] of 4$' 100 || fail "no progress in the title (it is '$name')"
+sleep 3
+import -window "$win" "$artifacts/import-importing.png"
+title_is '^Import finished$' 400 || fail "the import did not finish (title '$name')"
+sleep 0.5
+import -window "$win" "$artifacts/import-done.png"
+stop
+for d in main backup; do
+  for n in 1 2 3 4; do cmp -s "$src/DCIM/100TEST/IMG_000$n.JPG" "$work/$d/Shoot/IMG_000$n.JPG" || fail "$d copy of IMG_000$n differs"; done
+  [ "$(wc -l < "$work/$d/Shoot/.quillmoor-imports.jsonl")" = 4 ] || fail "$d record has not 4 lines"
+  [ "$(ls "$work/$d/Shoot/"Quillmoor\ Import\ *.txt | wc -l)" = 1 ] || fail "$d has not one receipt"
+done
+history=$(ls "$TMPDIR"/quillmoor-preview-history-*/import-history.jsonl 2>/dev/null | head -n 1)
+[ -n "$history" ] && [ "$(wc -l < "$history")" = 1 ] || fail "no preview history in the temporary folder"
+grep -q '"copied":4' "$history" || fail "history line: $(cat "$history")"
+[ ! -e "$XDG_DATA_HOME/Quillmoor/import-history.jsonl" ] || fail "the preview wrote the user's import history"
+[ "$(sha256sum "$XDG_CONFIG_HOME/app.quillmoor.Quillmoor.json")" = "$settings" ] || fail "settings changed"
+after=$(cd "$src" && find . -type f -printf '%p %s %T@\n' | sort; find . -type f -exec sha256sum {} + | sort)
+[ "$before" = "$after" ] || fail "the source changed"
+
+# Stop after the first photo: the button sits at the bottom right of the importing screen.
+preview importing --source "$src" --main "$work/stopped" --folder Shoot
+title_is '^Import · 0 of 4$' 100 || fail "no progress in the title (it is '$name')"
+sleep 1
+xdotool mousemove --window "$win" 1100 766 click 1
+title_is '^Import finished$' 200 || fail "Stop did not end the import (title '$name')"
+stop
+copies=0
+for f in "$work/stopped/Shoot"/* "$work/stopped/Shoot"/.[!.]*; do
+  [ -e "$f" ] || continue
+  name=$(basename "$f")
+  case "$name" in
+    .quillmoor-imports.jsonl|Quillmoor\ Import\ *.txt) ;;
+    *.quillmoor-partial) fail "a partial copy was left: $name" ;;
+    *) cmp -s "$f" "$src/DCIM/100TEST/$name" || fail "$name is not a whole copy"; copies=$((copies + 1)) ;;
+  esac
+done
+[ "$copies" -ge 1 ] && [ "$copies" -lt 4 ] || fail "stopping left $copies copies"
+grep -q "the import stopped first" "$work/stopped/Shoot/"Quillmoor\ Import\ *.txt || fail "receipt does not say it stopped"
+echo "import preview: passed (screenshots in $artifacts)"
