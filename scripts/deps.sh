@@ -6,15 +6,18 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
-  qt6-multimedia-dev libqt6opengl6-dev
+  qt6-multimedia-dev libqt6multimedia6 libqt6opengl6-dev
   libgl1-mesa-dev libxkbcommon-dev
   libssl-dev openssl libexiv2-dev libheif-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick libimage-exiftool-perl
   fonts-inter clang libclang-rt-14-dev e2fsprogs util-linux libblkid-dev dbus-daemon
-  libglib2.0-dev
+  libglib2.0-dev pulseaudio pulseaudio-utils
 )
+# Video plays on Qt Multimedia's FFmpeg backend (src/platform/MediaBackend.h), which ships in
+# libqt6multimedia6 and stands on the FFmpeg libraries above; GStreamer is not used. PulseAudio
+# is only for the tests: a private server with a null sink gives the player an audio device.
 
 missing=()
 for p in "${packages[@]}"; do

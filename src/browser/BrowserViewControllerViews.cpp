@@ -8,6 +8,7 @@
 #include "controls/FlatButton.h"
 #include "controls/SegmentedControl.h"
 #include <QLabel>
+#include <QLayout>
 
 void BrowserViewController::followState() {
     connect(state, &BrowserState::photosChanged, this, &BrowserViewController::followPhotos);
@@ -76,6 +77,9 @@ void BrowserViewController::followMode() {
     full->display(nullptr);
     if (onTitleChanged) onTitleChanged(titleFor(state->folder()));
     empty->setVisible(state->visible().empty());
+    // The filter bar is back: lay the grid out at its final height now, or the scroll below
+    // would put the current photo under the status bar by the filter bar's height.
+    if (layout()) layout()->activate();
     layoutOverlays();
     scrollToCurrent();
     updateSizeRange();

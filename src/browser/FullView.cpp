@@ -139,13 +139,15 @@ void FullView::display(const PhotoRef& photo) {
     zoom_.percent.reset();  // announced by the applyZoom below
     refreshTag();
     loadDetails(photo);
+    // The histogram belongs to the image shown: none until this photo's preview arrives,
+    // and none at all when it cannot be decoded.
+    info->histogram->bins.clear();
+    info->histogram->update();
     if (photo->kind == MediaKind::gif) {
         scroll->hide();
         player->hide();
         gifView->show();
         gifView->setFile(photo->path);
-        info->histogram->bins.clear();
-        info->histogram->update();
         return;
     }
     if (photo->kind == MediaKind::video) {
@@ -153,8 +155,7 @@ void FullView::display(const PhotoRef& photo) {
         gifView->hide();
         player->show();
         player->setSource(photo->url());
-        info->histogram->bins.clear();
-        info->histogram->update();
+        showVideoFrame(photo);
         return;
     }
     scroll->show();
@@ -182,6 +183,19 @@ void FullView::display(const PhotoRef& photo) {
     applyZoom();
 }
 
+// Until the user plays it, a video shows a frame the decoder made: the in-memory thumbnail
+// at once, then the screen-sized frame from the preview road.
+void FullView::showVideoFrame(const PhotoRef& photo) {
+    const QImage cached = services_.cachedPreview ? services_.cachedPreview(*photo) : QImage();
+    player->setPoster(!cached.isNull() ? cached
+                      : services_.cachedThumbnail ? services_.cachedThumbnail(*photo) : QImage());
+    if (!cached.isNull() || !services_.preview) return;
+    QPointer<FullView> self(this);
+    services_.preview(photo, previewPixels(), 8, [self, photo](const QImage& img, double) {
+        if (self && self->item == photo && !img.isNull()) self->player->setPoster(img);
+    });
+}
+
 void FullView::setDocSize(const PhotoItem& photo) {
     const double scale = backingScale();
     const bool turned = photo.orientation >= 5 && photo.orientation <= 8;
@@ -197,9 +211,12 @@ void FullView::show(const QImage& img) {
     setCanvasContents(img);
     image = img;
     if (item && item->pixelWidth == 0) {
+        // The image tells the size the file would not: lay it out by that size at once, so
+        // the magnification and every zoom label agree with it.
         const double scale = backingScale();
         docSize = QSizeF(img.width() / scale, img.height() / scale);
         scroll->setDocumentSize(docSize);
+        applyZoom();
     }
     if (services_.histogram) {
         auto histogram = services_.histogram;

@@ -105,6 +105,7 @@ protected:
 
 private:
     void setDocSize(const PhotoItem& photo);
+    void showVideoFrame(const PhotoRef& photo);
     void show(const QImage& image);
     void maybeLoadFull();
     void loadDetails(const PhotoRef& photo);

@@ -1,29 +1,71 @@
 #include "browser/MediaViews.h"
 #include "library/Palette.h"
+#include "formats/VideoProbe.h"
+#include "platform/MediaBackend.h"
+#include "platform/Queues.h"
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QMovie>
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
-#include <QVideoWidget>
+#include <QThreadPool>
+#include <QTransform>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <utility>
 
 namespace {
 QString clock(qint64 ms) {
     const qint64 s = std::max<qint64>(0, ms / 1000);
     return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
 }
+
+// Draws an image scaled proportionally up or down to fit, centred.
+void drawFitted(QWidget* widget, const QImage& image) {
+    if (image.isNull()) return;
+    QPainter p(widget);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const QSizeF fitted = QSizeF(image.size()).scaled(QSizeF(widget->size()), Qt::KeepAspectRatio);
+    p.drawImage(QRectF(QPointF((widget->width() - fitted.width()) / 2, (widget->height() - fitted.height()) / 2), fitted),
+                image);
+}
 }  // namespace
 
+// The picture of the video: the decoder's frame until the player draws, then the player's
+// frames, turned upright by the track's rotation (Qt 6.4's FFmpeg backend leaves that to the
+// view). Painted here rather than by a video widget, so the frame and a message can lie on top.
+class FrameView : public QWidget {
+public:
+    QImage frame;
+
+protected:
+    void paintEvent(QPaintEvent*) override { drawFitted(this, frame); }
+};
+
 VideoPlayerView::VideoPlayerView(QWidget* parent) : QWidget(parent) {
+    MediaBackend::choose();  // before anything of Qt Multimedia exists
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    video_ = new QVideoWidget;
-    v->addWidget(video_, 1);
+    screen_ = new FrameView;
+    auto* column = new QVBoxLayout(screen_);
+    column->setContentsMargins(16, 16, 16, 24);
+    column->addStretch(1);
+    message_ = new QLabel;
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setStyleSheet(QStringLiteral("background: rgba(0,0,0,170); color: %1; padding: 6px 12px; border-radius: 6px;")
+                                .arg(Theme::text().name()));
+    message_->hide();
+    column->addWidget(message_, 0, Qt::AlignHCenter);
+    v->addWidget(screen_, 1);
+    sink_ = new QVideoSink(this);
+    connect(sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) { drawFrame(frame); });
     auto* controls = new QWidget;
     controls->setAttribute(Qt::WA_StyledBackground, true);
     controls->setStyleSheet(QStringLiteral("background: rgba(0,0,0,150); color: %1;").arg(Theme::text().name()));
@@ -51,23 +93,92 @@ VideoPlayerView::~VideoPlayerView() { clear(); }
 
 void VideoPlayerView::setSource(const QUrl& url) {
     clear();
+    const int generation = ++generation_;
     player_ = new QMediaPlayer(this);
-    audio_ = new QAudioOutput(this);
-    player_->setAudioOutput(audio_);
-    player_->setVideoOutput(video_);
+    // An audio output without a device to play on ends the program once playing starts:
+    // attach one only where the machine has a device, and play silently elsewhere.
+    if (!QMediaDevices::audioOutputs().isEmpty()) {
+        audio_ = new QAudioOutput(this);
+        player_->setAudioOutput(audio_);
+    }
+    player_->setVideoSink(sink_);
     connect(player_, &QMediaPlayer::durationChanged, this, [this] { updateControls(); });
     connect(player_, &QMediaPlayer::positionChanged, this, [this] { updateControls(); });
     connect(player_, &QMediaPlayer::playbackStateChanged, this, [this] { updateControls(); });
-    player_->setSource(url);
+    connect(player_, &QMediaPlayer::errorOccurred, this, [this] { cannotPlay(); });
+    connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::InvalidMedia) cannotPlay();
+    });
+    // The track's rotation, read off the main thread; frames wait for it.
+    QPointer<VideoPlayerView> self(this);
+    const QString path = url.toLocalFile();
+    userInitiatedPool().start([self, path, generation] {
+        const auto info = VideoProbe::probe(path);
+        const int rotation = info ? info->rotation : 0;
+        postToMain([self, rotation, generation] {
+            if (!self || self->generation_ != generation) return;
+            self->rotation_ = rotation;
+            if (!self->pendingFrame_.isNull()) self->drawFrame(std::exchange(self->pendingFrame_, QImage()));
+        });
+    });
+    if (!player_->isAvailable()) {
+        cannotPlay();
+    } else {
+        player_->setSource(url);
+    }
     updateControls();
 }
 
+void VideoPlayerView::setPoster(const QImage& frame) {
+    if (drewFrame_) return;  // the video's own picture is up already
+    screen_->frame = frame;
+    screen_->update();
+}
+
+bool VideoPlayerView::showsPoster() const { return !drewFrame_; }
+
+QString VideoPlayerView::message() const { return message_->isHidden() ? QString() : message_->text(); }
+
+void VideoPlayerView::drawFrame(const QVideoFrame& frame) {
+    if (!player_ || !frame.isValid()) return;
+    drawFrame(frame.toImage());
+}
+
+void VideoPlayerView::drawFrame(const QImage& image) {
+    if (image.isNull()) return;
+    if (!rotation_) {
+        pendingFrame_ = image;  // the rotation is not known yet
+        return;
+    }
+    screen_->frame = *rotation_ ? image.transformed(QTransform().rotate(*rotation_)) : image;
+    drewFrame_ = true;
+    screen_->update();
+}
+
+void VideoPlayerView::cannotPlay() {
+    if (!player_) return;
+    // The frame stays, with a word on why nothing moves; the player is kept only so that
+    // the controls read 0:00, and Play does nothing more.
+    message_->setText(cannotPlayText());
+    message_->show();
+    if (player_->playbackState() != QMediaPlayer::StoppedState) player_->stop();
+    playButton_->setEnabled(false);
+}
+
 void VideoPlayerView::clear() {
+    ++generation_;
+    rotation_.reset();
+    pendingFrame_ = QImage();
+    drewFrame_ = false;
+    screen_->frame = QImage();
+    screen_->update();
+    message_->hide();
+    playButton_->setEnabled(true);
     if (!player_) return;
     player_->pause();
-    player_->setVideoOutput(nullptr);
+    player_->setVideoSink(nullptr);
     player_->deleteLater();
-    audio_->deleteLater();
+    if (audio_) audio_->deleteLater();
     player_ = nullptr;
     audio_ = nullptr;
     updateControls();
@@ -77,7 +188,9 @@ bool VideoPlayerView::isPlaying() const {
     return player_ && player_->playbackState() == QMediaPlayer::PlayingState && player_->playbackRate() > 0;
 }
 
-void VideoPlayerView::play() { if (player_) player_->play(); }
+void VideoPlayerView::play() {
+    if (player_ && playButton_->isEnabled()) player_->play();
+}
 void VideoPlayerView::pause() { if (player_) player_->pause(); }
 
 void VideoPlayerView::togglePlay() {
@@ -118,11 +231,5 @@ void AnimatedImageView::clear() {
 bool AnimatedImageView::hasImage() const { return movie_ && movie_->isValid(); }
 
 void AnimatedImageView::paintEvent(QPaintEvent*) {
-    if (!hasImage()) return;
-    const QImage frame = movie_->currentImage();
-    if (frame.isNull()) return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    const QSizeF fitted = QSizeF(frame.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
-    p.drawImage(QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted), frame);
+    if (hasImage()) drawFitted(this, movie_->currentImage());
 }

@@ -1,7 +1,9 @@
 #pragma once
+#include <QImage>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 class QMediaPlayer;
@@ -9,18 +11,29 @@ class QAudioOutput;
 class QMovie;
 class QPushButton;
 class QSlider;
-class QVideoWidget;
+class QVideoFrame;
+class QVideoSink;
 
 // A video with inline controls: play/pause, a position slider and the time. The player is
-// made for each file and started only when the user asks.
+// made for each file and started only when the user asks; until then a frame the decoder
+// made stands in for the video. Sound goes to the default output where the machine has one
+// and the video plays silently where it has none. A file the backend cannot play keeps its
+// frame with a short message under it. Main thread only.
 class VideoPlayerView : public QWidget {
     Q_OBJECT
 public:
     explicit VideoPlayerView(QWidget* parent = nullptr);
     ~VideoPlayerView() override;
     void setSource(const QUrl& url);
+    // The frame shown until playing starts (a null image shows the dark stage).
+    void setPoster(const QImage& frame);
     // Pauses and removes the player.
     void clear();
+    // The frame stands in: the video has not drawn anything since the source was set.
+    bool showsPoster() const;
+    // The text under the frame when the video cannot be played; empty otherwise.
+    QString message() const;
+    static QString cannotPlayText() { return QStringLiteral("This video cannot be played here."); }
     bool hasPlayer() const { return player_ != nullptr; }
     // The player's rate is above 0: it is playing.
     bool isPlaying() const;
@@ -32,8 +45,17 @@ public:
 
 private:
     void updateControls();
+    void cannotPlay();
+    void drawFrame(const QVideoFrame& frame);
+    void drawFrame(const QImage& image);
 
-    QVideoWidget* video_;
+    class FrameView* screen_;
+    QLabel* message_;
+    QVideoSink* sink_;
+    int generation_ = 0;                // of sources: a late rotation is dropped
+    std::optional<int> rotation_;       // clockwise degrees, once the probe has told
+    QImage pendingFrame_;               // the last frame that came before the rotation
+    bool drewFrame_ = false;            // the player's picture replaced the stand-in
     QPushButton* playButton_;
     QSlider* position_;
     QLabel* time_;

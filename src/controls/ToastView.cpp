@@ -11,7 +11,7 @@
 
 ToastView::ToastView(QWidget* parent)
     : QWidget(parent), label_(new QLabel(this)), opacity_(new QGraphicsOpacityEffect(this)),
-      hideWork_(new QTimer(this)) {
+      fade_(new QPropertyAnimation(opacity_, "opacity", this)), hideWork_(new QTimer(this)) {
     label_->setFont(UiFont::font(13, QFont::DemiBold));
     QPalette pal = label_->palette();
     pal.setColor(QPalette::WindowText, Theme::bg());
@@ -27,7 +27,11 @@ ToastView::ToastView(QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
     hideWork_->setSingleShot(true);
-    connect(hideWork_, &QTimer::timeout, this, [this] { fadeTo(0, 400, true); });
+    connect(hideWork_, &QTimer::timeout, this, [this] { fadeTo(0, 400); });
+    // Hidden once a fade out has run its course; a new message stops the fade first.
+    connect(fade_, &QPropertyAnimation::finished, this, [this] {
+        if (fade_->endValue().toDouble() == 0) hide();
+    });
 }
 
 QString ToastView::text() const { return label_->text(); }
@@ -40,17 +44,17 @@ void ToastView::showMessage(const QString& text) {
     show();
     raise();
     hideWork_->stop();
-    fadeTo(1, 150, false);
+    fadeTo(1, 150);
     hideWork_->start(holdMs);
 }
 
-void ToastView::fadeTo(double opacity, int ms, bool hideAfter) {
-    if (animation_) animation_->stop();
-    animation_ = new QPropertyAnimation(opacity_, "opacity", this);
-    animation_->setDuration(ms);
-    animation_->setEndValue(opacity);
-    if (hideAfter) connect(animation_, &QPropertyAnimation::finished, this, &QWidget::hide);
-    animation_->start(QAbstractAnimation::DeleteWhenStopped);
+void ToastView::fadeTo(double opacity, int ms) {
+    // stop() does not emit finished: an interrupted fade out never hides a new message.
+    fade_->stop();
+    fade_->setDuration(ms);
+    fade_->setStartValue(opacity_->opacity());
+    fade_->setEndValue(opacity);
+    fade_->start();
 }
 
 void ToastView::paintEvent(QPaintEvent*) {

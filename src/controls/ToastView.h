@@ -22,9 +22,11 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    void fadeTo(double opacity, int ms, bool hideAfter);
+    void fadeTo(double opacity, int ms);
     QLabel* label_;
     QGraphicsOpacityEffect* opacity_;
-    QPropertyAnimation* animation_ = nullptr;
+    // One animation for the pill's whole life, restarted for each fade: it is never
+    // deleted while a later fade still refers to it.
+    QPropertyAnimation* fade_;
     QTimer* hideWork_;
 };

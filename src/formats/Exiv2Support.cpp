@@ -32,6 +32,23 @@ std::unique_ptr<Exiv2::Image> readFrom(Exiv2::Image::AutoPtr opened) {
     return image;
 }
 
+// A parse of the first part of a file succeeds with whatever lay inside it: a TIFF-based RAW
+// (DNG, NEF) keeps its Exif directory and its full-size sub-image far in, so a parse that
+// holds IFD0 alone would give the thumbnail's size and no capture time. Such a parse is only
+// an answer when every directory IFD0 points to was read.
+bool reachedEveryDirectory(const Exiv2::Image& image) {
+    const Exiv2::ExifData& exif = image.exifData();
+    bool exifPointer = false, subImagePointer = false, exifRead = false, subImageRead = false;
+    for (const Exiv2::Exifdatum& datum : exif) {
+        const std::string group = datum.groupName();
+        if (group == "Image" && datum.tag() == 0x8769) exifPointer = true;
+        else if (group == "Image" && datum.tag() == 0x014a) subImagePointer = true;
+        else if (group == "Photo") exifRead = true;
+        else if (group.rfind("SubImage", 0) == 0) subImageRead = true;
+    }
+    return (!exifPointer || exifRead) && (!subImagePointer || subImageRead);
+}
+
 }  // namespace
 
 std::unique_ptr<Exiv2::Image> open(const QString& path) {
@@ -53,7 +70,7 @@ std::unique_ptr<Exiv2::Image> open(const QString& path) {
         try {
             auto image = readFrom(Exiv2::ImageFactory::open(
                 reinterpret_cast<const Exiv2::byte*>(head.constData()), long(head.size())));
-            if (image && (whole || image->pixelWidth() > 0)) return image;
+            if (image && (whole || (image->pixelWidth() > 0 && reachedEveryDirectory(*image)))) return image;
         } catch (...) {
         }
         if (whole) return nullptr;

@@ -8,8 +8,9 @@
 namespace Exiv2Support {
 // The file opened with its metadata read, or null when Exiv2 cannot read it. Only the
 // first part of the file is read where that holds the metadata, as it does for nearly
-// every photo; the whole file is read (never mapped) only when the metadata lies further
-// in. The bytes are not kept: use the metadata read, never the image's own stream.
+// every photo; the whole file is read (never mapped) when the metadata lies further in,
+// which includes a part that holds IFD0 but not the directories it points to. The bytes
+// are not kept: use the metadata read, never the image's own stream.
 std::unique_ptr<Exiv2::Image> open(const QString& path);
 // An EXIF block (a TIFF header and its directories) held in memory; empty when it does
 // not decode.

@@ -111,8 +111,9 @@ void readIloc(const Bytes& b, const Box& box, std::map<uint32_t, Item>& items) {
     }
 }
 
-// The 'ispe' size associated with the primary item.
+// The 'ispe' size and the transforms associated with the primary item.
 void readIprp(const Bytes& b, const Box& box, uint32_t primary, HeifMeta::Info& info) {
+    std::vector<Transform> transforms;
     std::vector<Box> properties;
     Box ipma;
     for (const Box& child : RawPreview::children(b, box.payload, box.end)) {
@@ -135,9 +136,14 @@ void readIprp(const Bytes& b, const Box& box, uint32_t primary, HeifMeta::Info& 
             if (property.type == "ispe" && info.width == 0) {
                 info.width = int(b.u32(property.payload + 4) & 0x7FFFFFFF);
                 info.height = int(b.u32(property.payload + 8) & 0x7FFFFFFF);
+            } else if (property.type == "irot" && property.end > property.payload) {
+                transforms.push_back({Transform::Kind::rotate, b.u8(property.payload) & 3});
+            } else if (property.type == "imir" && property.end > property.payload) {
+                transforms.push_back({Transform::Kind::mirror, b.u8(property.payload) & 1});
             }
         }
     }
+    info.orientation = orientationOf(transforms);
 }
 
 // Items that describe another item ('cdsc' references), with the item each describes.
@@ -176,6 +182,33 @@ QByteArray itemData(const ByteSource& source, const Item& item, int64_t idat) {
 }
 
 }  // namespace
+
+int orientationOf(const std::vector<Transform>& transforms) {
+    // Each orientation as the matrix that moves a pixel's (x, y), y pointing down, from the
+    // stored picture to the shown one: EXIF 6 turns a quarter clockwise, (x, y) -> (-y, x).
+    struct M { int a, b, c, d; };
+    constexpr M exif[8] = {{1, 0, 0, 1},  {-1, 0, 0, 1}, {-1, 0, 0, -1}, {1, 0, 0, -1},
+                           {0, 1, 1, 0},  {0, -1, 1, 0}, {0, -1, -1, 0}, {0, 1, -1, 0}};
+    const auto times = [](M l, M r) {  // l after r
+        return M{l.a * r.a + l.b * r.c, l.a * r.b + l.b * r.d, l.c * r.a + l.d * r.c, l.c * r.b + l.d * r.d};
+    };
+    M total = exif[0];
+    for (const Transform& t : transforms) {
+        M step = exif[0];
+        if (t.kind == Transform::Kind::rotate) {
+            // Anticlockwise quarter turns: 1 is EXIF 8, 2 is EXIF 3, 3 is EXIF 6.
+            constexpr int byTurns[4] = {1, 8, 3, 6};
+            step = exif[byTurns[t.value & 3] - 1];
+        } else {
+            step = exif[(t.value & 1) ? 1 : 3];  // left-right is EXIF 2, top-bottom EXIF 4
+        }
+        total = times(step, total);
+    }
+    for (int o = 0; o < 8; ++o)
+        if (exif[o].a == total.a && exif[o].b == total.b && exif[o].c == total.c && exif[o].d == total.d)
+            return o + 1;
+    return 1;
+}
 
 std::optional<Info> read(const QString& path) {
     const auto source = FileSource::open(path);

@@ -12,6 +12,15 @@ extern "C" {
 
 namespace VideoProbe {
 
+int clockwiseRotation(const int32_t* displayMatrix) {
+    if (!displayMatrix) return 0;
+    const double counterClockwise = av_display_rotation_get(displayMatrix);
+    if (!std::isfinite(counterClockwise)) return 0;
+    int degrees = int(std::lround(-counterClockwise)) % 360;
+    if (degrees < 0) degrees += 360;
+    return (degrees + 45) / 90 % 4 * 90;
+}
+
 std::optional<Info> probe(const QString& path) {
     static const bool quiet = [] {
         av_log_set_level(AV_LOG_QUIET);
@@ -37,11 +46,9 @@ std::optional<Info> probe(const QString& path) {
         int h = std::abs(s->codecpar->height);
         const auto* matrix = reinterpret_cast<const int32_t*>(
             av_stream_get_side_data(s, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
-        if (matrix) {
-            const double angle = av_display_rotation_get(matrix);
-            // A quarter turn either way stands the picture on its side.
-            if (std::isfinite(angle) && std::lround(std::fabs(angle)) % 180 == 90) std::swap(w, h);
-        }
+        info.rotation = clockwiseRotation(matrix);
+        // A quarter turn either way stands the picture on its side.
+        if (info.rotation % 180 == 90) std::swap(w, h);
         info.width = w;
         info.height = h;
         break;

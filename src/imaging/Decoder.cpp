@@ -4,6 +4,7 @@
 #include "formats/RawExif.h"
 #include "formats/RawPreview.h"
 #include "imaging/ImageSource.h"
+#include "imaging/PixelBudget.h"
 #include "imaging/RawThumbnail.h"
 #include "library/PhotoItem.h"
 
@@ -21,6 +22,14 @@ constexpr int kShrinkLimit = 1024;
 QImage fitWithin(const QImage& image, std::optional<int> maxPixel) {
     if (image.isNull() || !maxPixel || std::max(image.width(), image.height()) <= *maxPixel) return image;
     return image.scaled(*maxPixel, *maxPixel, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+// What a decode at `factor` holds at once: the source's own reading, then the converted and
+// the turned copy of its result. Taken before reading, given back once the result is made.
+PixelBudget::Ticket takeBudget(ImageSource& source, int factor) {
+    const QSize stored = source.size();
+    const qint64 result = qint64(std::max(1, stored.width() / factor)) * std::max(1, stored.height() / factor) * 4;
+    return PixelBudget::shared().take(source.readBytes(factor) + 2 * result);
 }
 
 bool isCanonRaw(const QString& path) {
@@ -45,14 +54,20 @@ bool needsShrink(QSize decoded, std::optional<int> maxPixel) {
 
 QImage fastDecode(ImageSource& source, std::optional<int> maxPixel, int fallbackOrientation) {
     const int factor = subsampleFactor(source.size(), maxPixel);
-    const QImage image = source.read(factor);
-    if (image.isNull()) return thumbnail(source, maxPixel);
-    const int own = source.orientation();
-    const int orientation = own == 1 ? fallbackOrientation : own;
-    return orientation < 2 ? decoded(image) : rotate(image, orientation);
+    {
+        const auto ticket = takeBudget(source, factor);
+        const QImage image = source.read(factor);
+        if (!image.isNull()) {
+            const int own = source.orientation();
+            const int orientation = own == 1 ? fallbackOrientation : own;
+            return orientation < 2 ? decoded(image) : rotate(image, orientation);
+        }
+    }
+    return thumbnail(source, maxPixel);
 }
 
 QImage thumbnail(ImageSource& source, std::optional<int> maxPixel) {
+    const auto ticket = takeBudget(source, 1);
     const QImage image = source.read(1);
     if (image.isNull()) return {};
     return fitWithin(rotate(image, source.orientation()), maxPixel);

@@ -1,4 +1,5 @@
 #include "imaging/ImagePipeline.h"
+#include "imaging/PixelBudget.h"
 #include "imaging/ThumbKey.h"
 #include "library/Storage.h"
 #include "platform/Queues.h"
@@ -39,13 +40,11 @@ QString keyOf(const PhotoItem& photo) {
 ImagePipeline& ImagePipeline::shared() {
     static ImagePipeline* pipeline = [] {
         auto* p = new ImagePipeline;
-        // No decode may still run while the process tears its libraries down.
-        if (auto* app = QCoreApplication::instance())
-            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [p] {
-                p->cancelThumbnails();
-                p->cancelPreviews({});
-                p->waitForIdle();
-            });
+        beforeApplicationEnds([p] {
+            p->cancelThumbnails();
+            p->cancelPreviews({});
+            p->waitForIdle();
+        });
         return p;
     }();
     return *pipeline;
@@ -192,6 +191,7 @@ void ImagePipeline::preview(const PhotoRef& photo, int maxPixel, int priority,
     const MediaKind kind = photo->kind;
     const std::optional<int> orientation = orientationOf(*photo);
     auto* op = new Operation([this, key, path, kind, orientation, maxPixel](Operation* self) {
+        const PixelBudget::Urgent urgent;  // the full view waits for it
         const DecodedImage decoded = decode_(path, kind, orientation, maxPixel);
         std::vector<Waiter<PreviewDone>> waiters;
         {
@@ -244,6 +244,7 @@ void ImagePipeline::full(const PhotoRef& photo, PreviewDone done, QObject* recei
     const std::optional<int> orientation = orientationOf(*photo);
     // Neither merged nor cancellable: the user asked for this one image.
     auto* op = new Operation([this, key, path, kind, orientation, done, to](Operation*) {
+        const PixelBudget::Urgent urgent;
         const DecodedImage decoded = decode_(path, kind, orientation, std::nullopt);
         if (!decoded.image.isNull()) {
             std::lock_guard guard(lock_);

@@ -31,8 +31,10 @@ constexpr int veryHigh = 8;
 // dropped, and results arrive on the main thread as QImage (a thumbnail already in memory
 // is handed over at once, on the calling thread), each for the object that asked: when it
 // has gone by then, its answer is dropped. Memory caches are keyed by path, modification
-// time and size, so an edited file never shows an old picture. Requests are made on the
-// main thread.
+// time and size, so an edited file never shows an old picture. Every decode takes its
+// pixels from the decoder's budget (PixelBudget), so however many threads run, the pixels
+// in flight stay bounded: large scans decode one at a time beside small photos. Requests
+// are made on the main thread.
 class ImagePipeline {
 public:
     // A null image means none could be made.
@@ -53,6 +55,9 @@ public:
     static constexpr qint64 thumbCacheBytes = 734003200;  // 700 MiB of decoded pixels
     static constexpr int previewCapacity = 16;
     static constexpr int fullCapacity = 3;
+    // Full-resolution images kept beyond the one shown are limited by their bytes too: three
+    // scans of 15000 x 15000 would hold 2.7 GB.
+    static constexpr qint64 fullCacheBytes = qint64(1) << 30;
     static constexpr int previewThreads = 4;
     static int thumbThreads();  // max(processors - 1, 2)
 
@@ -124,5 +129,5 @@ private:
     std::map<QString, ThumbnailOp> thumbOps_;
     std::map<QString, PreviewOp> previewOps_;
     LRU<QString, QImage> previews_{previewCapacity};
-    LRU<QString, QImage> fulls_{fullCapacity};
+    LRU<QString, QImage> fulls_{fullCapacity, fullCacheBytes, [](const QImage& i) { return int64_t(i.sizeInBytes()); }};
 };

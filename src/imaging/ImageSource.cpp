@@ -11,6 +11,12 @@
 
 namespace {
 
+qint64 pixels(QSize size) { return qint64(std::max(0, size.width())) * std::max(0, size.height()); }
+
+QSize reducedSize(QSize stored, int factor) {
+    return QSize(std::max(1, stored.width() / factor), std::max(1, stored.height() / factor));
+}
+
 void setUpReaders() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -65,17 +71,27 @@ public:
 
     QImage read(int factor) override {
         const QSize stored = size();
-        if (stored.isEmpty() || qint64(stored.width()) * stored.height() > kMaxDecodePixels) return {};
+        // JPEG decodes straight at the reduced size, so only that size must be plausible: a
+        // panorama far above the limit still gives its thumbnail.
+        const QSize decoded = scaledDecode(factor) ? reducedSize(stored, factor) : stored;
+        if (stored.isEmpty() || qint64(decoded.width()) * decoded.height() > kMaxDecodePixels) return {};
         auto r = reader();
-        const QSize reduced(std::max(1, stored.width() / factor), std::max(1, stored.height() / factor));
-        if (factor > 1 && format_ == "jpeg") r->setScaledSize(reduced);
+        if (scaledDecode(factor)) r->setScaledSize(decoded);
         QImage image = r->read();
-        if (!image.isNull() && factor > 1 && format_ != "jpeg")
-            image = image.scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (!image.isNull() && factor > 1 && !scaledDecode(factor))
+            image = image.scaled(reducedSize(stored, factor), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         return image;
     }
 
+    qint64 readBytes(int factor) override {
+        const QSize stored = size();
+        const qint64 reduced = pixels(reducedSize(stored, factor)) * 4;
+        return scaledDecode(factor) ? reduced : pixels(stored) * 4 + (factor > 1 ? reduced : 0);
+    }
+
 private:
+    bool scaledDecode(int factor) { return factor > 1 && format_ == "jpeg"; }
+
     std::unique_ptr<QImageReader> reader() {
         setUpReaders();
         std::unique_ptr<QImageReader> r;
@@ -109,8 +125,11 @@ public:
     QImage read(int factor) override {
         QImage image = heif_->decode();
         if (image.isNull() || factor <= 1) return image;
-        const QSize reduced(std::max(1, image.width() / factor), std::max(1, image.height() / factor));
-        return image.scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return image.scaled(reducedSize(image.size(), factor), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    // libheif's planes (1.5 bytes a pixel), its RGB image and our copy of it (3 bytes each).
+    qint64 readBytes(int factor) override {
+        return pixels(size()) * 15 / 2 + (factor > 1 ? pixels(reducedSize(size(), factor)) * 3 : 0);
     }
 
 private:

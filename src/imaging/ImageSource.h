@@ -23,6 +23,8 @@ public:
     // The first image, reduced by `factor` (1, 2, 4, 8): DCT-scaled for JPEG, scaled after a
     // whole decode for other formats. Null on failure.
     virtual QImage read(int factor) = 0;
+    // The most bytes of pixels read(factor) holds at once: what it takes from the budget.
+    virtual qint64 readBytes(int factor) = 0;
 };
 
 // Decoder limits shared by the readers: a picture above this many pixels is refused, so a

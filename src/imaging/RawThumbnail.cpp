@@ -2,6 +2,7 @@
 
 #include "formats/ByteSource.h"
 #include "formats/Exiv2Support.h"
+#include "imaging/TiffPreviews.h"
 
 #include <exiv2/exiv2.hpp>
 
@@ -27,12 +28,22 @@ std::optional<Preview> largestPreview(const QString& path) {
             const long o = it->toLong();
             if (o >= 1 && o <= 8) out.orientation = int(o);
         }
+        // Our own walk finds previews Exiv2 misses (a newer Nikon maker note's PreviewIFD);
+        // whichever of the two has more pixels is shown.
+        const MemorySource memory(*bytes);
+        const auto own = TiffPreviews::largest(memory);
+        const int64_t ownPixels = own ? int64_t(own->size.width()) * own->size.height() : 0;
         Exiv2::PreviewManager previews(*image);
         const Exiv2::PreviewPropertiesList list = previews.getPreviewProperties();  // smallest first
         for (auto p = list.rbegin(); p != list.rend(); ++p) {
+            if (int64_t(p->width_) * p->height_ < ownPixels) break;
             const Exiv2::PreviewImage preview = previews.getPreviewImage(*p);
             if (preview.size() == 0) continue;
             out.data = QByteArray(reinterpret_cast<const char*>(preview.pData()), qsizetype(preview.size()));
+            return out;
+        }
+        if (own) {
+            out.data = bytes->mid(qsizetype(own->begin), qsizetype(own->end - own->begin));
             return out;
         }
     } catch (...) {

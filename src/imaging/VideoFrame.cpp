@@ -2,6 +2,7 @@
 // decodes fast), scaled to fit the requested square and turned by the track's rotation.
 #include "imaging/Decoder.h"
 #include "imaging/ImageSource.h"
+#include "formats/VideoProbe.h"
 
 #include <QFile>
 #include <QTransform>
@@ -38,13 +39,8 @@ struct Input {
 
 // Clockwise degrees (0, 90, 180, 270) that make the stored frame upright.
 int rotationOf(const AVStream* stream) {
-    const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
-    if (!matrix) return 0;
-    const double counterClockwise = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
-    if (std::isnan(counterClockwise)) return 0;
-    int degrees = int(std::lround(-counterClockwise)) % 360;
-    if (degrees < 0) degrees += 360;
-    return (degrees + 45) / 90 % 4 * 90;
+    return VideoProbe::clockwiseRotation(
+        reinterpret_cast<const int32_t*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr)));
 }
 
 // The next decoded frame, or false at the end or after too many packets without one.

@@ -8,6 +8,7 @@
 #include "formats/VideoProbe.h"
 #include "library/MetadataLoader.h"
 #include <QImageReader>
+#include <cmath>
 
 namespace {
 
@@ -44,6 +45,39 @@ void fromExif(const Exiv2::ExifData& exif, Meta& meta) {
     }
 }
 
+std::optional<double> exifNumber(const Exiv2::ExifData& exif, const std::string& key, long index = 0) {
+    const auto it = exif.findKey(Exiv2::ExifKey(key));
+    if (it == exif.end() || it->count() <= index) return std::nullopt;
+    const double v = it->toFloat(index);
+    if (!std::isfinite(v) || v <= 0 || v > 1e6) return std::nullopt;
+    return v;
+}
+
+// Where a RAW format names its photo's size its own way, that size: a DNG's default crop of
+// its full-size sub-image (the one whose NewSubfileType is 0), a Panasonic RW2's sensor area
+// inside its borders (Exiv2 names the bottom and right borders ImageHeight and ImageWidth).
+std::optional<QSize> rawSize(const Exiv2::ExifData& exif) try {
+    if (exif.findKey(Exiv2::ExifKey("Exif.Image.DNGVersion")) != exif.end()) {
+        for (const Exiv2::Exifdatum& datum : exif) {
+            if (datum.tag() != 0x00fe || datum.count() == 0 || datum.toLong() != 0) continue;
+            const std::string crop = "Exif." + datum.groupName() + ".DefaultCropSize";
+            const auto w = exifNumber(exif, crop, 0), h = exifNumber(exif, crop, 1);
+            if (w && h) return QSize(int(std::lround(*w)), int(std::lround(*h)));
+            return std::nullopt;
+        }
+        return std::nullopt;
+    }
+    const auto top = exifNumber(exif, "Exif.PanasonicRaw.SensorTopBorder");
+    const auto left = exifNumber(exif, "Exif.PanasonicRaw.SensorLeftBorder");
+    const auto bottom = exifNumber(exif, "Exif.PanasonicRaw.ImageHeight");
+    const auto right = exifNumber(exif, "Exif.PanasonicRaw.ImageWidth");
+    if (bottom && right && *right > left.value_or(0) && *bottom > top.value_or(0))
+        return QSize(int(*right - left.value_or(0)), int(*bottom - top.value_or(0)));
+    return std::nullopt;
+} catch (...) {
+    return std::nullopt;  // a key this Exiv2 does not know
+}
+
 Meta readImage(const QString& path, MediaKind kind) {
     Meta meta;
     if (kind == MediaKind::heic) {
@@ -52,6 +86,9 @@ Meta readImage(const QString& path, MediaKind kind) {
             meta.width = heif->width;
             meta.height = heif->height;
             if (!heif->exif.isEmpty()) fromExif(Exiv2Support::decodeExif(heif->exif), meta);
+            // The container's rotation and mirror decide, as libheif applies them when it
+            // decodes; the EXIF tag is informative and never applied on top.
+            meta.orientation = heif->orientation;
             return meta;
         }
     }
@@ -59,6 +96,13 @@ Meta readImage(const QString& path, MediaKind kind) {
         meta.width = int(image->pixelWidth());
         meta.height = int(image->pixelHeight());
         fromExif(image->exifData(), meta);
+        if (kind == MediaKind::heic) meta.orientation = 1;  // see above: libheif turns it
+        if (kind == MediaKind::raw) {
+            if (const auto size = rawSize(image->exifData())) {
+                meta.width = size->width();
+                meta.height = size->height();
+            }
+        }
     }
     if ((meta.width <= 0 || meta.height <= 0) && kind != MediaKind::raw) {
         const QSize size = QImageReader(path).size();

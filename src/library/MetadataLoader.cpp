@@ -42,11 +42,10 @@ MetadataLoader& MetadataLoader::shared() {
     static MetadataLoader* loader = [] {
         auto* l = new MetadataLoader;
         // The queue stops within one chunk, before the process tears its libraries down.
-        if (auto* app = QCoreApplication::instance())
-            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [l] {
-                l->cancel();
-                l->waitForIdle();
-            });
+        beforeApplicationEnds([l] {
+            l->cancel();
+            l->waitForIdle();
+        });
         return l;
     }();
     return *loader;

@@ -1,6 +1,8 @@
 #include "platform/Queues.h"
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <mutex>
+#include <vector>
 
 void postToMain(std::function<void()> work) {
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
@@ -29,6 +31,7 @@ QThreadPool& userInitiatedPool() {
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool;
         p->setMaxThreadCount(QThread::idealThreadCount());
+        beforeApplicationEnds([p] { p->waitForDone(); });
         return p;
     }();
     return *pool;
@@ -39,7 +42,39 @@ QThreadPool& utilityPool() {
         auto* p = new QThreadPool;
         p->setMaxThreadCount(2);
         p->setThreadPriority(QThread::LowPriority);
+        beforeApplicationEnds([p] { p->waitForDone(); });
         return p;
     }();
     return *pool;
+}
+
+namespace {
+
+std::mutex stopsLock;
+std::vector<std::function<void()>>& stops() {
+    static std::vector<std::function<void()>> list;
+    return list;
+}
+
+// Later services may stand on earlier ones: the last registered stops first.
+void runStops() {
+    std::vector<std::function<void()>> list;
+    {
+        std::lock_guard guard(stopsLock);
+        list = stops();
+    }
+    for (auto it = list.rbegin(); it != list.rend(); ++it) (*it)();
+}
+
+}  // namespace
+
+void beforeApplicationEnds(std::function<void()> stop) {
+    std::lock_guard guard(stopsLock);
+    if (stops().empty()) {
+        // The destructor of the application object calls its post routines.
+        qAddPostRoutine(&runStops);
+        if (auto* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, &runStops);
+    }
+    stops().push_back(std::move(stop));
 }

@@ -33,3 +33,10 @@ private:
 // The shared pools for folder scans (user-initiated) and rescans (utility).
 QThreadPool& userInitiatedPool();
 QThreadPool& utilityPool();
+
+// Background work of the process-wide services ends before the application does: `stop` runs
+// on the main thread when the event loop quits, and at the latest when the application object
+// goes away (tests and the command-line modes never quit a loop). It may drop work not yet
+// started and must wait for the running work, so that nothing decodes, reads or posts while
+// Qt and the libraries under it are torn down.
+void beforeApplicationEnds(std::function<void()> stop);

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <vector>
 
 // Six photos by name: A, B (a RAW+JPEG pair, the JPEG listed first by name), C, D, E.
@@ -44,12 +45,13 @@ struct Window {
         handle = controller.window()->windowHandle();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
         EXPECT_TRUE(QTest::qWaitFor([this, expected] { return b->state->visible().size() == expected; }, 5000));
-        // Metadata still arriving would put back the tags a test has just given.
+        // Tags read from the sidecars arrive with the metadata: a test that sets tags itself
+        // must not have them overwritten by a late batch.
         EXPECT_TRUE(QTest::qWaitFor([this] {
-            for (const auto& p : b->state->all())
-                if (!p->metaLoaded) return false;
-            return !b->refreshWork->isActive();
-        }, 5000));
+            const auto& all = b->state->all();
+            return std::all_of(all.begin(), all.end(), [](const PhotoRef& p) { return p->metaLoaded; }) &&
+                   !b->refreshWork->isActive();
+        }, 10000));
         QTest::qWait(50);
     }
     void key(Qt::Key k, Qt::KeyboardModifiers mods = {}) {

@@ -1,6 +1,8 @@
 #include "browser/BrowserViewController.h"
 #include "TestFolder.h"
+#include "browser/FullView.h"
 #include "browser/GridCollectionView.h"
+#include "imaging/ImagePipeline.h"
 #include "library/MetadataLoader.h"
 #include "library/Prefs.h"
 #include <QDir>
@@ -204,4 +206,43 @@ TEST_F(BrowserLoading, OpeningAFolderInOneTabLeavesAnotherTabsThumbnailsComing) 
 
     auto allShown = [&] { return shownCount() == int(tab->grid->visibleItems().size()); };
     EXPECT_TRUE(QTest::qWaitFor(allShown, 10000));
+}
+
+// A HEIC turned by its container (an iPhone's irot 270 with EXIF 6) and one whose EXIF says 6
+// while its container says nothing (the Samsung): each shows one shape everywhere, the
+// container's, in the grid's thumbnail, the full view's frame and the Dimensions row.
+TEST_F(BrowserLoading, HeicProportionsAgreeInTheGridTheFullViewAndTheDimensionsRow) {
+    TestFolder photos;
+    QFile::copy(sample("heic/Apple_iPhone13ProMax_irot270_o6.heic"), photos.file("A.heic"));
+    QFile::copy(sample("heic/Samsung_Galaxy_S24FE_o6.heic"), photos.file("B.heic"));
+    Prefs::shared().setSortKey(SortKey::name);
+    auto browser = openOn(photos.path());
+    ASSERT_TRUE(waitForAll(*browser, 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser->state->all()[0]->metaLoaded && browser->state->all()[1]->metaLoaded; }, 5000));
+    const auto ratio = [](double w, double h) { return w / h; };
+    const std::pair<QString, bool> cases[] = {{"A.heic", true}, {"B.heic", false}};
+    for (const auto& [name, portrait] : cases) {
+        SCOPED_TRACE(name.toStdString());
+        const int i = names(browser->state->visible()).indexOf(name);
+        const PhotoRef photo = browser->state->visible()[size_t(i)];
+
+        QImage thumb;
+        ImagePipeline::shared().thumbnail(photo, QueuePriority::high, [&](const QImage& image) { thumb = image; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !thumb.isNull(); }, 10000));
+
+        browser->openFull(i, true);
+        const QSizeF frame = browser->full->docSize;
+        browser->setMode(ViewMode::grid);
+
+        QString dimensions;
+        for (const auto& [row, value] : MetadataLoader::details(*photo))
+            if (row == "Dimensions") dimensions = value;
+        const QStringList sides = dimensions.split(QString::fromUtf8(" × "));
+        ASSERT_EQ(sides.size(), 2) << dimensions.toStdString();
+
+        const double shown = ratio(thumb.width(), thumb.height());
+        EXPECT_EQ(shown < 1, portrait);
+        EXPECT_NEAR(ratio(frame.width(), frame.height()), shown, 0.01);
+        EXPECT_NEAR(ratio(sides[0].toDouble(), sides[1].toDouble()), shown, 0.01);
+    }
 }

@@ -65,6 +65,25 @@ TEST(BrowserNavigation, ShiftArrowsRunFromTheAnchorAndEdgesStay) {
     EXPECT_EQ(w.b->state->current(), 1);
 }
 
+TEST(BrowserNavigation, BackFromTheFullViewTheCurrentPhotoInTheLastRowIsFullyVisible) {
+    Prefs::shared().setSortKey(SortKey::name);
+    TestFolder folder;
+    Window w(numbered(folder, 40), 40);
+    const int last = 39;
+    w.b->state->setCurrent(last);
+    w.b->state->setSelection({last});
+    w.key(Qt::Key_Return);
+    ASSERT_EQ(w.b->state->mode(), ViewMode::full);
+    w.key(Qt::Key_Escape);
+    ASSERT_EQ(w.b->state->mode(), ViewMode::grid);
+    QCoreApplication::processEvents();
+    // The grid's height without the filter bar must not decide where the photo lands.
+    const QRect cell = w.b->grid->itemViewportRect(last);
+    EXPECT_TRUE(w.b->grid->viewport()->rect().contains(cell))
+        << "cell " << cell.top() << ".." << cell.bottom() << " in a viewport of height "
+        << w.b->grid->viewport()->height();
+}
+
 TEST(BrowserNavigation, OneStepPerGestureWhateverTheWheel) {
     Prefs::shared().setSortKey(SortKey::name);
     TestFolder folder;

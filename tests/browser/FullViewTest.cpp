@@ -1,3 +1,4 @@
+#include "TestFolder.h"
 #include "browser/FullView.h"
 #include <QLayout>
 #include <QTest>
@@ -20,6 +21,7 @@ struct FakeImages {
         s.full = [this](const PhotoRef& photo, FullViewServices::ImageDone done) {
             pendingFulls.push_back({photo, std::move(done)});
         };
+        s.histogram = [](const QImage&) { return std::vector<float>(64, 0.5f); };
         return s;
     }
 };
@@ -156,4 +158,47 @@ TEST(FullView, ShowingTheSamePhotoAgainKeepsItsImageAndZoom) {
     EXPECT_EQ(s.view.detailsToken, token);
     EXPECT_EQ(s.images.pendingPreviews.size(), 1u);
     EXPECT_FALSE(s.view.pill->text().isEmpty());
+}
+
+TEST(FullView, APhotoWithoutPreviewOrSizeShowsItsOwnHistogramAndOneZoomFigure) {
+    Stage s;
+    QStringList announced;  // what the bar shows: the text at each zoom change
+    QObject::connect(&s.view, &FullView::zoomChanged, [&] { announced << s.view.zoomText(); });
+    s.view.display(still("a.jpg", 6000, 4000));
+    s.images.pendingPreviews[0].second(QImage(3400, 2267, QImage::Format_RGB32), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !s.view.info->histogram->bins.empty(); }, 2000));
+
+    // No preview for the next photo: the histogram is empty, not the last photo's.
+    s.view.display(still("broken.jpg", 6000, 4000));
+    s.images.pendingPreviews[1].second(QImage(), 1);
+    QTest::qWait(50);
+    EXPECT_TRUE(s.view.info->histogram->bins.empty());
+
+    // No readable size: laid out as 3000 x 2000 until the preview tells its own size, and
+    // then the magnification and every label follow that size at once.
+    s.view.display(still("unknown.jpg", 0, 0));
+    s.images.pendingPreviews[2].second(QImage(400, 300, QImage::Format_RGB32), 1);
+    EXPECT_EQ(s.view.docSize, QSizeF(200, 150));
+    ASSERT_FALSE(announced.isEmpty());
+    EXPECT_EQ(announced.last().toStdString(), s.view.zoomText().toStdString());
+    EXPECT_NEAR(s.view.scroll->magnification(),
+                std::min(s.view.scroll->width() / 200.0, s.view.scroll->height() / 150.0), 1e-9);
+}
+
+TEST(FullView, AVideoShowsTheDecodersFrameAndOneThatCannotPlaySaysSo) {
+    Stage s;
+    auto clip = makePhoto(sample("broken/truncated_atom_poc.mov"), MediaKind::video, 1, 0);
+    const QImage frame(640, 360, QImage::Format_RGB32);
+    s.images.thumbs[clip->path] = frame;
+    s.view.display(clip);
+    EXPECT_TRUE(s.view.player->isVisibleTo(&s.view));
+    EXPECT_TRUE(s.view.player->showsPoster());
+    ASSERT_EQ(s.images.pendingPreviews.size(), 1u);  // the screen-sized frame is on its way
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !s.view.player->message().isEmpty(); }, 10000));
+    EXPECT_EQ(s.view.player->message(), VideoPlayerView::cannotPlayText());
+    s.view.player->togglePlay();  // nothing to play: nothing happens
+    QTest::qWait(200);
+    EXPECT_FALSE(s.view.player->isPlaying());
+    s.view.display(nullptr);
+    EXPECT_TRUE(s.view.player->message().isEmpty());
 }

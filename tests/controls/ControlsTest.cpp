@@ -60,6 +60,28 @@ TEST(ToastView, EachMessageRestartsTheWait) {
     EXPECT_EQ(toast.height(), 34);
 }
 
+TEST(ToastView, MessagesInARowFadeOutCompletelyAndTheNextOneShows) {
+    QWidget root;
+    root.show();
+    ToastView toast(&root);
+    const int fadedOut = ToastView::holdMs + 1500;
+    // Two in a row: the second restarts the wait, then both are gone for good.
+    toast.showMessage("First");
+    QTest::qWait(200);  // the fade in has finished
+    toast.showMessage("Second");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toast.isHidden(); }, fadedOut));
+    // A message during the fade out stays up; the interrupted fade does not hide it.
+    toast.showMessage("Third");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !toast.isShowing(); }, fadedOut));
+    QTest::qWait(100);  // the fade out is under way
+    toast.showMessage("Fourth");
+    QTest::qWait(600);
+    EXPECT_TRUE(toast.isShowing());
+    EXPECT_FALSE(toast.isHidden());
+    EXPECT_EQ(toast.text(), "Fourth");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toast.isHidden(); }, fadedOut));
+}
+
 TEST(PinAndFill, LooseViewsKeepTheirMinimumWidth) {
     QWidget bar;
     bar.resize(300, 48);

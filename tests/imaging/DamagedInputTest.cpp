@@ -4,6 +4,7 @@
 #include "formats/RawExif.h"
 #include "formats/RawPreview.h"
 #include "imaging/Decoder.h"
+#include "imaging/TiffPreviews.h"
 #include "library/PhotoItem.h"
 
 #include <QRandomGenerator>
@@ -17,6 +18,7 @@ void readEverything(const QByteArray& bytes, const QString& name) {
     (void)RawPreview::locate(source, name);
     RawExif::Info info;
     (void)RawExif::jpegExif(source, info);
+    (void)TiffPreviews::largest(source);
 }
 
 const char* const kSamples[] = {
@@ -24,6 +26,8 @@ const char* const kSamples[] = {
     "raw/cr3/Canon_EOS_M50_stripped.cr3",
     "raw/cr3/Canon_EOS_R6_pruned.CR3",
     "broken/Canon_EOS_R_truncated_131072.cr3",
+    "raw/dng/Nikon_Z9_DX_overexposed_JXL.dng",
+    "raw/nef/Nikon_D70_stripped.nef",
     "jpeg/o6_Samsung_SM-J327T1_subsec.jpg",
     "broken/Samsung_SM-G900P_bad_GPS_IFD.jpg",
 };

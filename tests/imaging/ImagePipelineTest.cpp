@@ -102,6 +102,17 @@ TEST(LRU, EvictsLeastRecentlyUsed) {
     EXPECT_FALSE(lru.contains("3"));
     EXPECT_EQ(lru.size(), 16);
     EXPECT_EQ(lru.get("missing"), std::nullopt);
+
+    // With a cost limit the oldest go until the rest fit; the newest stays even alone.
+    LRU<QString, int> costly(3, 100, [](const int& v) { return int64_t(v); });
+    costly.set("a", 40);
+    costly.set("b", 40);
+    costly.set("c", 40);  // 120: "a" goes
+    EXPECT_FALSE(costly.contains("a"));
+    EXPECT_EQ(costly.totalCost(), 80);
+    costly.set("huge", 900);
+    EXPECT_EQ(costly.size(), 1);
+    EXPECT_TRUE(costly.contains("huge"));
 }
 
 TEST(ImagePipeline, MergedThumbnailRequestsShareOneDecode) {

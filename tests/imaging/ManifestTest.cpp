@@ -4,6 +4,8 @@
 #include "formats/ExifDate.h"
 #include "formats/RawExif.h"
 #include "formats/RawPreview.h"
+#include "imaging/Decoder.h"
+#include "library/MetadataLoader.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -11,6 +13,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimeZone>
+#include <map>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -120,4 +124,55 @@ TEST(Manifest, JpegExifAgreesWithExiftool) {
         if (info.dateString) info.captured = ExifDate::parseDate(*info.dateString, info.subsec);
         expectExif(info, ex);
     }
+}
+
+// Every RAW sample, whatever its maker, as the browser sees it: the size, orientation and capture
+// time it sorts and lays out by, the information panel's camera rows, and the largest embedded
+// preview as the full view's image.
+TEST(Manifest, EveryRawSampleAgreesWithExiftool) {
+    // Where the program shows another size than exiftool's ImageSize, and why.
+    const std::map<QString, QSize> ownSize = {
+        // exiftool gives the RAF header's RawImageCroppedSize, 4256 x 1424: this SuperCCD body
+        // stores two photosites per pixel in a diagonal layout, so that is no picture's shape.
+        // The program shows the camera's own rendering from the EXIF, 1440 x 960, which keeps
+        // the photo's 3:2 proportions in the grid and the full view.
+        {"raw/raf/FujiFilm_FinePix_S5Pro_stripped.raf", QSize(1440, 960)},
+    };
+    int checked = 0;
+    for (const QJsonValue& v : manifest()) {
+        const QJsonObject entry = v.toObject();
+        if (entry["category"].toString() != "raw") continue;
+        const QString file = entry["file"].toString();
+        SCOPED_TRACE(file.toStdString());
+        const QJsonObject ex = entry["exiftool"].toObject();
+        TestFolder dir;
+        const QString path = dir.file(QFileInfo(file).fileName());
+        ASSERT_TRUE(QFile::copy(sample(file), path));
+
+        const Meta meta = MetadataLoader::read(path, MediaKind::raw);
+        const QSize expected = ownSize.count(file) ? ownSize.at(file)
+                                                   : QSize(ex["ImageWidth"].toInt(), ex["ImageHeight"].toInt());
+        EXPECT_EQ(QSize(meta.width, meta.height), expected);
+        EXPECT_EQ(meta.orientation, ex["OrientationValue"].toInt());
+        const auto captured = expectedCapture(ex);
+        ASSERT_EQ(meta.captured.has_value(), captured.has_value());
+        if (captured) { EXPECT_NEAR(*meta.captured, *captured, 1e-6); }
+
+        PhotoItem photo(path, MediaKind::raw, 1, 1e9);
+        std::map<QString, QString> rows;
+        for (const auto& [name, value] : MetadataLoader::details(photo)) rows[name] = value;
+        const auto row = [&](const char* name) { return rows.count(name) ? rows.at(name) : QString("(none)"); };
+        EXPECT_EQ(row("Camera"), ex.contains("Model") ? ex["Model"].toString() : "(none)");
+        const QString lens = ex["LensModel"].toString();
+        EXPECT_EQ(row("Lens"), lens.isEmpty() ? "(none)" : lens);
+        EXPECT_EQ(row("ISO"), ex.contains("ISO") ? text(ex["ISO"]) : "(none)");
+        EXPECT_EQ(row("Aperture"), ex.contains("FNumber") ? QString::asprintf("f/%.1f", number(ex["FNumber"])) : "(none)");
+        EXPECT_EQ(rows.count("Shutter"), size_t(ex.contains("ExposureTime")));
+
+        const QJsonObject largest = entry["largest_embedded_jpeg"].toObject();
+        const DecodedImage full = Decoder::decode(path, MediaKind::raw, std::nullopt, std::nullopt);
+        EXPECT_EQ(full.image.size(), QSize(largest["width"].toInt(), largest["height"].toInt()));
+        ++checked;
+    }
+    EXPECT_EQ(checked, 8);
 }

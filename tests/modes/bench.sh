@@ -4,6 +4,8 @@
 # block (FAILED, NOT FOUND) and the run still ends with status 0.
 set -u
 bin=$1 testdata=$2
+source "$(dirname "$0")/common.bash"
+needs_samples "$testdata"
 root=$(mktemp -d); trap 'rm -rf "$root"' EXIT
 export HOME=$root/home XDG_CONFIG_HOME=$root/home/.config XDG_CACHE_HOME=$root/home/.cache \
        XDG_DATA_HOME=$root/home/.local/share

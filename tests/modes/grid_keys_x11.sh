@@ -4,6 +4,8 @@
 # grid and of the full view are left in the working folder for a person to look at.
 set -u
 bin=$1; data=$2
+source "$(dirname "$0")/common.bash"
+needs_samples "$data"
 [ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null || { echo "needs an X display and xdotool"; exit 77; }
 home=$(mktemp -d); shoot=$(mktemp -d)
 app=

@@ -8,11 +8,9 @@
 # Screenshots are kept as build/artifacts/settings.png, feedback.png and feedback-status.png.
 set -u
 bin=$1; data=$2
-if [ -z "${QUILLMOOR_OWN_SCREEN:-}" ]; then
-  command -v xvfb-run >/dev/null || { echo "xvfb-run missing: skipped"; exit 77; }
-  QUILLMOOR_OWN_SCREEN=1 exec xvfb-run -a -s "-screen 0 1920x1200x24" bash "$0" "$@"
-fi
-command -v xdotool >/dev/null && command -v import >/dev/null || { echo "xdotool or ImageMagick missing: skipped"; exit 77; }
+source "$(dirname "$0")/common.bash"
+needs_samples "$data"
+on_own_screen "$0" "$@"
 work=$(mktemp -d); pid=
 cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT

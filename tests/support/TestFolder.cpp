@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <stdexcept>
 
 TestFolder::TestFolder() : dir_(QDir::tempPath() + "/quillmoor-test-XXXXXX") {}
 
@@ -19,7 +20,15 @@ QString TestFolder::mkdir(const QString& name) const {
 }
 
 QString sample(const QString& relativePath) {
-    return QStringLiteral(QUILLMOOR_TESTDATA) + "/" + relativePath;
+    const QString root = QStringLiteral(QUILLMOOR_TESTDATA);
+    // Without the samples a test would go on with empty files and fail far from the cause,
+    // or crash; it stops here instead, with the reason (the test framework reports it).
+    static const bool present = QFileInfo(root + "/MANIFEST.json").isFile();
+    if (!present)
+        throw std::runtime_error(("sample files missing: " + root +
+                                  " is absent (the shared test data belongs next to the project, in ../shared/testdata)")
+                                     .toStdString());
+    return root + "/" + relativePath;
 }
 
 QByteArray readAll(const QString& path) {

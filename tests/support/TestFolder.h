@@ -17,7 +17,8 @@ private:
     QTemporaryDir dir_;
 };
 
-// A file of the shared sample set, by its path below the testdata folder.
+// A file of the shared sample set, by its path below the testdata folder. Throws (the test then
+// fails with "sample files missing: ...") when the sample set is not there.
 QString sample(const QString& relativePath);
 // Reads a whole file; empty when it cannot be read.
 QByteArray readAll(const QString& path);

@@ -1,0 +1,20 @@
+# Shared by the whole-program test scripts (sourced; not a test of its own).
+
+# Fails the test with the reason when the shared sample files are not beside the project.
+needs_samples() {
+  [ -f "$1/MANIFEST.json" ] && return 0
+  echo "sample files missing: $1 is absent (the shared test data belongs next to the project, in ../shared/testdata)"
+  exit 1
+}
+
+# Runs the calling script again on an X screen of its own (1920 x 1200) unless it is on one;
+# skipped without Xvfb, xdotool or ImageMagick. Call as: on_own_screen "$0" "$@"
+on_own_screen() {
+  local script=$1
+  shift
+  if [ -z "${QUILLMOOR_OWN_SCREEN:-}" ]; then
+    command -v xvfb-run >/dev/null || { echo "xvfb-run missing: skipped"; exit 77; }
+    QUILLMOOR_OWN_SCREEN=1 exec xvfb-run -a -s "-screen 0 1920x1200x24" bash "$script" "$@"
+  fi
+  command -v xdotool >/dev/null && command -v import >/dev/null || { echo "xdotool or ImageMagick missing: skipped"; exit 77; }
+}
