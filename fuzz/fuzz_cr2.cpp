@@ -2,7 +2,7 @@
 // must answer or give nothing.
 #include "formats/RawExif.h"
 #include "formats/RawPreview.h"
-#include "imaging/TiffPreviews.h"
+#include "formats/TiffPreviews.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const MemorySource source(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));

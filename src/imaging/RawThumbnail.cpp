@@ -2,7 +2,7 @@
 
 #include "formats/ByteSource.h"
 #include "formats/Exiv2Support.h"
-#include "imaging/TiffPreviews.h"
+#include "formats/TiffPreviews.h"
 
 #include <exiv2/exiv2.hpp>
 

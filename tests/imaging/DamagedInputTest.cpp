@@ -3,8 +3,8 @@
 #include "TestFolder.h"
 #include "formats/RawExif.h"
 #include "formats/RawPreview.h"
+#include "formats/TiffPreviews.h"
 #include "imaging/Decoder.h"
-#include "imaging/TiffPreviews.h"
 #include "library/PhotoItem.h"
 
 #include <QRandomGenerator>

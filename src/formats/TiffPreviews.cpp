@@ -1,4 +1,4 @@
-#include "imaging/TiffPreviews.h"
+#include "formats/TiffPreviews.h"
 
 #include "formats/Bytes.h"
 #include "formats/RawExif.h"
