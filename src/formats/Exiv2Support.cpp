@@ -11,8 +11,8 @@ namespace {
 // Metadata of ordinary images sits in the first few kilobytes: 64 KiB holds a whole EXIF
 // segment and, nearly always, the frame header after it; 1 MiB covers big ICC profiles
 // and previews stored ahead of the frame.
-constexpr qint64 kPrefixes[] = {64 * 1024, 1024 * 1024};
-constexpr qint64 kWholeFileLimit = qint64(512) << 20;
+constexpr qint64 readPrefixes[] = {64 * 1024, 1024 * 1024};
+constexpr qint64 wholeFileLimit = qint64(512) << 20;
 
 void setUp() {
     static std::once_flag once;
@@ -63,7 +63,7 @@ std::unique_ptr<Exiv2::Image> open(const QString& path) {
     }
     const qint64 size = file.size();
     QByteArray head;
-    for (const qint64 prefix : kPrefixes) {
+    for (const qint64 prefix : readPrefixes) {
         if (!head.isEmpty() && head.size() >= size) break;
         head += file.read(prefix - head.size());
         const bool whole = head.size() >= size;
@@ -77,7 +77,7 @@ std::unique_ptr<Exiv2::Image> open(const QString& path) {
     }
     // The metadata lies further in: read the whole file rather than let Exiv2 map it, so a
     // card pulled mid-read is an error and not a crash.
-    if (size > kWholeFileLimit) return nullptr;
+    if (size > wholeFileLimit) return nullptr;
     head += file.read(size - head.size());
     if (head.size() < size) return nullptr;
     try {

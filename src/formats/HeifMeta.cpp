@@ -10,7 +10,7 @@ namespace {
 using RawPreview::Box;
 
 // Items larger than this are not metadata.
-constexpr int64_t kMaxItem = 16 << 20;
+constexpr int64_t maxItem = 16 << 20;
 
 struct Item {
     std::string type;
@@ -99,7 +99,7 @@ void readIloc(const Bytes& b, const Box& box, std::map<uint32_t, Item>& items) {
             const uint64_t offset = c.take(offsetSize);
             const uint64_t length = c.take(lengthSize);
             if (base > uint64_t(INT64_MAX / 2) || offset > uint64_t(INT64_MAX / 2) ||
-                length > uint64_t(kMaxItem))
+                length > uint64_t(maxItem))
                 continue;
             list.emplace_back(int64_t(base + offset), int64_t(length));
         }
@@ -174,8 +174,8 @@ QByteArray itemData(const ByteSource& source, const Item& item, int64_t idat) {
         } else if (item.method != 0) {
             return {};
         }
-        const auto part = source.copy(begin, begin + length, kMaxItem);
-        if (!part || out.size() + part->size() > kMaxItem) return {};
+        const auto part = source.copy(begin, begin + length, maxItem);
+        if (!part || out.size() + part->size() > maxItem) return {};
         out += *part;
     }
     return out;

@@ -11,9 +11,9 @@ namespace {
 
 // Bounds for a damaged or hostile file: directories visited, entries per directory, and
 // the SubIFD offsets taken from one entry.
-constexpr int kMaxDirectories = 32;
-constexpr int64_t kMaxEntries = 999;
-constexpr int64_t kMaxSubIFDs = 16;
+constexpr int maxDirectories = 32;
+constexpr int64_t maxEntries = 999;
+constexpr int64_t maxSubIFDs = 16;
 
 int64_t valueSize(uint16_t type) {
     static constexpr int sizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
@@ -58,7 +58,7 @@ struct Walk {
     void read(const Directory& d) {
         const Bytes b{&source, d.little};
         const int64_t n = b.u16(d.position);
-        if (n < 1 || n > kMaxEntries) return;
+        if (n < 1 || n > maxEntries) return;
         int64_t subfileType = 0, compression = 0, strip = 0, stripLength = 0, jpeg = 0, jpegLength = 0;
         for (int64_t i = 0; i < n; ++i) {
             const int64_t p = d.position + 2 + 12 * i;
@@ -75,7 +75,7 @@ struct Walk {
             case 513: jpeg = d.base + number; break;
             case 514: jpegLength = number; break;
             case 330:  // SubIFDs: the full-size image and further previews
-                for (int64_t k = 0; k < std::min(count, kMaxSubIFDs); ++k)
+                for (int64_t k = 0; k < std::min(count, maxSubIFDs); ++k)
                     pending.push_back({d.base + b.u32(v + 4 * k), d.base, d.little});
                 break;
             case 34665: pending.push_back({d.base + number, d.base, d.little}); break;
@@ -106,7 +106,7 @@ std::optional<Candidate> largest(const ByteSource& source) {
     const Bytes b{&source, little};
     if (source.size() < 8 || b.u16(2) != 42) return std::nullopt;
     Walk walk{source, {{int64_t(b.u32(4)), 0, little}}, {}, {}};
-    while (!walk.pending.empty() && int(walk.visited.size()) < kMaxDirectories) {
+    while (!walk.pending.empty() && int(walk.visited.size()) < maxDirectories) {
         const Directory d = walk.pending.front();
         walk.pending.erase(walk.pending.begin());
         if (d.position <= 0 || !b.has(d.position, 2) ||

@@ -16,8 +16,8 @@
 namespace Decoder {
 namespace {
 
-constexpr int kVideoDefaultSize = 2048;
-constexpr int kShrinkLimit = 1024;
+constexpr int videoDefaultSize = 2048;
+constexpr int shrinkLimit = 1024;
 
 QImage fitWithin(const QImage& image, std::optional<int> maxPixel) {
     if (image.isNull() || !maxPixel || std::max(image.width(), image.height()) <= *maxPixel) return image;
@@ -48,7 +48,7 @@ int subsampleFactor(QSize stored, std::optional<int> maxPixel) {
 }
 
 bool needsShrink(QSize decoded, std::optional<int> maxPixel) {
-    return maxPixel && *maxPixel <= kShrinkLimit &&
+    return maxPixel && *maxPixel <= shrinkLimit &&
            std::max(decoded.width(), decoded.height()) > *maxPixel * 5 / 4;
 }
 
@@ -162,7 +162,7 @@ DecodedImage decode(const QString& path, MediaKind kind, std::optional<int> orie
         break;
     case MediaKind::video:
         out.label = QStringLiteral("video frame");
-        out.image = videoFrame(path, maxPixel.value_or(kVideoDefaultSize));
+        out.image = videoFrame(path, maxPixel.value_or(videoDefaultSize));
         break;
     case MediaKind::jpeg:
     case MediaKind::png:
@@ -178,23 +178,23 @@ DecodedImage decode(const QString& path, MediaKind kind, std::optional<int> orie
 
 QVector<double> histogram(const QImage& image) {
     if (image.isNull()) return {};
-    constexpr int kWidth = 160;
+    constexpr int histogramWidth = 160;
     // A very tall image would otherwise ask for a grey copy of gigabytes.
-    constexpr int kMaxRows = 16 * kWidth;
+    constexpr int maxRows = 16 * histogramWidth;
     const double ratio = double(image.height()) / std::max(1, image.width());
-    const int rows = std::clamp(int(ratio * kWidth), 1, kMaxRows);
-    QImage grey(kWidth, rows, QImage::Format_RGB32);
+    const int rows = std::clamp(int(ratio * histogramWidth), 1, maxRows);
+    QImage grey(histogramWidth, rows, QImage::Format_RGB32);
     if (grey.isNull()) return {};
     grey.fill(Qt::black);
     {
         QPainter painter(&grey);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawImage(QRect(0, 0, kWidth, rows), image);
+        painter.drawImage(QRect(0, 0, histogramWidth, rows), image);
     }
     QVector<double> bins(64, 0.0);
     for (int y = 0; y < rows; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(grey.constScanLine(y));
-        for (int x = 0; x < kWidth; ++x) bins[qGray(line[x]) / 4] += 1;
+        for (int x = 0; x < histogramWidth; ++x) bins[qGray(line[x]) / 4] += 1;
     }
     const double largest = *std::max_element(bins.begin(), bins.end());
     for (double& b : bins) b = largest > 0 ? b / largest : 0;

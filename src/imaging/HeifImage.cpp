@@ -28,7 +28,7 @@ std::unique_ptr<HeifImage> HeifImage::open(const QString& path) {
     if (heif_context_read_from_file(h->context, native.constData(), nullptr).code != heif_error_Ok) return nullptr;
     if (heif_context_get_primary_image_handle(h->context, &h->handle).code != heif_error_Ok) return nullptr;
     const qint64 w = heif_image_handle_get_width(h->handle), hgt = heif_image_handle_get_height(h->handle);
-    if (w <= 0 || hgt <= 0 || w * hgt > kMaxDecodePixels) return nullptr;
+    if (w <= 0 || hgt <= 0 || w * hgt > maxDecodePixels) return nullptr;
     return std::unique_ptr<HeifImage>(new HeifImage(std::move(h)));
 }
 

@@ -74,7 +74,7 @@ public:
         // JPEG decodes straight at the reduced size, so only that size must be plausible: a
         // panorama far above the limit still gives its thumbnail.
         const QSize decoded = scaledDecode(factor) ? reducedSize(stored, factor) : stored;
-        if (stored.isEmpty() || qint64(decoded.width()) * decoded.height() > kMaxDecodePixels) return {};
+        if (stored.isEmpty() || qint64(decoded.width()) * decoded.height() > maxDecodePixels) return {};
         auto r = reader();
         if (scaledDecode(factor)) r->setScaledSize(decoded);
         QImage image = r->read();

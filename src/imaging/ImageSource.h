@@ -29,4 +29,4 @@ public:
 
 // Decoder limits shared by the readers: a picture above this many pixels is refused, so a
 // hostile header cannot ask for gigabytes.
-inline constexpr qint64 kMaxDecodePixels = 250'000'000;
+inline constexpr qint64 maxDecodePixels = 250'000'000;

@@ -62,7 +62,7 @@ bool nextFrame(Input& in, int streamIndex) {
 
 QImage toImage(const AVFrame* frame, int rotation, int maxSize) {
     const int w = frame->width, h = frame->height;
-    if (w <= 0 || h <= 0 || qint64(w) * h > kMaxDecodePixels) return {};
+    if (w <= 0 || h <= 0 || qint64(w) * h > maxDecodePixels) return {};
     const double scale = std::min(1.0, double(maxSize) / std::max(w, h));
     const int outW = std::max(1, int(std::lround(w * scale))), outH = std::max(1, int(std::lround(h * scale)));
     SwsContext* sws = sws_getContext(w, h, AVPixelFormat(frame->format), outW, outH, AV_PIX_FMT_BGRA,
