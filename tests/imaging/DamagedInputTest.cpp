@@ -21,7 +21,7 @@ void readEverything(const QByteArray& bytes, const QString& name) {
     (void)TiffPreviews::largest(source);
 }
 
-const char* const samples[] = {
+const char* const sampleFiles[] = {
     "raw/cr2/Canon_EOS_350D_stripped.cr2",
     "raw/cr3/Canon_EOS_M50_stripped.cr3",
     "raw/cr3/Canon_EOS_R6_pruned.CR3",
@@ -36,7 +36,7 @@ const char* const samples[] = {
 
 TEST(DamagedInput, TruncatedCopiesAndByteFlipsNeverFault) {
     QRandomGenerator random(20240501);
-    for (const char* name : samples) {
+    for (const char* name : sampleFiles) {
         SCOPED_TRACE(name);
         const QByteArray whole = readAll(sample(name));
         ASSERT_FALSE(whole.isEmpty());
