@@ -138,6 +138,10 @@ void FullView::display(const PhotoRef& photo) {
     image = QImage();
     zoom_.percent.reset();  // announced by the applyZoom below
     refreshTag();
+    const bool still = photo->kind != MediaKind::gif && photo->kind != MediaKind::video;
+    // A still's size is known before its details are read, whether its metadata has
+    // arrived or not.
+    if (still && photo->pixelWidth == 0 && services_.readSize) services_.readSize(*photo);
     loadDetails(photo);
     // The histogram belongs to the image shown: none until this photo's preview arrives,
     // and none at all when it cannot be decoded.
@@ -162,7 +166,6 @@ void FullView::display(const PhotoRef& photo) {
     player->hide();
     gifView->hide();
     pill->raise();
-    if (photo->pixelWidth == 0 && services_.readSize) services_.readSize(*photo);
     setDocSize(*photo);
     recenter = true;
     const QImage cached = services_.cachedPreview ? services_.cachedPreview(*photo) : QImage();
@@ -322,8 +325,10 @@ void FullView::loadDetails(const PhotoRef& photo) {
     const int token = ++detailsToken;
     if (!services_.details) return;
     auto details = services_.details;
-    userInitiatedPool().start([this, to = QPointer<QObject>(this), details, photo, token] {
-        auto rows = details(photo);
+    // The worker reads a copy: the main thread may fill in the photo's metadata meanwhile.
+    const PhotoRef copy = std::make_shared<PhotoItem>(*photo);
+    userInitiatedPool().start([this, to = QPointer<QObject>(this), details, copy, token] {
+        auto rows = details(copy);
         postTo(to, [this, token, rows = std::move(rows)] {
             if (detailsToken == token) info->setDetails(rows);
         });

@@ -265,7 +265,7 @@ void GridCollectionView::setSelectedItems(const std::vector<int>& items) {
 }
 
 void GridCollectionView::selectAll() {
-    if (selectable_ && multiple_) applyUserSelection(std::vector<char>(size_t(count_), 1));
+    if (selectable_ && multiple_) applyUserSelection(std::vector<char>(count_, 1));
 }
 
 void GridCollectionView::applyUserSelection(std::vector<char> next) {
@@ -433,8 +433,8 @@ void GridCollectionView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void GridCollectionView::keyPressEvent(QKeyEvent* event) {
-    if (event->matches(QKeySequence::SelectAll) && selectable_ && multiple_) {
-        applyUserSelection(std::vector<char>(count_, 1));
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);
