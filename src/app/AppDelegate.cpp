@@ -1,5 +1,7 @@
 #include "app/AppDelegate.h"
+#include "app/ApplicationActions.h"
 #include "app/FeedbackWindowController.h"
+#include "app/MenuBar.h"
 #include "app/SettingsWindowController.h"
 #include "app/UpdatePrompts.h"
 #include "browser/BrowserSeams.h"
@@ -8,12 +10,15 @@
 #include "browser/BrowserWindowController.h"
 #include "importwindow/ImportWindowController.h"
 #include "library/Prefs.h"
+#include "platform/MountWatcher.h"
 #include "platform/WindowIdFile.h"
+#include "platform/update/ProgramVersion.h"
 #include "platform/update/Updater.h"
 #include "selftest/UpdateTest.h"
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QMessageBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -37,6 +42,8 @@ bool isInside(const QString& folder, const QString& card) {
 AppDelegate::AppDelegate(QStringList arguments) : arguments_(std::move(arguments)) {
     quit = [] { QCoreApplication::quit(); };
     qApp->installEventFilter(this);  // the quit guard sees every request to quit
+    // Logging out asks the same question; the session manager waits for the answer.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &AppDelegate::commitData, Qt::DirectConnection);
 }
 
 AppDelegate::~AppDelegate() {
@@ -88,13 +95,42 @@ void AppDelegate::checkForUpdates() {
 }
 
 void AppDelegate::buildMenu() {
-    // The menu bar arrives with the menu work; browser windows are QMainWindows so it can
-    // be set on each of them.
+    // Browser windows get their menu bars as they are made (makeBrowser).
+    if (!applicationActions) applicationActions = new ApplicationActions(*this);
+    applicationActions->action(AppCommand::showLoadTimes)->setChecked(Prefs::shared().showTimings());
+}
+
+void AppDelegate::offerCommands(QWidget* window) const {
+    if (applicationActions) applicationActions->addTo(window);
+}
+
+void AppDelegate::toggleTimings(QAction* item) {
+    Prefs& prefs = Prefs::shared();
+    prefs.setShowTimings(!prefs.showTimings());
+    if (item) item->setChecked(prefs.showTimings());
+}
+
+void AppDelegate::showAbout() {
+    if (!about_) {
+        about_ = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Quillmoor"),
+                                 QStringLiteral("Quillmoor %1").arg(ProgramVersion::display()), QMessageBox::Ok);
+        about_->setInformativeText(QStringLiteral(
+            "Browse a shoot, tag photos with colours, and import camera cards with every copy checked."));
+        about_->setIconPixmap(QIcon(QStringLiteral(":/icons/quillmoor.svg")).pixmap(64, 64));
+        about_->setAttribute(Qt::WA_DeleteOnClose);
+        about_->setModal(false);
+    }
+    about_->show();
+    about_->raise();
+    about_->activateWindow();
 }
 
 void AppDelegate::watchCards() {
-    // Card watching arrives with the import work; until then nothing is watched.
-    cardWatching_ = false;
+    if (cardWatching_) return;
+    cardWatching_ = true;
+    MountWatcher& watch = MountWatcher::shared();
+    connect(&watch, &MountWatcher::mounted, this, &AppDelegate::volumeMounted);
+    connect(&watch, &MountWatcher::unmounted, this, [this](const QString& root) { volumeUnmounted(root); });
 }
 
 void AppDelegate::openFirstWindow(const LaunchOptions& options) {
@@ -107,6 +143,7 @@ void AppDelegate::openFirstWindow(const LaunchOptions& options) {
 BrowserWindowController* AppDelegate::makeBrowser(std::optional<QString> folder, ViewMode view) {
     auto controller = std::make_unique<BrowserWindowController>(std::move(folder), view, launchSize);
     BrowserWindowController* made = controller.get();
+    if (applicationActions) MenuBar::install(made->window(), *applicationActions);
     controllers.push_back(std::move(controller));
     QPointer<AppDelegate> self(this);
     connect(made, &BrowserWindowController::willClose, this, [self](BrowserWindowController* closing) {
@@ -196,7 +233,10 @@ void AppDelegate::raiseFrontWindow() {
 }
 
 void AppDelegate::showSettings() {
-    if (!settingsWindow) settingsWindow = std::make_unique<SettingsWindowController>();
+    if (!settingsWindow) {
+        settingsWindow = std::make_unique<SettingsWindowController>();
+        offerCommands(settingsWindow->window());
+    }
     QWidget* window = settingsWindow->window();
     window->show();
     window->raise();
@@ -205,7 +245,10 @@ void AppDelegate::showSettings() {
 
 void AppDelegate::showFeedback(Account::FeedbackKind kind) {
     if (feedbackWindow && feedbackWindow->window()->isVisible()) feedbackWindow->selectKind(kind);
-    else feedbackWindow = std::make_unique<FeedbackWindowController>(kind);
+    else {
+        feedbackWindow = std::make_unique<FeedbackWindowController>(kind);
+        offerCommands(feedbackWindow->window());
+    }
     feedbackWindow->present();
 }
 

@@ -12,9 +12,13 @@
 #include <optional>
 #include <vector>
 
+class ApplicationActions;
 class BrowserWindowController;
 class FeedbackWindowController;
 class ImportWindowController;
+class QAction;
+class QMessageBox;
+class QSessionManager;
 class QTemporaryDir;
 class QWidget;
 class SettingsWindowController;
@@ -41,6 +45,8 @@ public:
     // automated run has none. Declared in this order so the updater goes first.
     std::unique_ptr<UpdatePrompts> updatePrompts;
     std::unique_ptr<Updater> updater;
+    // The application's commands, made with the menu bar and shared by every window.
+    ApplicationActions* applicationActions = nullptr;
 
     // The launch sequence, run once the event loop has started.
     void applicationDidFinishLaunching();
@@ -66,6 +72,10 @@ public:
     // window already open. Does nothing in an automated run, where the item is disabled.
     void checkForUpdates();
     bool canCheckForUpdates() const { return updater != nullptr; }
+    // "Show Load Times": flips the setting "showTimings" and the item's check with it.
+    void toggleTimings(QAction* item);
+    // "About Quillmoor": a small window with the version, raised when already open.
+    void showAbout();
 
     // The import window: opened, brought to the front, or given a new source while it
     // is idle (a running import keeps its source).
@@ -74,12 +84,18 @@ public:
     void importFromCard();
     // "--import-preview": the import window alone, driven by the command line.
     void showImportPreview();
+    // Follows the volumes mounted and unmounted from now on (MountWatcher::shared).
+    void watchCards();
     // Card watching reports each mount and unmount here, with the volume's mount point.
     void volumeMounted(const QString& root);
     void volumeUnmounted(const std::optional<QString>& root);
     // The quit guard: true when the program may quit now. While an import runs it asks
     // whether to stop; "Stop and Quit" quits once the import has stopped.
     bool applicationShouldTerminate();
+    // The same guard when the session ends (logging out): false keeps the session going.
+    // `canAsk` says whether the session manager lets the program ask; without it, and
+    // after "Stop and Quit", the import is stopped and this returns once it has ended.
+    bool mayEndSession(bool canAsk);
     // How the guard lets a held-back quit go ahead (tests replace it).
     std::function<void()> quit;
     static bool applicationShouldTerminateAfterLastWindowClosed() { return true; }
@@ -95,13 +111,16 @@ private:
     BrowserWindowController* keyBrowser() const;
     void drop(BrowserWindowController* controller);
     void buildMenu();
-    void watchCards();
     void startUpdater();
+    void commitData(QSessionManager& manager);
+    // Lets the application's keys work in a window that has no menu bar.
+    void offerCommands(QWidget* window) const;
 
     void adoptImportWindow(std::unique_ptr<ImportWindowController> controller);
 
     QStringList arguments_;
     std::unique_ptr<QTemporaryDir> previewHistory_;
+    QPointer<QMessageBox> about_;
     bool askingToQuit_ = false;
     bool automated_ = false;
     bool cardWatching_ = false;

@@ -9,8 +9,10 @@
 #include "platform/WindowIdFile.h"
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSessionManager>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -18,6 +20,19 @@ namespace {
 bool isVisible(const std::unique_ptr<ImportWindowController>& c) { return c && c->window()->isVisible(); }
 bool isImporting(const std::unique_ptr<ImportWindowController>& c) {
     return c && c->phase() == ImportWindowController::Phase::importing;
+}
+
+// "An import is running": "Keep Importing" is the default and the Escape button.
+QMessageBox* stopQuestion(QPushButton** stop) {
+    auto* alert = new QMessageBox;
+    alert->setText(QStringLiteral("An import is running"));
+    alert->setInformativeText(QStringLiteral("Quillmoor will finish and check the photo it’s on, then quit. Photos already copied stay safe, and the rest are copied next time."));
+    QPushButton* keep = alert->addButton(QStringLiteral("Keep Importing"), QMessageBox::RejectRole);
+    *stop = alert->addButton(QStringLiteral("Stop and Quit"), QMessageBox::AcceptRole);
+    alert->setDefaultButton(keep);
+    alert->setEscapeButton(keep);
+    alert->setWindowModality(Qt::ApplicationModal);
+    return alert;
 }
 
 std::optional<ImportSource> firstCard() {
@@ -31,6 +46,7 @@ void AppDelegate::adoptImportWindow(std::unique_ptr<ImportWindowController> cont
     // The old window may still be delivering an event of its own: let it go afterwards.
     if (importWindow) importWindow.release()->deleteLater();
     importWindow = std::move(controller);
+    offerCommands(importWindow->window());
 }
 
 void AppDelegate::showImportWindow(std::optional<ImportSource> source) {
@@ -107,14 +123,8 @@ bool AppDelegate::applicationShouldTerminate() {
     if (!isImporting(importWindow)) return true;
     if (askingToQuit_) return false;
     askingToQuit_ = true;
-    auto* alert = new QMessageBox;
-    alert->setText(QStringLiteral("An import is running"));
-    alert->setInformativeText(QStringLiteral("Quillmoor will finish and check the photo it’s on, then quit. Photos already copied stay safe, and the rest are copied next time."));
-    QPushButton* keep = alert->addButton(QStringLiteral("Keep Importing"), QMessageBox::RejectRole);
-    QPushButton* stop = alert->addButton(QStringLiteral("Stop and Quit"), QMessageBox::AcceptRole);
-    alert->setDefaultButton(keep);
-    alert->setEscapeButton(keep);
-    alert->setWindowModality(Qt::ApplicationModal);
+    QPushButton* stop = nullptr;
+    QMessageBox* alert = stopQuestion(&stop);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     connect(alert, &QMessageBox::finished, this, [this, alert, stop] {
         askingToQuit_ = false;
@@ -132,6 +142,35 @@ bool AppDelegate::applicationShouldTerminate() {
     });
     alert->open();
     return false;
+}
+
+bool AppDelegate::mayEndSession(bool canAsk) {
+    if (!isImporting(importWindow)) return true;
+    if (canAsk) {
+        QPushButton* stop = nullptr;
+        std::unique_ptr<QMessageBox> alert(stopQuestion(&stop));
+        alert->exec();
+        if (alert->clickedButton() != stop) return false;
+    }
+    // The import may have ended while the question was open: nothing to wait for then.
+    QPointer<ImportWindowController> window = importWindow.get();
+    if (!isImporting(importWindow)) return true;
+    QEventLoop wait;
+    connect(window, &ImportWindowController::phaseChanged, &wait, [&wait](ImportWindowController::Phase p) {
+        if (p != ImportWindowController::Phase::importing) wait.quit();
+    });
+    connect(window, &QObject::destroyed, &wait, &QEventLoop::quit);
+    window->stopImport();
+    if (window && window->phase() == ImportWindowController::Phase::importing) wait.exec();
+    return true;
+}
+
+void AppDelegate::commitData(QSessionManager& manager) {
+    // Interaction is asked for only when there is something to ask.
+    const bool canAsk = isImporting(importWindow) && manager.allowsInteraction();
+    const bool mayEnd = mayEndSession(canAsk);
+    if (canAsk) manager.release();
+    if (!mayEnd) manager.cancel();
 }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {

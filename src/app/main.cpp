@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     Migration::fromWisp();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmoor"));
-    QApplication::setDesktopFileName(QStringLiteral("app.quillmoor.Quillmoor"));
+    QApplication::setDesktopFileName(QStringLiteral("quillmoor"));
     QImageReader::setAllocationLimit(2048);  // megabytes: 100-megapixel photos decode
     DarkAppearance::apply(app);
 

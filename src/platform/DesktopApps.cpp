@@ -46,5 +46,5 @@ std::optional<DesktopApp> fromFile(const QString& path) {
     return app;
 }
 
-QString ownFileName() { return QStringLiteral("app.quillmoor.Quillmoor.desktop"); }
+QString ownFileName() { return QStringLiteral("quillmoor.desktop"); }
 }  // namespace DesktopApps

@@ -151,6 +151,19 @@ std::vector<VolumeInfo> all() {
     return out;
 }
 
+std::vector<MountInstance> visibleMounts() {
+    std::vector<MountInstance> out;
+    if (const auto table = currentTable()) {
+        for (const VolumeInfo& v : table->list())
+            if (!v.hidden) out.push_back(v.instance());
+        return out;
+    }
+    for (const MountEntry& e : MountInfo::read())
+        if (!isSystemMount(e))
+            out.push_back({e.mountPoint, e.mountId, e.major, e.minor, BlockDevices::diskSequence(e.major, e.minor)});
+    return out;
+}
+
 namespace {
 // The deepest mount point above a path; the later of two mounts at one place wins.
 template <typename List, typename RootOf>

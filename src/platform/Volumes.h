@@ -43,6 +43,10 @@ struct VolumeInfo {
 namespace Volumes {
 // Every mount in the system's mount order, hidden ones included.
 std::vector<VolumeInfo> all();
+// The mountings of the volumes the user sees (no hidden ones), in mount order, from the
+// mount table and sysfs alone: no device is opened, so it is cheap enough to ask on every
+// change of the mount table.
+std::vector<MountInstance> visibleMounts();
 // The volume that holds an existing path (the deepest mount point above its resolved
 // path); none when the path does not exist.
 std::optional<VolumeInfo> holding(const QString& path);

@@ -10,9 +10,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using Phase = ImportWindowController::Phase;
@@ -194,4 +196,69 @@ TEST_F(Hookup, QuittingForRealWaitsForTheImportToStop) {
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_EQ(busy.phase(), Phase::done);
     EXPECT_TRUE(busy.result()->stopped);
+}
+
+namespace {
+// Presses a button of the stop question as soon as `when` holds and the question is up.
+void answerWhen(QObject* context, std::function<bool()> when, const QString& button) {
+    auto* poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, when, button] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w);
+                box && box->isVisible() && box->text() == "An import is running" && when()) {
+                poll->deleteLater();
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text() == button) b->click();
+                return;
+            }
+    });
+    poll->start(20);
+}
+}  // namespace
+
+TEST_F(Hookup, AQuitForRealWhenTheImportEndsDuringTheQuestionStillQuits) {
+    delegate.quit = [] { QCoreApplication::quit(); };
+    ImportWindowController& busy = importing();
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    answerWhen(&delegate, [&] { return busy.phase() == Phase::done; }, "Stop and Quit");
+    QTimer::singleShot(30000, [] { QCoreApplication::exit(2); });  // the hang
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(busy.result()->stopped);  // it had ended by itself
+}
+
+TEST_F(Hookup, LoggingOutAsksTheSameQuestion) {
+    EXPECT_TRUE(delegate.mayEndSession(true));  // nothing to ask
+    ImportWindowController& busy = importing();
+    answerWhen(&delegate, [] { return true; }, "Keep Importing");
+    EXPECT_FALSE(delegate.mayEndSession(true));  // the session goes on, and the import
+    EXPECT_EQ(busy.phase(), Phase::importing);
+    EXPECT_FALSE(busy.stopRequested());
+
+    // "Stop and Quit": the session may end once the photo in hand is finished.
+    answerWhen(&delegate, [] { return true; }, "Stop and Quit");
+    EXPECT_TRUE(delegate.mayEndSession(true));
+    EXPECT_EQ(busy.phase(), Phase::done);
+    EXPECT_TRUE(busy.result()->stopped);
+    EXPECT_EQ(quits, 0);  // the session manager ends the program, not the guard
+}
+
+TEST_F(Hookup, LoggingOutWithoutAskingStopsTheImportFirst) {
+    ImportWindowController& busy = importing();
+    EXPECT_TRUE(delegate.mayEndSession(false));
+    EXPECT_EQ(busy.phase(), Phase::done);
+    EXPECT_TRUE(busy.result()->stopped);
+}
+
+TEST_F(Hookup, LoggingOutWhenTheImportEndsDuringTheQuestionDoesNotWait) {
+    ImportWindowController& busy = importing();
+    answerWhen(&delegate, [&] { return busy.phase() == Phase::done; }, "Stop and Quit");
+    QTimer::singleShot(30000, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) box->reject();
+    });
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_TRUE(delegate.mayEndSession(true));
+    EXPECT_LT(waited.elapsed(), 25000);
+    EXPECT_FALSE(busy.result()->stopped);
 }

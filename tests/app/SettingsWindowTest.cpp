@@ -47,12 +47,12 @@ const Apps& installApps() {
         a.zeta = entry("zeta.desktop", "Zeta Viewer", true);
         a.alpha10 = entry("alpha10.desktop", "alpha Editor 10", true);
         a.alpha9 = entry("alpha9.desktop", "alpha Editor 9", true);
-        a.own = entry("app.quillmoor.Quillmoor.desktop", "Quillmoor", true);
+        a.own = entry("quillmoor.desktop", "Quillmoor", true);
         a.notes = entry("notes.desktop", "Notes", false);
         QFile cache(dir + "/mimeinfo.cache");
         cache.open(QIODevice::WriteOnly);
         cache.write("[MIME Cache]\nimage/jpeg=zeta.desktop;alpha10.desktop;alpha9.desktop;"
-                    "app.quillmoor.Quillmoor.desktop;\ntext/plain=notes.desktop;\n");
+                    "quillmoor.desktop;\ntext/plain=notes.desktop;\n");
         QFile broken(dir + "/broken.desktop");
         broken.open(QIODevice::WriteOnly);
         broken.write("this is not a desktop entry\n");

@@ -1,0 +1,54 @@
+// Card watching for real: a card image loop-mounted while the program runs reaches the
+// import window, and every mount and unmount empties the card cache. Needs root.
+#include "app/AppDelegate.h"
+#include "import/Cards.h"
+#include "importwindow/ImportWindowController.h"
+#include "library/Prefs.h"
+#include "LoopVolume.h"
+#include "TestFolder.h"
+#include <QElapsedTimer>
+#include <QTest>
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+namespace {
+// An answer left from before, which a mount or an unmount must drop.
+void rememberStale() {
+    std::lock_guard<std::mutex> guard(Cards::lock);
+    Cards::known.insert(QStringLiteral("/stale"), {MountInstance{QStringLiteral("/stale")}, true});
+}
+bool staleKnown() {
+    std::lock_guard<std::mutex> guard(Cards::lock);
+    return Cards::known.contains(QStringLiteral("/stale"));
+}
+}  // namespace
+
+TEST(CardWatching, ALoopMountedCardReachesTheImportWindowWithinTwoSeconds) {
+    if (::geteuid() != 0) GTEST_SKIP() << "loop-mounting a card needs root";
+    TestFolder dir;
+    dir.write("content/DCIM/100TEST/IMG_0001.JPG", QByteArray(50000, 'x'));
+    Prefs::shared().setImportOnCardInsert(true);
+    Prefs::shared().setImportMain(dir.mkdir("main"));
+    AppDelegate delegate(QStringList{"quillmoor"});
+    delegate.watchCards();
+    rememberStale();
+
+    QElapsedTimer sinceMount;
+    {
+        LoopVolume card;
+        ASSERT_TRUE(card.make(dir.file("card.img"), "EOS_DIGITAL", dir.file("content"), dir.file("CARD")));
+        sinceMount.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.importWindow && delegate.importWindow->window()->isVisible(); }, 10000));
+        EXPECT_LT(sinceMount.elapsed(), 2000);
+        const auto& source = delegate.importWindow->source();
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->root, dir.file("CARD"));
+        EXPECT_EQ(source->name, "EOS_DIGITAL");
+        EXPECT_TRUE(source->isCard);
+        EXPECT_FALSE(staleKnown());
+        rememberStale();
+    }  // taken out
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !delegate.importWindow->source(); }, 10000));
+    EXPECT_FALSE(staleKnown());
+    delegate.importWindow.reset();
+}
