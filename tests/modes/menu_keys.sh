@@ -72,10 +72,11 @@ keys ctrl+w
 title_is menu-second 50 || fail "Ctrl+W did not close the tab (title '$name')"
 kill -0 "$pid" 2>/dev/null || fail "Ctrl+W closed the whole program"
 
-# Show Load Times is the item above the last one of the View menu.
+# Show Load Times is the item above the last one of the View menu: Up from the first
+# item, which keyboard opening highlights, wraps round to the last.
 for want in True False; do
   keys alt+v; sleep 0.5
-  xdotool key End Up Return; sleep 0.5
+  xdotool key --delay 80 Up Up Return; sleep 0.5
   [ "$(setting)" = "$want" ] || fail "after choosing Show Load Times, showTimings is $(setting), not $want"
 done
 
