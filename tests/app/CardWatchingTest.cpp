@@ -14,8 +14,10 @@
 namespace {
 // An answer left from before, which a mount or an unmount must drop.
 void rememberStale() {
+    MountInstance stale;
+    stale.root = QStringLiteral("/stale");
     std::lock_guard<std::mutex> guard(Cards::lock);
-    Cards::known.insert(QStringLiteral("/stale"), {MountInstance{QStringLiteral("/stale")}, true});
+    Cards::known.insert(stale.root, {stale, true});
 }
 bool staleKnown() {
     std::lock_guard<std::mutex> guard(Cards::lock);

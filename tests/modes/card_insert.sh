@@ -16,9 +16,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache \
-       XDG_DATA_HOME=$work/home/.local/share XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=xcb
-mkdir -p "$HOME/Pictures" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$work/content/DCIM/100TEST" "$work/CARD" && chmod 700 "$XDG_RUNTIME_DIR"
+private_home "$work"
+mkdir -p "$HOME/Pictures" "$work/content/DCIM/100TEST" "$work/CARD"
 head -c 200000 /dev/urandom > "$work/content/DCIM/100TEST/IMG_0001.JPG"
 truncate -s 32M "$work/card.img" && mkfs.ext4 -q -L EOS_DIGITAL -d "$work/content" "$work/card.img" || { echo "cannot make the card image"; exit 1; }
 artifacts=$(dirname "$bin")/artifacts

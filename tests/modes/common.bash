@@ -18,3 +18,11 @@ on_own_screen() {
   fi
   command -v xdotool >/dev/null && command -v import >/dev/null || { echo "xdotool or ImageMagick missing: skipped"; exit 77; }
 }
+
+# Gives the program a home of its own below $1 (settings, caches, data, the runtime folder)
+# on the X server, so a test never reads or writes the user's.
+private_home() {
+  export HOME=$1/home XDG_CONFIG_HOME=$1/home/.config XDG_CACHE_HOME=$1/home/.cache \
+         XDG_DATA_HOME=$1/home/.local/share XDG_RUNTIME_DIR=$1/run QT_QPA_PLATFORM=xcb
+  mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+}
