@@ -5,7 +5,7 @@
 #include "browser/BrowserWindow.h"
 #include "browser/BrowserWindowController.h"
 #include "browser/FullView.h"
-#include "browser/GridCollectionView.h"
+#include "controls/GridCollectionView.h"
 #include "imaging/ImagePipeline.h"
 #include "library/Prefs.h"
 #include <QApplication>

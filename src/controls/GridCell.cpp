@@ -1,5 +1,5 @@
-#include "browser/GridCell.h"
-#include "browser/GridCollectionView.h"
+#include "controls/GridCell.h"
+#include "controls/GridCollectionView.h"
 #include <QPainter>
 #include <cmath>
 

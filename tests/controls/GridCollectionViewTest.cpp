@@ -1,11 +1,16 @@
-#include "browser/GridCollectionView.h"
-#include "browser/ThumbCell.h"
+#include "controls/GridCollectionView.h"
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
+// A cell that paints nothing: the view's own behaviour is what is tested.
+struct PlainCell : GridCell {
+    static constexpr const char* id = "PlainCell";
+    void paint(QPainter&, const QSizeF&) const override {}
+};
+
 // A data source that records what the view asks and reports.
 struct FakeSource : GridDataSource {
     int count = 0;
@@ -16,7 +21,7 @@ struct FakeSource : GridDataSource {
     int numberOfItems(GridCollectionView*) override { return count; }
     std::shared_ptr<GridCell> cellForItem(GridCollectionView* view, int item) override {
         ++made;
-        auto cell = std::static_pointer_cast<ThumbCell>(view->makeItem(ThumbCell::id, item));
+        auto cell = view->makeItem(PlainCell::id, item);
         cell->representedURL = QString::number(item);
         return cell;
     }
@@ -46,7 +51,7 @@ struct Grid {
     explicit Grid(int count, GridCollectionView::Direction d = GridCollectionView::Direction::vertical)
         : view(d) {
         source.count = count;
-        view.registerCell(ThumbCell::id, [] { return std::make_shared<ThumbCell>(); });
+        view.registerCell(PlainCell::id, [] { return std::make_shared<PlainCell>(); });
         view.setDataSource(&source);
         view.resize(600, 400);
         view.show();

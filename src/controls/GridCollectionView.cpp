@@ -1,4 +1,4 @@
-#include "browser/GridCollectionView.h"
+#include "controls/GridCollectionView.h"
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
