@@ -15,6 +15,9 @@ struct PlainCell : GridCell {
 struct FakeSource : GridDataSource {
     int count = 0;
     QSize size{100, 132};
+    std::vector<int> sections;  // none: one section
+    int header = 0;
+    std::vector<int> headersPainted;
     int made = 0;
     std::vector<int> ended, prefetched, cancelled, selectedReports, deselectedReports;
 
@@ -26,6 +29,11 @@ struct FakeSource : GridDataSource {
         return cell;
     }
     QSize sizeForItems(GridCollectionView*) override { return size; }
+    std::vector<int> sectionSizes(GridCollectionView*) override { return sections; }
+    int headerHeight(GridCollectionView*) override { return header; }
+    void paintHeader(GridCollectionView*, QPainter&, int section, const QRect&) override {
+        headersPainted.push_back(section);
+    }
     void prefetchItems(GridCollectionView*, const std::vector<int>& items) override {
         prefetched.insert(prefetched.end(), items.begin(), items.end());
     }
@@ -174,4 +182,35 @@ TEST(GridCollectionView, DraggingTheSelectionHandsOutOneFileEach) {
                                          QUrl::fromLocalFile("/photos/6.jpg")}));
     g.view.setSelectedItems({9});
     EXPECT_EQ(g.view.dragMimeData(), nullptr);
+}
+
+TEST(GridCollectionView, SectionsStartOnTheirOwnRowUnderTheirHeader) {
+    Grid g(0);
+    g.source.count = 5000;
+    g.source.sections = {7, 0, 4993};  // an empty section takes no room
+    g.source.header = 34;
+    g.view.setSectionInsets(QMargins(20, 4, 20, 18));
+    g.view.setItemSpacing(8);
+    g.view.setLineSpacing(12);
+    g.view.reloadData();
+    const int columns = g.view.columns();
+    ASSERT_EQ(columns, 5);  // (600 - 40 + 8) / 108
+    EXPECT_EQ(g.view.itemRect(0).topLeft(), QPoint(20, 34 + 4));
+    EXPECT_EQ(g.view.itemRect(6).topLeft(), QPoint(20 + 108, 38 + 144));
+    // The second section with items begins below the first's last row and its own header.
+    const QRect header = g.view.headerRect(2);
+    EXPECT_EQ(header.top(), 38 + 2 * 132 + 12 + 18);
+    EXPECT_TRUE(g.view.headerRect(1).isEmpty());
+    EXPECT_EQ(g.view.itemRect(7).topLeft(), QPoint(20, header.bottom() + 1 + 4));
+    EXPECT_EQ(g.view.itemAt(g.view.itemViewportRect(7).center()), 7);
+    QTest::qWait(20);
+    EXPECT_NE(std::find(g.source.headersPainted.begin(), g.source.headersPainted.end(), 2), g.source.headersPainted.end());
+
+    // Scrolled to the end, only the last rows have cells, and the content ends with them.
+    QScrollBar* bar = g.view.verticalScrollBar();
+    bar->setValue(bar->maximum());
+    const auto visible = g.view.visibleItems();
+    EXPECT_EQ(visible.back(), 4999);
+    EXPECT_LT(visible.size(), 40u);
+    EXPECT_EQ(g.view.itemRect(4999).bottom() + 1 + 18, bar->maximum() + g.view.viewport()->height());
 }
