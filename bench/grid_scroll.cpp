@@ -1,6 +1,7 @@
 // Main-thread frame times of the thumbnail grid scrolled from top to bottom through
 // 10,000 photos with cold caches, and of stepping to a prefetched photo in the full view.
 // Each benchmark makes one pass and reports its frame times as counters (milliseconds).
+#include "FrameTimes.h"
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserWindow.h"
 #include "browser/BrowserWindowController.h"
@@ -38,35 +39,6 @@ QString shoot(const QTemporaryDir& dir) {
     }
     return dir.path();
 }
-
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-// Wall time of each frame, and the main thread's own processor time in it: on a loaded
-// machine the first includes waiting for a core, the second is what the frame costs.
-struct Frames {
-    std::vector<double> ms, cpu;
-    static void put(benchmark::State& state, const char* name, std::vector<double>& v) {
-        std::sort(v.begin(), v.end());
-        auto at = [&v](double q) { return v[std::min(v.size() - 1, size_t(q * v.size()))]; };
-        double sum = 0;
-        for (double m : v) sum += m;
-        const std::string n(name);
-        state.counters[n + "_mean"] = sum / v.size();
-        state.counters[n + "_p50"] = at(0.5);
-        state.counters[n + "_p99"] = at(0.99);
-        state.counters[n + "_max"] = v.back();
-        state.counters[n + "_over16"] = double(std::count_if(v.begin(), v.end(), [](double m) { return m > 16; }));
-    }
-    void report(benchmark::State& state) {
-        state.counters["frames"] = double(ms.size());
-        put(state, "wall_ms", ms);
-        put(state, "cpu_ms", cpu);
-    }
-};
 
 BrowserWindowController* openBrowser(const QString& folder) {
     Prefs::shared().setSortKey(SortKey::name);
