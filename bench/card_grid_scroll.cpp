@@ -1,7 +1,7 @@
 // Main-thread frame times of the import window's card grid scrolled from top to bottom
 // through 5,000 photos of a card with cold caches, in two sections. One pass; the frame
 // times are reported as counters (milliseconds).
-#include "FrameTimes.h"
+#include "ScrollBench.h"
 #include "imaging/ImagePipeline.h"
 #include "importwindow/CardGrid.h"
 #include <QApplication>
@@ -69,16 +69,4 @@ static void BM_ScrollCardGridTopToBottomCold(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollCardGridTopToBottomCold)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    // Private caches: the thumbnail caches start cold.
-    QTemporaryDir home(QDir::tempPath() + "/quillmoor-bench-home-XXXXXX");
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/.cache").toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runWithColdCaches(argc, argv); }

@@ -1,7 +1,7 @@
 // Main-thread frame times of the thumbnail grid scrolled from top to bottom through
 // 10,000 photos with cold caches, and of stepping to a prefetched photo in the full view.
 // Each benchmark makes one pass and reports its frame times as counters (milliseconds).
-#include "FrameTimes.h"
+#include "ScrollBench.h"
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserWindow.h"
 #include "browser/BrowserWindowController.h"
@@ -109,16 +109,4 @@ static void BM_StepToPrefetchedPhoto(benchmark::State& state) {
 }
 BENCHMARK(BM_StepToPrefetchedPhoto)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    // Private settings and caches: the thumbnail caches start cold.
-    QTemporaryDir home(QDir::tempPath() + "/quillmoor-bench-home-XXXXXX");
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/.cache").toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runWithColdCaches(argc, argv); }

@@ -1,7 +1,10 @@
 #pragma once
-// Frame times of the scrolling benchmarks: the wall time of each frame, and the main
-// thread's own processor time in it. On a loaded machine the first includes waiting for
-// a core, the second is what the frame costs.
+// What the scrolling benchmarks share: their frame times (the wall time of each frame,
+// and the main thread's own processor time in it: on a loaded machine the first includes
+// waiting for a core, the second is what the frame costs) and their start with cold caches.
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <ctime>
@@ -34,3 +37,17 @@ struct Frames {
         put(state, "cpu_ms", cpu);
     }
 };
+
+// Runs the benchmarks with private settings and caches, so the thumbnail caches start cold.
+inline int runWithColdCaches(int argc, char** argv) {
+    QTemporaryDir home(QDir::tempPath() + "/quillmoor-bench-home-XXXXXX");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    qputenv("XDG_CACHE_HOME", (home.path() + "/.cache").toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
