@@ -90,6 +90,7 @@ DoneScreen::DoneScreen(ImportWindowController& controller) : c_(controller) {
     column->addLayout(buttons);
     auto* left = new QWidget;
     left->setMinimumWidth(400);  // wider only when the buttons need it
+    left->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     left->setLayout(column);
     column->setContentsMargins(0, 0, 0, 0);
 

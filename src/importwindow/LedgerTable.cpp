@@ -26,7 +26,6 @@ const ImportProgress::LedgerState* stateOf(const ImportWindowController& c, int 
     return it == c.ledger().end() ? nullptr : &it->second;
 }
 
-QString extensionOf(const QString& path) { return QFileInfo(path).suffix(); }
 }  // namespace
 
 LedgerModel::LedgerModel(const ImportWindowController& controller, QObject* parent)
@@ -60,24 +59,33 @@ QVariant LedgerModel::headerData(int section, Qt::Orientation orientation, int r
     return driveNames_.value(section - size - 1);
 }
 
+LedgerModel::~LedgerModel() { ImagePipeline::shared().cancelThumbnails(this); }
+
+// The picture comes from the pipeline's memory cache, which bounds what is kept; a file
+// whose picture is not there is asked for once at a time, and its row is drawn again
+// when the picture arrives.
 QImage LedgerModel::pictureFor(int file) const {
-    if (const auto it = pictures_.find(file); it != pictures_.end()) return it->second;
     const SourceFile& f = c_.importedPlan()->files[std::size_t(file)];
-    const auto kind = Formats::kind(extensionOf(f.path));
-    pictures_[file] = QImage();
+    const auto kind = Formats::kind(QFileInfo(f.path).suffix());
     if (!kind) return {};
+    const PhotoRef photo = makePhoto(f.path, *kind, f.size, f.modified);
+    const QImage cached = ImagePipeline::shared().cachedThumbnail(*photo);
+    if (!cached.isNull() || !asked_.insert(file).second) return cached;
     QPointer<LedgerModel> self(const_cast<LedgerModel*>(this));
     ImagePipeline::shared().thumbnail(
-        makePhoto(f.path, *kind, f.size, f.modified), QueuePriority::low,
+        photo, QueuePriority::low,
         [self, file](const QImage& image) {
-            if (!self || image.isNull()) return;
-            self->pictures_[file] = image;
+            if (!self) return;
+            self->asked_.erase(file);
+            if (image.isNull()) {
+                self->unavailable_.insert(file);
+                return;
+            }
             const auto& rows = self->c_.rows();
             const auto at = std::lower_bound(rows.begin(), rows.end(), file);
-            if (at != rows.end() && *at == file) {
-                const QModelIndex cell = self->index(int(at - rows.begin()), photo);
-                Q_EMIT self->dataChanged(cell, cell, {pictureRole});
-            }
+            if (at == rows.end() || *at != file) return;
+            const QModelIndex cell = self->index(int(at - rows.begin()), LedgerModel::photo);
+            Q_EMIT self->dataChanged(cell, cell, {pictureRole});
         },
         self.data());
     return {};
@@ -91,7 +99,8 @@ QVariant LedgerModel::data(const QModelIndex& index, int role) const {
     const auto* state = stateOf(c_, file);
     const int column = index.column();
     if (role == dimmedRole) return state == nullptr;
-    if (role == pictureRole) return column == photo ? QVariant(pictureFor(file)) : QVariant();
+    if (role == pictureRole)
+        return column == photo && !unavailable_.count(file) ? QVariant(pictureFor(file)) : QVariant();
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
     if (column == photo) return f.name();
     if (column == size) return ByteCount::file(f.size);
@@ -142,7 +151,7 @@ void LedgerDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
         QPainterPath clip;
         clip.addRoundedRect(thumb, 4, 4);
         p->fillPath(clip, Theme::cell().lighter(130));
-        const QImage picture = index.data(LedgerModel::pictureRole).value<QImage>();
+        const QImage picture = index.data(LedgerModel::pictureRole).value<QImage>();  // none yet: an empty box
         if (!picture.isNull()) {
             // Fill the box, cropping what sticks out.
             p->setClipPath(clip);

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <map>
+#include <set>
 
 class ImportWindowController;
 
@@ -11,8 +11,8 @@ class ImportWindowController;
 // picture and name, its size, one column per drive with its progress there, and whether
 // the copies matched the card. The model reads the controller's ledger when asked, so a
 // row shows the latest state once `reload` is called for it; pictures are asked of the
-// image pipeline at low priority, below the card grid's, the first time a row is drawn,
-// and kept by file. A picture that cannot be made leaves the cell without one. Main thread.
+// image pipeline at low priority, below the card grid's, when a row is drawn and the
+// pipeline's memory cache does not hold them. A picture that cannot be made leaves the cell without one. Main thread.
 class LedgerModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -21,6 +21,7 @@ public:
     static constexpr int dimmedRole = Qt::UserRole + 2;    // bool: the file has not started
 
     explicit LedgerModel(const ImportWindowController& controller, QObject* parent = nullptr);
+    ~LedgerModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -40,7 +41,8 @@ private:
     const ImportWindowController& c_;
     int drives_ = 0;
     QStringList driveNames_;
-    mutable std::map<int, QImage> pictures_;  // by file; a null image while it is on its way
+    mutable std::set<int> asked_;        // files whose picture is on its way
+    mutable std::set<int> unavailable_;  // files of which no picture could be made
 };
 
 // Paints the ledger's cells: a picture and name, a size, a bar, a tick or a cross, or a
