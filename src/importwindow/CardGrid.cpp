@@ -179,7 +179,8 @@ void CardGrid::paintHeader(GridCollectionView*, QPainter& p, int section, const 
     const QRect titleArea(titleLeft, int(mark.y()) - 10, std::max(titleWidth, detailRight - detailWidth - 12 - titleLeft), 20);
     p.setPen(Theme::text2());
     p.drawText(titleArea, Qt::AlignLeft | Qt::AlignVCenter, p.fontMetrics().elidedText(s.title, Qt::ElideMiddle, titleArea.width()));
-    const int detailLeft = std::max(titleLeft + titleWidth + 12, detailRight - detailWidth);
+    // A few pixels to spare: a fractional font's advance and its eliding round apart.
+    const int detailLeft = std::max(titleLeft + titleWidth + 12, detailRight - detailWidth - 4);
     p.setFont(UiFont::font(11.5));
     p.setPen(Theme::text3());
     const QRect detailArea(detailLeft, int(mark.y()) - 10, std::max(0, detailRight - detailLeft), 20);
