@@ -20,14 +20,22 @@ QStringList texts(QWidget* root) {
     return out;
 }
 
+bool shown(QWidget* root, const QString& text) {
+    for (QLabel* l : root->findChildren<QLabel*>())
+        if (l->text() == text && l->isVisible()) return true;
+    return false;
+}
+
 QString cell(LedgerModel* model, int row, int column) { return model->index(row, column).data().toString(); }
 }  // namespace
 
 TEST_F(ImportWindowTest, TheReadyScreenShowsTheCardInSectionsWithItsChecks) {
     ImportWindowController c(card, std::nullopt);
     c.showWindow();
-    ASSERT_TRUE(planned(c));
     ReadyScreen* screen = ready(c);
+    EXPECT_TRUE(c.scanning() && shown(screen, "Reading the card…"));  // its result comes through the event loop
+    ASSERT_TRUE(planned(c));
+    EXPECT_FALSE(shown(screen, "Reading the card…"));
     CardGrid* grid = screen->grid();
     ASSERT_EQ(grid->sections().size(), 1u);
     EXPECT_EQ(grid->sections()[0].title, "New");
@@ -51,6 +59,19 @@ TEST_F(ImportWindowTest, TheReadyScreenShowsTheCardInSectionsWithItsChecks) {
     const QStringList shown = texts(screen);
     EXPECT_TRUE(shown.contains("Every photo is checked against the card after copying"));
     EXPECT_TRUE(shown.contains("A folder with this name is made where the photos go."));
+}
+
+TEST_F(ImportWindowTest, WithoutACardTheGridIsEmptyAndSaysWhy) {
+    ImportWindowController c(std::nullopt, std::nullopt);
+    c.showWindow();
+    ReadyScreen* screen = ready(c);
+    EXPECT_EQ(screen->grid()->numberOfItems(), 0);
+    EXPECT_EQ(screen->footerText(), "");
+    EXPECT_EQ(screen->importButton()->label(), "Import");
+    EXPECT_FALSE(screen->importButton()->isEnabled());
+    EXPECT_TRUE(shown(screen, "Put a card in and its photos show up here"));
+    EXPECT_FALSE(shown(screen, "Reading the card…"));
+    EXPECT_TRUE(texts(screen).contains("No card found"));
 }
 
 TEST_F(ImportWindowTest, TheLedgerAndTheReceiptFollowTheImport) {
