@@ -155,6 +155,7 @@ void LedgerDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
         if (!picture.isNull()) {
             // Fill the box, cropping what sticks out.
             p->setClipPath(clip);
+            p->setRenderHint(QPainter::SmoothPixmapTransform);
             const QSizeF fill = QSizeF(picture.size()).scaled(thumb.size(), Qt::KeepAspectRatioByExpanding);
             p->drawImage(QRectF(thumb.center().x() - fill.width() / 2, thumb.center().y() - fill.height() / 2,
                                 fill.width(), fill.height()),
