@@ -40,17 +40,27 @@ TEST(CardWatching, ALoopMountedCardReachesTheImportWindowWithinTwoSeconds) {
         LoopVolume card;
         ASSERT_TRUE(card.make(dir.file("card.img"), "EOS_DIGITAL", dir.file("content"), dir.file("CARD")));
         sinceMount.start();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.importWindow && delegate.importWindow->window()->isVisible(); }, 10000));
+        // Another program's card may come and go meanwhile (tests share the machine's mounts):
+        // wait for this one.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return delegate.importWindow && delegate.importWindow->window()->isVisible() &&
+                       delegate.importWindow->source() && delegate.importWindow->source()->root == dir.file("CARD");
+            },
+            10000));
         EXPECT_LT(sinceMount.elapsed(), 2000);
         const auto& source = delegate.importWindow->source();
-        ASSERT_TRUE(source);
-        EXPECT_EQ(source->root, dir.file("CARD"));
         EXPECT_EQ(source->name, "EOS_DIGITAL");
         EXPECT_TRUE(source->isCard);
         EXPECT_FALSE(staleKnown());
         rememberStale();
     }  // taken out
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !delegate.importWindow->source(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto& now = delegate.importWindow->source();
+            return !now || now->root != dir.file("CARD");
+        },
+        10000));
     EXPECT_FALSE(staleKnown());
     delegate.importWindow.reset();
 }
