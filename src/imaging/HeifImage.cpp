@@ -59,8 +59,9 @@ QColorSpace colourSpaceOf(const heif_image_handle* handle) {
 }
 
 // The matrix libheif would convert the planes with: the picture's own, else the container's,
-// else BT.601 at full range.
+// else BT.601 at full range; the identity for planar RGB.
 std::optional<YCbCrToRgb::Matrix> matrixOf(const heif_image* image, const heif_image_handle* handle) {
+    if (heif_image_get_colorspace(image) == heif_colorspace_RGB) return YCbCrToRgb::matrixOf(0, true);
     heif_color_profile_nclx* nclx = nullptr;
     if (heif_image_get_nclx_color_profile(image, &nclx).code != heif_error_Ok || !nclx) {
         nclx = nullptr;
@@ -72,30 +73,38 @@ std::optional<YCbCrToRgb::Matrix> matrixOf(const heif_image* image, const heif_i
     return matrix;
 }
 
-// The planes of a decoded YCbCr picture, or none for a layout the converter does not take.
+// The planes of a decoded picture, as libheif gives it when left to choose: YCbCr (or grey) at
+// the stream's own subsampling, or, for a grid of tiles, planar RGB. None for other layouts.
 std::optional<YCbCrToRgb::Planes> planesOf(const heif_image* image) {
-    if (heif_image_get_colorspace(image) != heif_colorspace_YCbCr &&
-        heif_image_get_colorspace(image) != heif_colorspace_monochrome)
-        return std::nullopt;
     YCbCrToRgb::Planes p;
-    switch (heif_image_get_chroma_format(image)) {
+    heif_channel luma = heif_channel_Y, blue = heif_channel_Cb, red = heif_channel_Cr;
+    const heif_colorspace space = heif_image_get_colorspace(image);
+    const heif_chroma chroma = heif_image_get_chroma_format(image);
+    if (space == heif_colorspace_RGB) {
+        if (chroma != heif_chroma_444) return std::nullopt;
+        luma = heif_channel_G, blue = heif_channel_B, red = heif_channel_R;
+    } else if (space != heif_colorspace_YCbCr && space != heif_colorspace_monochrome) {
+        return std::nullopt;
+    }
+    switch (chroma) {
     case heif_chroma_monochrome: break;
     case heif_chroma_420: p.chromaShiftX = p.chromaShiftY = 1; break;
     case heif_chroma_422: p.chromaShiftX = 1; break;
     case heif_chroma_444: break;
     default: return std::nullopt;
     }
-    p.y = heif_image_get_plane_readonly(image, heif_channel_Y, &p.yStride);
-    if (heif_image_get_chroma_format(image) != heif_chroma_monochrome) {
-        p.cb = heif_image_get_plane_readonly(image, heif_channel_Cb, &p.cbStride);
-        p.cr = heif_image_get_plane_readonly(image, heif_channel_Cr, &p.crStride);
-        if (!p.cb || !p.cr || heif_image_get_bits_per_pixel_range(image, heif_channel_Cb) !=
-                                   heif_image_get_bits_per_pixel_range(image, heif_channel_Y))
+    p.y = heif_image_get_plane_readonly(image, luma, &p.yStride);
+    if (chroma != heif_chroma_monochrome) {
+        p.cb = heif_image_get_plane_readonly(image, blue, &p.cbStride);
+        p.cr = heif_image_get_plane_readonly(image, red, &p.crStride);
+        const int bits = heif_image_get_bits_per_pixel_range(image, luma);
+        if (!p.cb || !p.cr || heif_image_get_bits_per_pixel_range(image, blue) != bits ||
+            heif_image_get_bits_per_pixel_range(image, red) != bits)
             return std::nullopt;
     }
-    p.width = heif_image_get_width(image, heif_channel_Y);
-    p.height = heif_image_get_height(image, heif_channel_Y);
-    p.bits = heif_image_get_bits_per_pixel_range(image, heif_channel_Y);
+    p.width = heif_image_get_width(image, luma);
+    p.height = heif_image_get_height(image, luma);
+    p.bits = heif_image_get_bits_per_pixel_range(image, luma);
     if (!p.y || p.width <= 0 || p.height <= 0 || p.bits < 8 || p.bits > 16) return std::nullopt;
     return p;
 }

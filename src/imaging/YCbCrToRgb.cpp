@@ -18,10 +18,16 @@ struct Tables {
         const double kg = 1 - m.kr - m.kb;
         y.resize(count), crR.resize(count), crG.resize(count), cbG.resize(count), cbB.resize(count);
         for (int v = 0; v < count; ++v) {
+            const auto fixed = [](double x) { return int32_t(std::lround(x * 255 * 65536)); };
+            if (m.identity) {  // each plane one primary; range scaling only
+                const double level = m.fullRange ? v / top : (v - 16 * scale) / (219 * scale);
+                y[v] = crR[v] = cbB[v] = fixed(level);
+                crG[v] = cbG[v] = 0;
+                continue;
+            }
             // Luma as 0..1 and chroma as -0.5..0.5, from the full or the studio range.
             const double l = m.fullRange ? v / top : (v - 16 * scale) / (219 * scale);
             const double c = m.fullRange ? (v - (count >> 1)) / top : (v - 128 * scale) / (224 * scale);
-            const auto fixed = [](double x) { return int32_t(std::lround(x * 255 * 65536)); };
             y[v] = fixed(l);
             crR[v] = fixed(2 * (1 - m.kr) * c);
             crG[v] = fixed(-2 * m.kr * (1 - m.kr) / kg * c);
@@ -70,6 +76,7 @@ QImage convertAs(const Planes& p, const Matrix& m, int factor) {
     for (int oy = 0; oy < outH; ++oy) {
         auto* out = reinterpret_cast<uint32_t*>(image.scanLine(oy));
         const auto pixel = [&](int y, int cb, int cr) {
+            if (m.identity) return 0xFF000000u | channel(t.crR[cr]) << 16 | channel(t.y[y]) << 8 | channel(t.cbB[cb]);
             const int32_t l = t.y[y];
             const int32_t r = l + (chroma ? t.crR[cr] : 0);
             const int32_t g = l + (chroma ? t.cbG[cb] + t.crG[cr] : 0);
@@ -106,6 +113,7 @@ QImage convertAs(const Planes& p, const Matrix& m, int factor) {
 
 std::optional<Matrix> matrixOf(int matrixCoefficients, bool fullRange) {
     switch (matrixCoefficients) {
+    case 0: return Matrix{1, 0, fullRange, true};  // identity: planar GBR
     case 1: return Matrix{0.2126, 0.0722, fullRange};   // BT.709
     case 2:                                             // unspecified: taken as BT.601
     case 5:
@@ -121,6 +129,7 @@ std::optional<Matrix> matrixOf(int matrixCoefficients, bool fullRange) {
 QImage convert(const Planes& p, const Matrix& matrix, int factor) {
     const bool chroma = p.cb && p.cr;
     if (!p.y || p.width <= 0 || p.height <= 0 || factor < 1 || p.bits < 8 || p.bits > 16) return {};
+    if (matrix.identity && (!chroma || p.chromaShiftX || p.chromaShiftY)) return {};
     if (chroma && (p.chromaShiftX < 0 || p.chromaShiftX > 1 || p.chromaShiftY < 0 || p.chromaShiftY > 1)) return {};
     return p.bits == 8 ? convertAs<uint8_t>(p, matrix, factor) : convertAs<uint16_t>(p, matrix, factor);
 }

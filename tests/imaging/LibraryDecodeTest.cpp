@@ -100,3 +100,41 @@ TEST(LibraryDecode, JpegDecodesAtEveryEighthRoundedUp) {
     EXPECT_FALSE(JpegImage::open(QByteArray("\xff\xd8\xff\xe0 not really", 16)));
     EXPECT_FALSE(JpegImage::open(sample("other/Nikon_D1X_GIMP.png")));
 }
+
+TEST(LibraryDecode, EveryHeicSampleAsLibheifConvertsIt) {
+    const QStringList files = QDir(sample("heic")).entryList(QDir::Files);
+    ASSERT_GE(files.size(), 4);
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = sample("heic/" + name);
+        const QImage reference = libheifReference(path);
+        ASSERT_FALSE(reference.isNull());
+        const auto heif = HeifImage::open(path);
+        ASSERT_TRUE(heif);
+        // Our conversion of the planes, turned as the file says, against libheif's own.
+        QColorSpace space;
+        const auto upright = [&](int factor) {
+            QImage image = heif->decode(factor);
+            space = image.colorSpace();
+            image.setColorSpace({});  // compared as stored, as the reference is
+            return Decoder::rotate(image, heif->orientation());  // what that decode left to do
+        };
+        const QImage full = upright(1);
+        ASSERT_EQ(full.size(), reference.size());
+        EXPECT_LT(meanDifference(full, reference), 1.5);
+        const QImage eighth = upright(8);
+        ASSERT_EQ(eighth.size(), QSize((reference.width() + 7) / 8, (reference.height() + 7) / 8));
+        EXPECT_LT(meanDifference(eighth, smaller(reference, eighth.size())), 3.0);
+
+        // The grid's road, which may take the file's own thumbnail: upright, colour-managed.
+        const DecodedImage thumb = Decoder::decode(path, MediaKind::heic, std::nullopt, 448);
+        ASSERT_FALSE(thumb.image.isNull());
+        EXPECT_LE(std::max(thumb.image.width(), thumb.image.height()), 560);
+        const QImage expected = inSrgb([&] {
+            QImage r = reference;
+            r.setColorSpace(space);
+            return smaller(r, thumb.image.size());
+        }());
+        EXPECT_LT(meanDifference(thumb.image, expected), 6.0);
+    }
+}
