@@ -107,17 +107,20 @@ int fileOrientation(const QString& path) {
 }
 
 QImage rotate(const QImage& image, int orientation) {
-    QImage out = decoded(image);
+    const QImage out = decoded(image);
+    QImage turned;
     switch (orientation) {
-    case 2: return out.mirrored(true, false);
-    case 3: return out.mirrored(true, true);
-    case 4: return out.mirrored(false, true);
-    case 5: return out.transformed(QTransform().rotate(90)).mirrored(true, false);
-    case 6: return out.transformed(QTransform().rotate(90));
-    case 7: return out.transformed(QTransform().rotate(90)).mirrored(false, true);
-    case 8: return out.transformed(QTransform().rotate(270));
+    case 2: turned = out.mirrored(true, false); break;
+    case 3: turned = out.mirrored(true, true); break;
+    case 4: turned = out.mirrored(false, true); break;
+    case 5: turned = out.transformed(QTransform().rotate(90)).mirrored(true, false); break;
+    case 6: turned = out.transformed(QTransform().rotate(90)); break;
+    case 7: turned = out.transformed(QTransform().rotate(90)).mirrored(false, true); break;
+    case 8: turned = out.transformed(QTransform().rotate(270)); break;
     default: return out;
     }
+    turned.setColorSpace(out.colorSpace());  // a turn keeps the colours; Qt's drops the tag
+    return turned;
 }
 
 QImage decoded(const QImage& image) {
@@ -142,6 +145,8 @@ QImage shrink(const QImage& image, int maxPixel) {
     QPainter painter(&out);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRect(QPoint(0, 0), size), decoded(image));
+    painter.end();
+    out.setColorSpace(QColorSpace(QColorSpace::SRgb));  // what decoded() made of it
     return out;
 }
 
