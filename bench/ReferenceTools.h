@@ -77,4 +77,33 @@ inline void reportRatio(benchmark::State& state, const char* tool, double ours, 
     state.counters["ratio"] = ours / theirs;
 }
 
+// Times `ours` (in-process) and the tool on the same input by turns, so a busy machine weighs
+// on both alike; the benchmark's own time is ours (register it with UseManualTime).
+template <typename Ours>
+void againstTool(benchmark::State& state, const QString& name, const char* package, const QStringList& arguments,
+                 Ours&& ours) {
+    const QString path = tool(state, name, package);
+    double oursMs = 0, theirsMs = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        ours();
+        const double ms = timer.nsecsElapsed() / 1e6;
+        state.SetIterationTime(ms / 1000);
+        oursMs += ms;
+        if (!path.isEmpty()) {
+            const double t = runTool(path, arguments);
+            if (t < 0) {
+                const std::string message = (name + " failed").toStdString();
+                state.SkipWithError(message.c_str());
+                return;
+            }
+            theirsMs += t;
+        }
+        ++runs;
+    }
+    reportRatio(state, name.toStdString().c_str(), oursMs, path.isEmpty() ? 0 : theirsMs, std::max(1, runs));
+}
+
 }  // namespace bench

@@ -1,5 +1,7 @@
 #include "imaging/JpegImage.h"
 
+#include "imaging/PixelBuffer.h"
+
 #include <QColorSpace>
 #include <QtEndian>
 #include <csetjmp>
@@ -179,7 +181,7 @@ QImage JpegImage::decode(int eighths, qint64 maxPixels) {
     if (d_->used && !readHeader()) return {};
     const QSize out = scaledSize(eighths);
     if (out.isEmpty() || qint64(out.width()) * out.height() > maxPixels) return {};
-    QImage image(out, QImage::Format_RGB32);
+    QImage image = PixelBuffer::allocate(out, QImage::Format_RGB32);
     if (image.isNull()) return {};
     jpeg_decompress_struct& cinfo = d_->cinfo;
     d_->used = true;

@@ -1,5 +1,7 @@
 #include "imaging/YCbCrToRgb.h"
 
+#include "imaging/PixelBuffer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -62,7 +64,7 @@ void sumRow(const uint8_t* plane, int stride, int width, int height, int block, 
 template <typename Sample>
 QImage convertAs(const Planes& p, const Matrix& m, int factor) {
     const int outW = (p.width + factor - 1) / factor, outH = (p.height + factor - 1) / factor;
-    QImage image(outW, outH, QImage::Format_RGB32);
+    QImage image = PixelBuffer::allocate(QSize(outW, outH), QImage::Format_RGB32);
     if (image.isNull()) return {};
     const Tables t(m, p.bits);
     const int top = (1 << p.bits) - 1;
