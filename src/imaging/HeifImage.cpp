@@ -168,7 +168,7 @@ QImage HeifImage::decode(int factor, int atLeast) {
             heif_image_handle* thumb = nullptr;
             if (heif_image_handle_get_thumbnail(h_->handle, ids[i], &thumb).code != heif_error_Ok || !thumb) continue;
             const int longer = std::max(heif_image_handle_get_width(thumb), heif_image_handle_get_height(thumb));
-            const bool fits = longer >= atLeast && longer <= std::max(reduced.width(), reduced.height());
+            const bool fits = longer >= atLeast && longer < std::max(size().width(), size().height());
             if (fits && (!best || longer < bestLonger)) {
                 if (best) heif_image_handle_release(best);
                 best = thumb;
