@@ -2,6 +2,8 @@
 // The reference tools the benchmarks time beside our own code in the same run (djpeg,
 // heif-convert, exiftool), whole processes as a user would run them, and the means to start
 // each measurement with the files out of the page cache.
+#include "MixedFolder.h"
+
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -9,7 +11,6 @@
 #include <QStandardPaths>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <fstream>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -39,14 +40,7 @@ inline double runTool(const QString& path, const QStringList& arguments) {
 
 // Bytes this process has had fetched from the disk (/proc/self/io read_bytes), and those of
 // the children it has waited for (their block input, in 512-byte blocks).
-inline long long diskBytes() {
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    long long value = 0;
-    while (io >> key >> value)
-        if (key == "read_bytes:") return value;
-    return 0;
-}
+inline long long diskBytes() { return ioCounter("read_bytes:"); }
 inline long long childDiskBytes() {
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
