@@ -149,9 +149,10 @@ QSize HeifImage::size() const {
 }
 
 qint64 HeifImage::decodeBytes(int factor) const {
-    // Planes of up to 16 bits at 4:2:0, or libheif's RGB and our copy on its own road.
+    // The decoded planes (up to 4 bytes a pixel: 16-bit samples at 4:2:2), libheif's planar
+    // or interleaved RGB made of them (up to 6), and our bitmap.
     const QSize out((size().width() + factor - 1) / factor, (size().height() + factor - 1) / factor);
-    return pixels(size()) * 6 + pixels(out) * 4;
+    return pixels(size()) * 10 + pixels(out) * 4;
 }
 
 QImage HeifImage::decode(int factor, int atLeast) {
