@@ -181,6 +181,14 @@ QImage HeifImage::decode(int factor, int atLeast) {
         if (best) {
             QImage image = decodeRgb(best);
             heif_image_handle_release(best);
+            // A thumbnail's sides are rounded to whole pixels (512 x 236 of 4000 x 1848): it is
+            // given the picture's own proportions, so the grid and the full view agree.
+            const QSize exact = size().scaled(image.size(), Qt::KeepAspectRatio);
+            if (!image.isNull() && !exact.isEmpty() && exact != image.size()) {
+                const QColorSpace space = image.colorSpace();
+                image = image.scaled(exact, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                image.setColorSpace(space);
+            }
             if (!image.isNull()) return image;
         }
     }
