@@ -77,8 +77,8 @@ public:
     // Card watching reports each mount and unmount here, with the volume's mount point.
     void volumeMounted(const QString& root);
     void volumeUnmounted(const std::optional<QString>& root);
-    // The quit guard: true when the program may quit now. While an import runs it asks
-    // whether to stop; "Stop and Quit" quits once the import has stopped.
+    // The quit guard: true when the program may quit now. While an import, a copy or a
+    // move runs it asks whether to stop; "Stop and Quit" quits once it has stopped.
     bool applicationShouldTerminate();
     // How the guard lets a held-back quit go ahead (tests replace it).
     std::function<void()> quit;
@@ -99,6 +99,8 @@ private:
     void startUpdater();
 
     void adoptImportWindow(std::unique_ptr<ImportWindowController> controller);
+    // The quit guard's question while browsers copy or move photos (AppDelegateTransfers.cpp).
+    bool mayQuitDuringTransfers();
 
     QStringList arguments_;
     std::unique_ptr<QTemporaryDir> previewHistory_;

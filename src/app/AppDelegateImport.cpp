@@ -104,7 +104,7 @@ void AppDelegate::showImportPreview() {
 }
 
 bool AppDelegate::applicationShouldTerminate() {
-    if (!isImporting(importWindow)) return true;
+    if (!isImporting(importWindow)) return mayQuitDuringTransfers();
     if (askingToQuit_) return false;
     askingToQuit_ = true;
     auto* alert = new QMessageBox;
