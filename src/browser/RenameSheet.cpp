@@ -41,6 +41,12 @@ void setTextColour(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
     pal.setColor(role, colour);
     w->setPalette(pal);
 }
+// A field's text colour goes through its style sheet: a palette set beside a style sheet is
+// replaced when the field is polished.
+void setFieldColour(QLineEdit* edit, const QColor& colour) {
+    edit->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }").arg(colour.name()));
+}
 }  // namespace
 
 // The preview: one row per photo, what it is called now and what it becomes.
@@ -123,8 +129,7 @@ QWidget* RenameSheet::field(QLineEdit* edit, FillView* box, const QString& place
     edit->setFont(UiFont::font(size, QFont::Medium));
     edit->setFrame(false);
     edit->setPlaceholderText(placeholder);
-    edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
-    setTextColour(edit, QPalette::Text, Theme::text());
+    setFieldColour(edit, Theme::text());
     setTextColour(edit, QPalette::PlaceholderText, Theme::quiet());
     edit->installEventFilter(this);  // the box's border shows where the typing goes
     connect(edit, &QLineEdit::textEdited, this, [this] { replan(); });
@@ -238,8 +243,7 @@ void RenameSheet::build() {
 
 void RenameSheet::replan() {
     plan_ = RenamePlan::make(items_, nameField_->text(), seqField_->text());
-    setTextColour(seqField_, QPalette::Text,
-                  RenameTemplate::usesSequence(nameField_->text()) ? Theme::text() : Theme::quiet());
+    setFieldColour(seqField_, RenameTemplate::usesSequence(nameField_->text()) ? Theme::text() : Theme::quiet());
     int changing = 0;
     for (const auto& e : plan_.entries) changing += e.newName != e.item->name;
     countLabel_->setText(countText(changing, int(plan_.entries.size())));

@@ -136,8 +136,9 @@ TEST(FileCommands, ThePhotoMenuListsTheFileCommands) {
     Shoot s;
     Window w(s.src);
     // A right-click on a photo outside the selection selects it alone before the menu opens.
-    const QRect cell = w.b->grid->itemViewportRect(4);
-    QTest::mouseClick(w.b->grid->viewport(), Qt::RightButton, {}, cell.center());
+    // Through the window, as the window system delivers it: the click makes the menu event.
+    const QPoint at = w.b->grid->viewport()->mapTo(w.controller.window(), w.b->grid->itemViewportRect(4).center());
+    QTest::mouseClick(w.handle, Qt::RightButton, {}, at);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.b->photoMenu->isVisible(); }, 3000));
     EXPECT_EQ(w.selectedNames(), std::vector<QString>{"D.jpg"});
     EXPECT_EQ(w.b->state->current(), 4);

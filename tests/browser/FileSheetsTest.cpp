@@ -126,6 +126,8 @@ TEST(RenameSheet, TokensGoWhereTheTypingIs) {
     TestFolder dir;
     RenameSheet sheet(photos(dir, {"IMG_0412.CR3"}), {});
     sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
     ASSERT_EQ(sheet.tokenButtons().size(), 3u);
     EXPECT_EQ(sheet.tokenButtons()[1]->toolTip(), "Adds {filenamebase:-4}");
     // One photo starts with its own base name.
@@ -140,7 +142,7 @@ TEST(RenameSheet, TokensGoWhereTheTypingIs) {
     QTest::mouseClick(sheet.tokenButtons()[0], Qt::LeftButton);
     EXPECT_EQ(sheet.nameField()->text(), "{filenamebase}0412{seq}");
     EXPECT_TRUE(sheet.nameField()->hasFocus());
-    EXPECT_EQ(cell(sheet, 0, 1), "IMG_04120412.CR3");
+    EXPECT_EQ(cell(sheet, 0, 1), "IMG_041204120001.CR3");
 }
 
 TEST(RenameSheet, RenameHandsOverTheMovesAndRemembersOnlyASeveralPhotoRename) {
