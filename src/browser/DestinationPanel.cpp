@@ -1,8 +1,7 @@
 #include "browser/DestinationPanel.h"
+#include "controls/PanelRows.h"
 #include <QCheckBox>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QLabel>
 
 DestinationPanel::DestinationPanel(bool move, int count, const std::optional<QString>& start, bool verify,
                                    QWidget* parent)
@@ -16,14 +15,8 @@ DestinationPanel::DestinationPanel(bool move, int count, const std::optional<QSt
     setWindowTitle(text);
     if (start && QFileInfo(*start).isDir()) setDirectory(*start);
     verify_->setChecked(verify);
-    // Qt's own dialog lays itself out in a grid: the message and the box go in rows below it.
-    if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
-        auto* said = new QLabel(text);
-        said->setTextFormat(Qt::PlainText);
-        const int row = grid->rowCount();
-        grid->addWidget(said, row, 0, 1, -1);
-        grid->addWidget(verify_, row + 1, 0, 1, -1);
-    }
+    PanelRows::addMessage(this, text);
+    PanelRows::addWidget(this, verify_);
 }
 
 QString DestinationPanel::message(bool move, int count) {

@@ -1,4 +1,5 @@
 #include "controls/AppChooserPanel.h"
+#include "controls/PanelRows.h"
 #include "platform/DesktopApps.h"
 #include <QFileInfo>
 
@@ -9,6 +10,7 @@ AppChooserPanel::AppChooserPanel(const QString& message, QWidget* parent)
     setFileMode(QFileDialog::ExistingFile);
     setAcceptMode(QFileDialog::AcceptOpen);
     setLabelText(QFileDialog::Accept, QStringLiteral("Use This App"));
+    if (!message.isEmpty()) PanelRows::addMessage(this, message);
 }
 
 std::optional<QString> AppChooserPanel::choice(int result) const {

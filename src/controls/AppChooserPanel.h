@@ -8,7 +8,7 @@
 class AppChooserPanel : public QFileDialog {
     Q_OBJECT
 public:
-    // `message` says what the application is for; it is the panel's title.
+    // `message` says what the application is for; it is the panel's title and its last line.
     explicit AppChooserPanel(const QString& message = QString(), QWidget* parent = nullptr);
     // The .desktop file chosen when the panel ended with `result` accepted and the file is an
     // application this program may hand photos to; none otherwise.

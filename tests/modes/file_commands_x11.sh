@@ -95,10 +95,11 @@ panel=$(xdotool search --onlyvisible --name '^Copy 7 photos to' 2>/dev/null | he
 [ -n "$panel" ] || fail "no folder panel"
 xdotool windowfocus --sync "$panel" 2>/dev/null
 xdotool key --window "$panel" ctrl+a; xdotool type --window "$panel" "$dst"; sleep 0.5
-# The first Return may only take the completion that popped up while typing.
+# To the focused panel, not --window: a key sent to a window that closes on it is never
+# released. The first Return may only take the completion that popped up while typing.
 for _ in 1 2 3; do
   xdotool search --onlyvisible --name '^Copy 7 photos to' >/dev/null 2>&1 || break
-  xdotool key --window "$panel" Return; sleep 0.5
+  xdotool key Return; sleep 0.5
 done
 for _ in $(seq 1 100); do [ "$(ls "$dst" | wc -l)" = 7 ] && break; sleep 0.1; done
 sleep 0.3
