@@ -101,6 +101,10 @@ private:
     void adoptImportWindow(std::unique_ptr<ImportWindowController> controller);
     // The quit guard's question while browsers copy or move photos (AppDelegateTransfers.cpp).
     bool mayQuitDuringTransfers();
+    // Asks whether to stop the work under way and quit; "Stop and Quit" runs `stopThenQuit`,
+    // the other button (`keep`, the default) changes nothing. One question at a time.
+    void askToStopAndQuit(const QString& text, const QString& informative, const QString& keep,
+                          std::function<void()> stopThenQuit);
 
     QStringList arguments_;
     std::unique_ptr<QTemporaryDir> previewHistory_;

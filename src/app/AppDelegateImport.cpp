@@ -105,32 +105,18 @@ void AppDelegate::showImportPreview() {
 
 bool AppDelegate::applicationShouldTerminate() {
     if (!isImporting(importWindow)) return mayQuitDuringTransfers();
-    if (askingToQuit_) return false;
-    askingToQuit_ = true;
-    auto* alert = new QMessageBox;
-    alert->setText(QStringLiteral("An import is running"));
-    alert->setInformativeText(QStringLiteral("Quillmoor will finish and check the photo it’s on, then quit. Photos already copied stay safe, and the rest are copied next time."));
-    QPushButton* keep = alert->addButton(QStringLiteral("Keep Importing"), QMessageBox::RejectRole);
-    QPushButton* stop = alert->addButton(QStringLiteral("Stop and Quit"), QMessageBox::AcceptRole);
-    alert->setDefaultButton(keep);
-    alert->setEscapeButton(keep);
-    alert->setWindowModality(Qt::ApplicationModal);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    connect(alert, &QMessageBox::finished, this, [this, alert, stop] {
-        askingToQuit_ = false;
-        if (alert->clickedButton() != stop) return;
-        // The import may have ended while the question was open: then quit at once.
-        if (!isImporting(importWindow)) {
-            quit();
-            return;
-        }
-        QPointer<AppDelegate> self(this);
-        importWindow->afterStop = [self] {
-            if (self) self->quit();
-        };
-        importWindow->stopImport();
-    });
-    alert->open();
+    askToStopAndQuit(QStringLiteral("An import is running"),
+                     QStringLiteral("Quillmoor will finish and check the photo it’s on, then quit. Photos already "
+                                    "copied stay safe, and the rest are copied next time."),
+                     QStringLiteral("Keep Importing"), [this] {
+                         // The import may have ended while the question was open: then quit at once.
+                         if (!isImporting(importWindow)) return quit();
+                         QPointer<AppDelegate> self(this);
+                         importWindow->afterStop = [self] {
+                             if (self) self->quit();
+                         };
+                         importWindow->stopImport();
+                     });
     return false;
 }
 
