@@ -2,10 +2,10 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
+#include <gio/gio.h>
 
 namespace FileManager {
 namespace {
@@ -34,7 +34,11 @@ QStringList fileUris(const QStringList& paths) {
     return uris;
 }
 
-void openFolder(const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
+void openFolder(const QString& folder) {
+    // The desktop's launcher gets the folder's URI as one argument; no shell is involved.
+    const QByteArray uri = QUrl::fromLocalFile(folder).toEncoded();
+    g_app_info_launch_default_for_uri(uri.constData(), nullptr, nullptr);
+}
 
 void reveal(const QStringList& paths, const QDBusConnection& bus, FolderOpener fallback) {
     if (paths.isEmpty()) return;
