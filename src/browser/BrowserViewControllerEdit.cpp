@@ -2,8 +2,8 @@
 // chosen application) and the grid's right-click photo menu.
 #include "browser/BrowserActions.h"
 #include "browser/BrowserViewController.h"
-#include "browser/GridCollectionView.h"
 #include "controls/AppChooserPanel.h"
+#include "controls/GridCollectionView.h"
 #include "controls/SheetQueue.h"
 #include "library/Prefs.h"
 #include "platform/DesktopApps.h"

@@ -2,7 +2,7 @@
 // copy, move, Move to Bin, rename with undo, the photo menu, and what a card refuses.
 #include "FileCommandsFixture.h"
 #include "browser/BrowserActions.h"
-#include "browser/GridCollectionView.h"
+#include "controls/GridCollectionView.h"
 #include "fileops/FileOps.h"
 #include "library/Prefs.h"
 #include "library/XMPStore.h"
