@@ -89,8 +89,8 @@ public:
     // Card watching reports each mount and unmount here, with the volume's mount point.
     void volumeMounted(const QString& root);
     void volumeUnmounted(const std::optional<QString>& root);
-    // The quit guard: true when the program may quit now. While an import runs it asks
-    // whether to stop; "Stop and Quit" quits once the import has stopped.
+    // The quit guard: true when the program may quit now. While an import, a copy or a
+    // move runs it asks whether to stop; "Stop and Quit" quits once it has stopped.
     bool applicationShouldTerminate();
     // The same guard when the session ends (logging out): false keeps the session going.
     // `canAsk` says whether the session manager lets the program ask; without it, and
@@ -117,6 +117,12 @@ private:
     void offerCommands(QWidget* window) const;
 
     void adoptImportWindow(std::unique_ptr<ImportWindowController> controller);
+    // The quit guard's question while browsers copy or move photos (AppDelegateTransfers.cpp).
+    bool mayQuitDuringTransfers();
+    // Asks whether to stop the work under way and quit; "Stop and Quit" runs `stopThenQuit`,
+    // the other button (`keep`, the default) changes nothing. One question at a time.
+    void askToStopAndQuit(const QString& text, const QString& informative, const QString& keep,
+                          std::function<void()> stopThenQuit);
 
     QStringList arguments_;
     std::unique_ptr<QTemporaryDir> previewHistory_;

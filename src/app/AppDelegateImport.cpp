@@ -22,11 +22,18 @@ bool isImporting(const std::unique_ptr<ImportWindowController>& c) {
     return c && c->phase() == ImportWindowController::Phase::importing;
 }
 
-// "An import is running": "Keep Importing" is the default and the Escape button.
+QString importRunning() { return QStringLiteral("An import is running"); }
+QString importStopDetail() {
+    return QStringLiteral("Quillmoor will finish and check the photo it’s on, then quit. Photos already copied stay "
+                          "safe, and the rest are copied next time.");
+}
+
+// The same question asked while the session ends, where it must be answered before
+// returning: "Keep Importing" is the default and the Escape button.
 QMessageBox* stopQuestion(QPushButton** stop) {
     auto* alert = new QMessageBox;
-    alert->setText(QStringLiteral("An import is running"));
-    alert->setInformativeText(QStringLiteral("Quillmoor will finish and check the photo it’s on, then quit. Photos already copied stay safe, and the rest are copied next time."));
+    alert->setText(importRunning());
+    alert->setInformativeText(importStopDetail());
     QPushButton* keep = alert->addButton(QStringLiteral("Keep Importing"), QMessageBox::RejectRole);
     *stop = alert->addButton(QStringLiteral("Stop and Quit"), QMessageBox::AcceptRole);
     alert->setDefaultButton(keep);
@@ -120,27 +127,16 @@ void AppDelegate::showImportPreview() {
 }
 
 bool AppDelegate::applicationShouldTerminate() {
-    if (!isImporting(importWindow)) return true;
-    if (askingToQuit_) return false;
-    askingToQuit_ = true;
-    QPushButton* stop = nullptr;
-    QMessageBox* alert = stopQuestion(&stop);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    connect(alert, &QMessageBox::finished, this, [this, alert, stop] {
-        askingToQuit_ = false;
-        if (alert->clickedButton() != stop) return;
+    if (!isImporting(importWindow)) return mayQuitDuringTransfers();
+    askToStopAndQuit(importRunning(), importStopDetail(), QStringLiteral("Keep Importing"), [this] {
         // The import may have ended while the question was open: then quit at once.
-        if (!isImporting(importWindow)) {
-            quit();
-            return;
-        }
+        if (!isImporting(importWindow)) return quit();
         QPointer<AppDelegate> self(this);
         importWindow->afterStop = [self] {
             if (self) self->quit();
         };
         importWindow->stopImport();
     });
-    alert->open();
     return false;
 }
 

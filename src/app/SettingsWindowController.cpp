@@ -1,5 +1,6 @@
 #include "app/SettingsWindowController.h"
 #include "app/EditorApps.h"
+#include "controls/AppChooserPanel.h"
 #include "controls/FixedWindow.h"
 #include "controls/OneLineLabel.h"
 #include "controls/Pin.h"
@@ -158,22 +159,14 @@ void SettingsWindowController::editorChanged(int index) {
 }
 
 void SettingsWindowController::chooseOtherApp() {
-    auto* panel = new QFileDialog(window_.get(), QString(), QStringLiteral("/usr/share/applications"),
-                                  QStringLiteral("Applications (*.desktop)"));
-    panel->setOption(QFileDialog::DontUseNativeDialog);
-    panel->setFileMode(QFileDialog::ExistingFile);
-    panel->setAcceptMode(QFileDialog::AcceptOpen);
-    panel->setLabelText(QFileDialog::Accept, QStringLiteral("Use This App"));
+    auto* panel = new AppChooserPanel(QString(), window_.get());
     panel->setWindowModality(Qt::WindowModal);
     QPointer<SettingsWindowController> self(this);
     connect(panel, &QDialog::finished, panel, [self, panel](int result) {
         panel->deleteLater();
         if (!self) return;
-        const QStringList chosen = panel->selectedFiles();
         // Only a file that describes another application is taken; anything else changes nothing.
-        if (result == QDialog::Accepted && !chosen.isEmpty() && DesktopApps::fromFile(chosen.first()) &&
-            QFileInfo(chosen.first()).fileName() != DesktopApps::ownFileName())
-            Prefs::shared().setEditorApp(chosen.first());
+        if (const auto app = panel->choice(result)) Prefs::shared().setEditorApp(*app);
         self->rebuildEditorMenu();
     });
     panel->open();

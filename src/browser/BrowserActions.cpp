@@ -134,11 +134,13 @@ void BrowserActions::update() {
     auto set = [this](C c, bool enabled) { action(c)->setEnabled(enabled); };
     set(C::open, current);
     set(C::copyTo, files);
-    set(C::moveTo, files && !onCard_);
-    set(C::rename, files && !onCard_);
+    // On a camera card Move, Rename and Move to Bin stay within reach: each says why it
+    // leaves the card as it is.
+    set(C::moveTo, files);
+    set(C::rename, files);
     set(C::showInFileManager, files);
     set(C::editIn, acts);
-    set(C::moveToBin, acts && !onCard_);
+    set(C::moveToBin, acts);
     set(C::selectAll, !s.visible().empty());
     set(C::showFullView, current);
     for (C c : {C::previousPhoto, C::nextPhoto}) set(c, full && !s.film().empty());

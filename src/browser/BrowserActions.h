@@ -22,8 +22,9 @@ enum class BrowserCommand {
 // standing for the platform's Command), its check and its enabled state. The bars'
 // buttons, the grid's photo menu and the menu bar show these very actions; the browser's
 // own keys run them too. An action is enabled exactly when the browser would do something
-// with it for the photos and the view at hand (on a camera card nothing is moved, binned,
-// renamed or tagged), and follows every change of the browser's state.
+// with it for the photos and the view at hand (on a camera card nothing is tagged; Move,
+// Rename and Move to Bin stay enabled there and say why they refuse), and follows every
+// change of the browser's state.
 //
 // Main thread only; owned by its browser and made by it once.
 class BrowserActions : public QObject {

@@ -11,10 +11,8 @@ void revealInSidebar(BrowserViewController&, const QString&) {
 
 void cancelThumbnails() { ImagePipeline::shared().cancelThumbnails(); }
 
-void openRenamePreview(BrowserViewController&) {
-    // The rename sheet is not part of this build: no sheet opens and no window-number
-    // file is written, so a script waiting for one sees that nothing was shown.
-    std::fputs("rename preview: the rename sheet is not part of this build\n", stderr);
+void folderAdded(BrowserViewController&, const QString&) {
+    // No folder sidebar yet: nothing lists subfolders.
 }
 
 void refreshFullViewColours(BrowserViewController& browser) { browser.refreshFullViewColours(); }

@@ -4,7 +4,7 @@
 class BrowserViewController;
 
 // The places where the browser meets work that is not part of this build yet (the folder
-// sidebar, the rename sheet, the information panel and the UI test), and the image
+// sidebar, the information panel and the UI test), and the image
 // pipeline's thumbnail queue. Each does only what can honestly be done without that work, and the
 // work that arrives fills in its body here.
 namespace BrowserSeams {
@@ -12,9 +12,9 @@ namespace BrowserSeams {
 void revealInSidebar(BrowserViewController& browser, const QString& folder);
 // Every browser's queued thumbnail work is dropped when a card is released.
 void cancelThumbnails();
-// The "--rename-preview" hook: opens the rename sheet on the selection and writes its
-// window-number file.
-void openRenamePreview(BrowserViewController& browser);
+// A folder may have appeared in `parent` (a copy or move went into a new folder there):
+// the sidebar lists the subfolders of that entry afresh when it shows it.
+void folderAdded(BrowserViewController& browser, const QString& parent);
 // The information panel's and the full view's tag colours after a settings change.
 void refreshFullViewColours(BrowserViewController& browser);
 // The "--uitest" run against this browser.

@@ -28,6 +28,16 @@ void BrowserState::setAll(std::vector<PhotoRef> all, Keep keep) {
 
 void BrowserState::relist(Keep keep) { rebuild(keep); }
 
+void BrowserState::replacePhotos(const Replacements& replacements) {
+    auto swap = [&replacements](std::vector<PhotoRef>& list) {
+        for (PhotoRef& item : list)
+            if (auto it = replacements.find(item.get()); it != replacements.end()) item = it->second;
+    };
+    swap(all_);
+    if (fullItems_) swap(*fullItems_);
+    rebuild(Keep::currentPhoto, replacements);
+}
+
 void BrowserState::notePhotosEdited() { Q_EMIT photosEdited(); }
 
 void BrowserState::setFilter(std::set<int> filter) {
@@ -127,11 +137,16 @@ void BrowserState::announce(const Snapshot& before) {
     if (before.selection != selection_ || before.selectedPhotos != selectedPhotos) Q_EMIT selectionChanged();
 }
 
-void BrowserState::rebuild(Keep keep) {
+void BrowserState::rebuild(Keep keep, const Replacements& replaced) {
     const Snapshot before = snapshot();
-    const PhotoRef remembered = keep == Keep::currentPhoto ? currentPhoto() : nullptr;
+    auto follow = [&replaced](const PhotoItem* item) {
+        const auto it = replaced.find(item);
+        return it != replaced.end() ? it->second.get() : item;
+    };
+    const PhotoItem* remembered = keep == Keep::currentPhoto ? follow(currentPhoto().get()) : nullptr;
     std::unordered_set<const PhotoItem*> selected;
-    if (keep != Keep::nothing) selected.insert(before.selectedPhotos.begin(), before.selectedPhotos.end());
+    if (keep != Keep::nothing)
+        for (const PhotoItem* item : before.selectedPhotos) selected.insert(follow(item));
     if (keep == Keep::nothing) current_ = 0;
 
     std::vector<PhotoRef> filtered;
@@ -144,7 +159,9 @@ void BrowserState::rebuild(Keep keep) {
     visible_ = Sorter::sort(filtered, sortKey_, ascending_);
 
     const int count = int(visible_.size());
-    const auto found = remembered ? std::find(visible_.begin(), visible_.end(), remembered) : visible_.end();
+    const auto found = remembered ? std::find_if(visible_.begin(), visible_.end(),
+                                                 [remembered](const PhotoRef& p) { return p.get() == remembered; })
+                                  : visible_.end();
     current_ = found != visible_.end() ? int(found - visible_.begin()) : std::max(0, std::min(current_, count - 1));
     selection_.clear();
     for (int i = 0; i < count; ++i)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 // What one browser shows, in one place: the folder, its photos and those shown, the
@@ -42,6 +43,10 @@ public:
     void setAll(std::vector<PhotoRef> all, Keep keep);
     // The same photos listed again: their tags or capture times changed what is shown.
     void relist(Keep keep);
+    // Photos that changed names are new objects: each old one is replaced by its new one in
+    // every list, in place, and the current photo and the selection follow them.
+    using Replacements = std::unordered_map<const PhotoItem*, PhotoRef>;
+    void replacePhotos(const Replacements& replacements);
     // Tags or other facts of shown photos changed in place; the list is as it was.
     void notePhotosEdited();
 
@@ -112,7 +117,7 @@ private:
     Snapshot snapshot() const;
     // Announces what differs from `before`, the current photo first.
     void announce(const Snapshot& before);
-    void rebuild(Keep keep);
+    void rebuild(Keep keep, const Replacements& replaced = {});
     void refreshFilm();
     std::vector<PhotoRef> photosAt(const std::vector<int>& indices) const;
 

@@ -9,6 +9,7 @@
 #include "library/Prefs.h"
 #include "platform/CommandLine.h"
 #include "platform/Queues.h"
+#include "platform/WindowIdFile.h"
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -181,7 +182,9 @@ void BrowserViewController::renamePreview() {
     std::vector<int> first;
     for (int i = 0; i < std::min<int>(int(state->visible().size()), 6); ++i) first.push_back(i);
     state->setSelection(first);
-    BrowserSeams::openRenamePreview(*this);
+    renamePhotos(QStringLiteral("ivy-marsh-1{filenamebase:-4}"), QStringLiteral("0001"));
+    // A failed write is ignored: the sheet is there for a person to look at all the same.
+    if (renameSheet) WindowIdFile::write(QString::fromLatin1(WindowIdFile::rename), renameSheet->winId());
 }
 
 void BrowserViewController::menuOpen() {

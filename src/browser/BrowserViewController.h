@@ -22,6 +22,9 @@ class FlatButton;
 class FolderWatcher;
 class FullView;
 class GridCollectionView;
+class QMenu;
+struct FileMove;
+struct TransferResult;
 class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
@@ -224,15 +227,41 @@ public:
     // Sorts by a key and stores the choice.
     void sortBy(SortKey key);
 
-    // ---- File commands (BrowserViewControllerFiles.cpp) --------------------------
+    // ---- File commands ----------------------------------------------------------------
+    // Copy, move and Move to Bin (BrowserViewControllerFiles.cpp). The work of a copy or
+    // move runs as a TransferJob under the progress sheet; nothing of it is kept here.
     void transfer(bool move);              // Copy to… and Move to…
+    void runTransfer(const std::vector<PhotoRef>& photos, const QString& destination, bool move, bool verify);
+    void finishTransfer(const TransferResult& result, const QString& destination, bool move, bool verify);
+    void moveToBin();                      // asks first
+    void binNow(const std::vector<PhotoRef>& targets);
+    // Rename with undo (BrowserViewControllerRename.cpp).
     void renamePhotos(std::optional<QString> templateText = std::nullopt,
                       std::optional<QString> sequence = std::nullopt);
+    // Renames on disk, all or nothing, and follows the photos; registers the way back with
+    // the undo stack unless it is itself an undo or redo. False when nothing was renamed.
+    bool applyRename(const std::vector<FileMove>& moves, bool registerUndo = true);
+    // Show in the file manager, edit in the chosen application, the photo menu
+    // (BrowserViewControllerEdit.cpp).
     void revealInFileManager();
     void editInApp();
-    void moveToBin();                      // asks first
+    // Asks for the editing application, then runs `then` once one is chosen and stored.
+    void chooseEditor(std::function<void()> then);
+    void openInEditor(const QStringList& paths, const QString& app);
     // The title of the Edit in commands: "Edit in…" until an application is chosen.
     QString editMenuTitle() const;
+    // The grid's right-click menu: the file commands' own actions.
+    QMenu* photoMenu = nullptr;
+    void buildPhotoMenu();
+
+    // A sheet (a question, the progress, the rename sheet) covers the window, or waits to.
+    bool sheetAttached() const;
+    // A short message in the toast, placed for the window as it is.
+    void showToast(const QString& text);
+    // An alert with one button, as a sheet of the window (modal without one).
+    void showAlert(const QString& text, const QString& informative);
+    // The folder shown lies on a camera card: nothing in it is moved, binned or renamed.
+    bool folderOnCard() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

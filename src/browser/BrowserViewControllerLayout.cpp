@@ -168,6 +168,7 @@ void BrowserViewController::build() {
     fullStage->hide();
 
     buildGrid();
+    buildPhotoMenu();
     buildGridBar();
     buildFullBar();
     buildStatus();

@@ -22,8 +22,12 @@ void SheetQueue::openNext() {
     connect(dialog, &QDialog::finished, this, [this, dialog] {
         if (current_ == dialog) current_ = nullptr;
         dialog->deleteLater();
-        // After the finishing dialog's own handlers have run.
-        QTimer::singleShot(0, this, [this] { openNext(); });
+        // After the finishing dialog's own handlers have run. The last sheet gone, the keys
+        // go back to the window it sat on.
+        QTimer::singleShot(0, this, [this] {
+            openNext();
+            if (!current_ && window_->isVisible()) window_->activateWindow();
+        });
     });
     dialog->open();
 }

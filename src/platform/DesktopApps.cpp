@@ -47,4 +47,26 @@ std::optional<DesktopApp> fromFile(const QString& path) {
 }
 
 QString ownFileName() { return QStringLiteral("quillmoor.desktop"); }
+
+std::optional<QString> launch(const QString& desktopFile, const QStringList& paths) {
+    const QByteArray file = QFile::encodeName(desktopFile);
+    GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(file.constData());
+    if (!info) return QStringLiteral("%1 doesn’t describe an application that can be started.").arg(desktopFile);
+    // File URIs made by GIO itself from the names' bytes: the entry's command gets back
+    // exactly these files, whatever characters their names hold.
+    GList* uris = nullptr;
+    for (const QString& p : paths) {
+        GFile* f = g_file_new_for_path(QFile::encodeName(QFileInfo(p).absoluteFilePath()).constData());
+        uris = g_list_append(uris, g_file_get_uri(f));
+        g_object_unref(f);
+    }
+    GError* error = nullptr;
+    const gboolean started = g_app_info_launch_uris(G_APP_INFO(info), uris, nullptr, &error);
+    g_list_free_full(uris, g_free);
+    g_object_unref(info);
+    if (started) return std::nullopt;
+    QString why = error ? text(error->message) : QString();
+    if (error) g_error_free(error);
+    return why.isEmpty() ? QStringLiteral("The application couldn’t be started.") : why;
+}
 }  // namespace DesktopApps

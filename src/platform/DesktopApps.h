@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -24,4 +25,11 @@ std::vector<DesktopApp> forContentType(const QString& mimeType);
 std::optional<DesktopApp> fromFile(const QString& path);
 // The file name of this program's own desktop entry.
 QString ownFileName();
+// Opens files with the application of a .desktop file, as the file manager's "Open With"
+// does: GIO hands the files to the entry's command as its field codes ask (%f, %F, %u,
+// %U), each as an argument of its own and never through a shell, so no file name can
+// become a command or an option. Empty on success, else why the application could not be
+// started. Only the start is known: an application that starts and then fails says so
+// itself.
+std::optional<QString> launch(const QString& desktopFile, const QStringList& paths);
 }  // namespace DesktopApps

@@ -4,6 +4,7 @@
 #include "browser/BrowserActions.h"
 #include "browser/FullView.h"
 #include "controls/FlatButton.h"
+#include "controls/SheetQueue.h"
 #include "library/MetadataLoader.h"
 #include "library/Prefs.h"
 #include <QAction>
@@ -103,12 +104,14 @@ TEST_F(BrowserActionsTest, EnabledExactlyWhenTheBrowserWouldAct) {
     b.showAll();
     EXPECT_EQ(enabled(b), grid);
 
-    // On a camera card photos are copied, never moved, renamed, binned or tagged.
+    // On a camera card nothing is tagged; moving, renaming and binning are offered so that
+    // they can say why they leave the card alone.
     TestFolder cardRoot;
     const FakeCard card(cardRoot.path());
     BrowserViewController onCard(cardRoot.path(), ViewMode::grid);
     onCard.finishLoad(onCard.loadToken, photos(cardRoot.path(), 2), cardRoot.path());
-    EXPECT_EQ(enabled(onCard), (QStringList{"open", "copy", "reveal", "edit", "all", "full", "size"}));
+    EXPECT_EQ(enabled(onCard),
+              (QStringList{"open", "copy", "move", "rename", "reveal", "edit", "bin", "all", "full", "size"}));
 }
 
 TEST_F(BrowserActionsTest, KeysButtonsAndShortcutsRunTheSameActions) {
@@ -118,11 +121,17 @@ TEST_F(BrowserActionsTest, KeysButtonsAndShortcutsRunTheSameActions) {
     auto spy = [&](C command) { return std::make_unique<QSignalSpy>(w.b->actions->action(command), &QAction::triggered); };
 
     const auto tag = spy(C::tag2), edit = spy(C::editIn), bin = spy(C::moveToBin), copy = spy(C::copyTo);
-    w.key('2');
-    w.key('e');
-    w.key(Qt::Key_Delete);
-    w.key(Qt::Key_Backspace, Qt::ControlModifier);
-    w.key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);  // a menu key, through the shortcut
+    // Each of these commands asks first: the sheet is answered with Cancel before the next key.
+    auto key = [&w](auto... press) {
+        w.key(press...);
+        if (QDialog* sheet = w.b->sheets()->current()) sheet->reject();
+        QCoreApplication::processEvents();
+    };
+    key('2');
+    key('e');
+    key(Qt::Key_Delete);
+    key(Qt::Key_Backspace, Qt::ControlModifier);
+    key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);  // a menu key, through the shortcut
     EXPECT_EQ(tag->count(), 1);
     EXPECT_EQ(edit->count(), 1);
     EXPECT_EQ(bin->count(), 2);

@@ -1,0 +1,24 @@
+#pragma once
+#include <QFileDialog>
+#include <optional>
+
+class QCheckBox;
+
+// The folder panel of Copy to… and Move to…: folders only, new ones can be made, one
+// choice; its button reads "Copy Here" or "Move Here", it says what goes where, and it
+// carries the "verify every file" box. Qt's own dialog is used rather than the desktop's,
+// which can carry neither the message nor the box. Main thread only.
+class DestinationPanel : public QFileDialog {
+    Q_OBJECT
+public:
+    // `start`: the folder it opens in, when that folder exists.
+    DestinationPanel(bool move, int count, const std::optional<QString>& start, bool verify,
+                     QWidget* parent = nullptr);
+
+    QCheckBox* verifyBox() const { return verify_; }
+    // "Copy 3 photos to…  (their .xmp tag files go with them)".
+    static QString message(bool move, int count);
+
+private:
+    QCheckBox* verify_;
+};

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The browser's file commands as a whole program under X, driven by X key events:
+# "--rename-preview" opens the rename sheet on a folder, writes its window number and changes
+# no file and no setting; E hands photos with hostile names to a stand-in editing application
+# (a desktop file of this test that records its arguments) as they are, and no name runs as
+# a command; Ctrl+Shift+C copies with verification through the folder panel and the progress
+# sheet. Screenshots are kept in build/artifacts for a person to look at.
+set -u
+bin=$1; data=$2
+source "$(dirname "$0")/common.bash"
+needs_samples "$data"
+on_own_screen "$0" "$@"
+work=$(mktemp -d); app=
+cleanup() { [ -n "$app" ] && kill "$app" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache \
+       XDG_DATA_HOME=$work/home/.local/share XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=xcb
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+artifacts=$(dirname "$bin")/artifacts
+mkdir -p "$artifacts"
+fail() { echo "$1"; exit 1; }
+settings=$XDG_CONFIG_HOME/app.quillmoor.Quillmoor.json
+jpeg=$data/jpeg/o3_Apple_iPhone5.jpg
+listing() { (cd "$1" && find . -printf '%p %s %T@\n' | sort); }
+stop() { kill "$app" 2>/dev/null; wait "$app" 2>/dev/null; app=; }
+# Starts the browser on $1 with the rest as switches and sets $win to its window.
+browse() {
+  local folder=$1; shift
+  "$bin" --open "$folder" --size 1200x800 "$@" >"$work/out" 2>&1 &
+  app=$!
+  win=$(xdotool search --sync --onlyvisible --name "^$(basename "$folder")\$" 2>/dev/null | head -n 1)
+  [ -n "$win" ] || fail "no browser window appeared"
+  sleep 2
+  xdotool windowfocus --sync "$win" 2>/dev/null
+}
+
+# --rename-preview: the sheet and its window number; nothing renamed, no template stored.
+shoot=$work/shoot
+mkdir -p "$shoot"
+for n in 1 2 3 4 5 6 7; do cp "$jpeg" "$shoot/IMG_041$n.jpg"; done
+echo '{"sortKey": "name"}' > "$settings"
+before=$(listing "$shoot")
+idfile=/tmp/quillmoor-rename-window-id
+old=$(stat -c %Y.%N "$idfile" 2>/dev/null || echo none)
+browse "$shoot" --rename-preview
+for _ in $(seq 1 60); do
+  now=$(stat -c %Y.%N "$idfile" 2>/dev/null || echo none)
+  [ "$now" != "$old" ] && [ -s "$idfile" ] && break
+  sleep 0.1
+done
+[ "$now" != "$old" ] || fail "no rename window-number file"
+[[ "$(cat "$idfile")" =~ ^[0-9]+$ ]] || fail "the window-number file holds '$(cat "$idfile")'"
+sleep 0.5
+import -window root "$artifacts/rename-preview.png" 2>/dev/null
+stop
+[ "$(listing "$shoot")" = "$before" ] || fail "the rename preview changed the folder"
+! grep -q '"rename' "$settings" || fail "the rename preview stored a template: $(cat "$settings")"
+
+# E on names a shell would run or a program would read as an option: they arrive as they are.
+odd=$work/odd
+mkdir -p "$odd"
+cp "$jpeg" "$odd/\$(touch pwned).jpg"; cp "$jpeg" "$odd/-rf.jpg"
+record=$work/edited.txt
+mkdir -p "$work/apps"
+cat > "$work/apps/stand-in.desktop" <<EOF
+[Desktop Entry]
+Type=Application
+Name=Stand-in Editor
+Exec=$work/apps/record %F
+EOF
+printf '#!/bin/sh\nfor a in "$@"; do printf "%%s\\n" "$a"; done > %s\n' "$record" > "$work/apps/record"
+chmod +x "$work/apps/record"
+printf '{"sortKey": "name", "editorApp": "%s"}\n' "$work/apps/stand-in.desktop" > "$settings"
+browse "$odd"
+xdotool key --window "$win" ctrl+a; sleep 0.3
+xdotool key --window "$win" e
+for _ in $(seq 1 50); do [ -s "$record" ] && break; sleep 0.1; done
+stop
+[ -s "$record" ] || fail "the editing application was not started"
+expected=$(printf '%s\n' "$odd/\$(touch pwned).jpg" "$odd/-rf.jpg" | sort)
+[ "$(sort "$record")" = "$expected" ] || { echo "the application got:"; cat "$record"; fail "names changed on the way"; }
+for place in "$odd" "$HOME" "$PWD" "$work/apps" /tmp; do
+  [ ! -e "$place/pwned" ] || fail "a file name ran as a command"
+done
+
+# Copy three photos with verification through the panel and the progress sheet.
+dst=$work/dst
+mkdir -p "$dst"
+echo '{"sortKey": "name", "verifyCopies": true}' > "$settings"
+browse "$shoot"
+xdotool key --window "$win" ctrl+a; sleep 0.3
+xdotool key --window "$win" ctrl+shift+c; sleep 1.5
+import -window root "$artifacts/copy-panel.png" 2>/dev/null
+panel=$(xdotool search --onlyvisible --name '^Copy 7 photos to' 2>/dev/null | head -n 1)
+[ -n "$panel" ] || fail "no folder panel"
+xdotool windowfocus --sync "$panel" 2>/dev/null
+xdotool key --window "$panel" ctrl+a; xdotool type --window "$panel" "$dst"; sleep 0.5
+# To the focused panel, not --window: a key sent to a window that closes on it is never
+# released. The first Return may only take the completion that popped up while typing.
+for _ in 1 2 3; do
+  xdotool search --onlyvisible --name '^Copy 7 photos to' >/dev/null 2>&1 || break
+  xdotool key Return; sleep 0.5
+done
+for _ in $(seq 1 100); do [ "$(ls "$dst" | wc -l)" = 7 ] && break; sleep 0.1; done
+sleep 0.3
+import -window root "$artifacts/copy-toast.png" 2>/dev/null
+stop
+[ "$(ls "$dst" | wc -l)" = 7 ] || { ls -A "$dst"; fail "the copy did not arrive"; }
+for f in "$shoot"/*; do cmp -s "$f" "$dst/$(basename "$f")" || fail "$(basename "$f") differs"; done
+[ -z "$(ls -A "$dst" | grep '^\.')" ] || fail "hidden files were left behind"
+grep -q "\"lastDestination\": *\"$dst\"" "$settings" || fail "the destination was not remembered"
+echo "3 passed, 0 failed"
