@@ -1,28 +1,16 @@
 #include "browser/UITest.h"
 #include "browser/BrowserViewController.h"
 #include "platform/ChildProcesses.h"
+#include "platform/ErrorLine.h"
 #include <QWidget>
 #include <QCoreApplication>
 #include <QStandardPaths>
 #include <QTimer>
-#include <cerrno>
-#include <unistd.h>
 
 namespace {
 // How long a step waits beyond its own pause for work still running, and how often it looks.
 constexpr int doneLimitMs = 20'000;
 constexpr int donePollMs = 50;
-
-// One line, one write, so that nothing written elsewhere cuts into it.
-void writeLine(const QByteArray& line) {
-    qsizetype written = 0;
-    while (written < line.size()) {
-        const ssize_t n = ::write(STDERR_FILENO, line.constData() + written, size_t(line.size() - written));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        written += n;
-    }
-}
 }  // namespace
 
 void UITest::start(BrowserViewController& browser) {
@@ -66,11 +54,11 @@ void UITest::whenDone(size_t index, int waitedMs) {
 
 void UITest::check(bool passed, const QString& sentence) {
     if (!passed) ++failures_;
-    writeLine((passed ? QByteArray("PASS  ") : QByteArray("FAIL  ")) + sentence.toUtf8() + '\n');
+    writeErrorLine((passed ? QByteArray("PASS  ") : QByteArray("FAIL  ")) + sentence.toUtf8() + '\n');
 }
 
 void UITest::finish() {
-    writeLine(failures_ == 0 ? QByteArray("UI test: all passed\n")
+    writeErrorLine(failures_ == 0 ? QByteArray("UI test: all passed\n")
                              : "UI test: " + QByteArray::number(failures_) + " failed\n");
     // Settings are written as they change; the event loop ends and main returns.
     QCoreApplication::exit(failures_ == 0 ? 0 : 1);

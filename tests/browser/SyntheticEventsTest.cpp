@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -30,6 +29,16 @@ private:
     }
 };
 
+// Notes the keys it receives.
+class KeyLog : public QWidget {
+public:
+    explicit KeyLog(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
+    QString typed;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override { typed += e->text(); }
+};
+
 struct ShownWindow {
     QWidget window;
     ShownWindow() {
@@ -43,9 +52,10 @@ struct ShownWindow {
 
 TEST(SyntheticEvents, KeysArePostedToTheFocusWidgetAndRunWindowShortcuts) {
     ShownWindow w;
-    auto* field = new QLineEdit(&w.window);
+    auto* field = new KeyLog(&w.window);
     field->show();
     field->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), field);
     int undone = 0;
     auto* undo = new QAction(&w.window);
     undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
@@ -54,9 +64,9 @@ TEST(SyntheticEvents, KeysArePostedToTheFocusWidgetAndRunWindowShortcuts) {
 
     SyntheticEvents::pressKey(&w.window, Qt::Key_A, QStringLiteral("a"));
     SyntheticEvents::pressKey(&w.window, Qt::Key_Z, QStringLiteral("z"), Qt::ControlModifier);
-    EXPECT_EQ(field->text(), QString());  // queued, not sent
+    EXPECT_EQ(field->typed, QString());  // queued, not sent
     QCoreApplication::processEvents();
-    EXPECT_EQ(field->text(), QStringLiteral("a"));
+    EXPECT_EQ(field->typed, QStringLiteral("a"));
     EXPECT_EQ(undone, 1);
 }
 
