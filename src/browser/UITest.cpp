@@ -2,10 +2,10 @@
 #include "browser/BrowserViewController.h"
 #include "platform/ChildProcesses.h"
 #include "platform/ErrorLine.h"
-#include <QWidget>
 #include <QCoreApplication>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QWidget>
 
 namespace {
 // How long a step waits beyond its own pause for work still running, and how often it looks.

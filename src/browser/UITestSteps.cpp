@@ -3,7 +3,7 @@
 // action has no event (a chip's click, the sort control, the rename command's fields).
 #include "browser/BrowserViewController.h"
 #include "browser/FullView.h"
-#include "browser/GridCollectionView.h"
+#include "controls/GridCollectionView.h"
 #include "browser/InfoPanel.h"
 #include "browser/SyntheticEvents.h"
 #include "browser/UITest.h"
