@@ -46,3 +46,7 @@ bool isAutomated(const QStringList& arguments) {
         if (arguments.contains(s)) return true;
     return false;
 }
+
+bool runsUITest(const QStringList& arguments) {
+    return arguments.contains(QStringLiteral("--uitest")) && !arguments.contains(QStringLiteral("--rename-preview"));
+}

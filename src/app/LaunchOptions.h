@@ -19,3 +19,5 @@ struct LaunchOptions {
 // the run keeps to itself instead of handing over to a running copy.
 const QStringList& automationSwitches();
 bool isAutomated(const QStringList& arguments);
+// "--uitest" without "--rename-preview", which takes its place in a browser.
+bool runsUITest(const QStringList& arguments);

@@ -10,6 +10,7 @@
 #include <QImageReader>
 #include <QStringList>
 #include <QTimer>
+#include <cstdio>
 
 int main(int argc, char** argv) {
     // Our switches are read from a copy taken before Qt sees (and may swallow) them.
@@ -18,6 +19,12 @@ int main(int argc, char** argv) {
     CommandLine::set(args);
 
     if (auto status = TestModes::runIfRequested(argc, argv, args)) return *status;
+    // The UI test bins and renames photos of the folder it runs on: never one the user did
+    // not name (the last folder, Pictures).
+    if (runsUITest(args) && !LaunchOptions::parse(args).folder) {
+        std::fputs("FAIL  the UI test runs only on a folder given with --open\n", stderr);
+        return 1;
+    }
 
     Migration::fromWisp();
     QApplication app(argc, argv);

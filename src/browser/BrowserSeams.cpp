@@ -1,7 +1,7 @@
 #include "browser/BrowserSeams.h"
 #include "browser/BrowserViewController.h"
+#include "browser/UITest.h"
 #include "imaging/ImagePipeline.h"
-#include <QCoreApplication>
 #include <cstdio>
 
 namespace BrowserSeams {
@@ -17,10 +17,5 @@ void folderAdded(BrowserViewController&, const QString&) {
 
 void refreshFullViewColours(BrowserViewController& browser) { browser.refreshFullViewColours(); }
 
-void runUITest(BrowserViewController&) {
-    // The UI test is not part of this build; say so and fail rather than pass silently.
-    std::fputs("UI test: not available in this build\n", stderr);
-    std::fflush(stderr);
-    QCoreApplication::exit(1);
-}
+void runUITest(BrowserViewController& browser) { UITest::start(browser); }
 }  // namespace BrowserSeams

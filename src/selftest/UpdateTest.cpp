@@ -1,25 +1,14 @@
 #include "selftest/UpdateTest.h"
+#include "platform/ErrorLine.h"
 #include "platform/update/Updater.h"
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QTimer>
-#include <unistd.h>
-#include <cerrno>
 
 namespace {
 constexpr int timeLimitMs = 90'000;
 
-// One line, one write, so that lines from elsewhere never cut into it.
-void say(const QString& text) {
-    const QByteArray line = "update-test: " + text.toUtf8() + '\n';
-    qsizetype done = 0;
-    while (done < line.size()) {
-        const ssize_t n = ::write(STDERR_FILENO, line.constData() + done, size_t(line.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += n;
-    }
-}
+void say(const QString& text) { writeErrorLine("update-test: " + text.toUtf8() + '\n'); }
 
 void end(int status) { QCoreApplication::exit(status); }
 }  // namespace
