@@ -5,6 +5,7 @@
 #include "browser/FullView.h"
 #include "controls/GridCollectionView.h"
 #include "browser/InfoPanel.h"
+#include "browser/RenameSheet.h"
 #include "browser/SyntheticEvents.h"
 #include "browser/UITest.h"
 #include "browser/WheelScrollView.h"
@@ -64,7 +65,10 @@ QPoint scrollOrigin(const WheelScrollView* scroll) {
 bool openHand(const FullView* full) { return full->canvas->cursor().shape() == Qt::OpenHandCursor; }
 
 // The plan of an open rename sheet; none while this build has no rename sheet.
-const RenamePlan* renamePlanOf(const QDialog*) { return nullptr; }
+const RenamePlan* renamePlanOf(const QDialog* sheet) {
+    const auto* rename = qobject_cast<const RenameSheet*>(sheet);
+    return rename ? &rename->plan() : nullptr;
+}
 }  // namespace
 
 void UITest::press(int key, const QString& text, Qt::KeyboardModifiers modifiers) {

@@ -54,7 +54,7 @@ public:
     std::function<void(const QString& folder)> onOpenFolder;
     std::function<void(const QString& cardRoot)> onReleaseCard;  // just before the eject
     std::function<void()> afterStop;  // cleared, then called once, when the import ends
-    // Shows files or folders selected in the file manager; without it their folder opens.
+    // Shows files or folders selected; without it the desktop's file manager shows them.
     std::function<void(const QStringList& paths)> onReveal;
 
     QWidget* window() const;

@@ -8,12 +8,10 @@
 #include "importwindow/ImportWindow.h"
 #include "importwindow/ImportingScreen.h"
 #include "importwindow/ReadyScreen.h"
-#include <QDesktopServices>
-#include <QFileInfo>
+#include "platform/FileManager.h"
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-#include <QUrl>
 #include <cstdio>
 
 namespace {
@@ -152,8 +150,7 @@ void ImportWindowController::showReceipts() {
         onReveal(paths);
         return;
     }
-    const QFileInfo first(paths.front());
-    QDesktopServices::openUrl(QUrl::fromLocalFile(first.isDir() ? first.filePath() : first.path()));
+    FileManager::reveal(paths);
 }
 
 void ImportWindowController::stopImport() {

@@ -48,18 +48,8 @@ run() {  # folder, then the program's exit status in $status and its lines in $w
   status=$?
 }
 
-# Checks of commands this build does not have yet (Move to Bin, Edit in, Rename): they
-# must fail, honestly, and no other check may. Emptied when the commands arrive.
-not_built=(
-  "⌫ in full view asks before moving anything to the Bin"
-  "Ctrl+⌫ asks before moving anything to the Bin"
-  "⌫ on its own asks too"
-  "Return confirms: the photo and its tag file go to the Bin (8 → 8 photos)"
-  "E opens the photo in the chosen editing app (Stand-in Editor)"
-  "Ctrl+Shift+R opens Rename for the 3 selected photos, ready to type"
-  "ui-{seq} gives each a new name ([])"
-  'Return renames them on disk, in order, and they stay selected (["p08.jpg", "p07.jpg", "p06.jpg"])'
-)
+# Check lines expected to fail: none now that every command the run drives is built.
+not_built=()
 
 start=$(date +%s)
 run "$photos"
