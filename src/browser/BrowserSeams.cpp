@@ -5,10 +5,6 @@
 #include <cstdio>
 
 namespace BrowserSeams {
-void revealInSidebar(BrowserViewController&, const QString&) {
-    // No folder sidebar yet: its place in the split view stays empty.
-}
-
 void cancelThumbnails() { ImagePipeline::shared().cancelThumbnails(); }
 
 void openRenamePreview(BrowserViewController&) {

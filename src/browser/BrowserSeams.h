@@ -3,13 +3,11 @@
 
 class BrowserViewController;
 
-// The places where the browser meets work that is not part of this build yet (the folder
-// sidebar, the rename sheet, the information panel and the UI test), and the image
+// The places where the browser meets work that is not part of this build yet (the rename
+// sheet and the UI test), the information panel's colours, and the image
 // pipeline's thumbnail queue. Each does only what can honestly be done without that work, and the
 // work that arrives fills in its body here.
 namespace BrowserSeams {
-// The sidebar selects the folder's entry without opening it again.
-void revealInSidebar(BrowserViewController& browser, const QString& folder);
 // Every browser's queued thumbnail work is dropped when a card is released.
 void cancelThumbnails();
 // The "--rename-preview" hook: opens the rename sheet on the selection and writes its

@@ -341,6 +341,11 @@ QRectF BrowserViewController::gridClipBounds() const {
 
 QSizeF BrowserViewController::gridItemSize() const { return QSizeF(grid->itemSize()); }
 
+void BrowserViewController::sidebarOpen(const QString& folderPath) {
+    setMode(ViewMode::grid);
+    load(folderPath);
+}
+
 void BrowserViewController::sidebarOpenInNewTab(const QString& folderPath) {
     if (onOpenInNewTab) onOpenInNewTab(folderPath);
 }

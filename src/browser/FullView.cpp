@@ -106,8 +106,9 @@ void FullView::layoutStage() {
     scroll->setGeometry(r);
     player->setGeometry(r);
     gifView->setGeometry(r);
-    pill->adjustSize();
-    pill->move(r.right() + 1 - 14 - pill->width(), r.bottom() + 1 - 14 - pill->height());
+    // The pill's width follows its text, within the stage.
+    const QSize pillSize(std::min(pill->sizeHint().width(), std::max(0, r.width() - 28)), pill->sizeHint().height());
+    pill->setGeometry(QRect(QPoint(r.right() + 1 - 14 - pillSize.width(), r.bottom() + 1 - 14 - pillSize.height()), pillSize));
     pill->raise();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/MountWatcher.h"
 #include "platform/Volumes.h"
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,6 +12,12 @@ MountWatcher::MountWatcher(QObject* parent) : QObject(parent) {
     if (fd_ < 0) return;
     notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Exception, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { refresh(); });
+}
+
+MountWatcher& MountWatcher::shared() {
+    static QPointer<MountWatcher> watcher;
+    if (!watcher) watcher = new MountWatcher(QCoreApplication::instance());
+    return *watcher;
 }
 
 MountWatcher::~MountWatcher() {

@@ -13,6 +13,11 @@ public:
     explicit MountWatcher(QObject* parent = nullptr);
     ~MountWatcher() override;
 
+    // The program's one watcher, made on first use on the main thread and kept as long as
+    // the application object: everything that follows mounts (card watching, every
+    // window's sidebar) listens to it rather than reading the mount table on its own.
+    static MountWatcher& shared();
+
 Q_SIGNALS:
     void mounted(const QString& root);
     void unmounted(const QString& root);
