@@ -37,7 +37,7 @@ public:
     }
     QSize sizeHint() const override {
         const QFontMetrics m(font());
-        return {m.horizontalAdvance(text()) + 2, m.height() + 2};
+        return {m.horizontalAdvance(text()) + 2, m.height()};
     }
 
 protected:
@@ -255,6 +255,8 @@ void InfoPanel::setDetails(const std::vector<std::pair<QString, QString>>& rows)
         auto* value = new OneLineLabel(QString(), 12, Theme::text());
         value->elideMode = Qt::ElideRight;
         value->setShrinkable(true);
+        // As wide as its text up to the cap; narrower only when the panel has no room.
+        value->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         value->setMaximumWidth(valueWidth);
         const int row = int(detailLabels_.size());
         grid_->addWidget(name, row, 0);

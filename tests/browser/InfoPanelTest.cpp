@@ -156,8 +156,13 @@ TEST(InfoPanel, NoSamplePhotosDetailsOverlapAtThePanelsWidth) {
         const Rows rows = MetadataLoader::details(PhotoItem(path, *kind, QFileInfo(path).size(), 0));
         p.panel.setDetails(rows);
         EXPECT_EQ(p.panel.overlappingDetailLabels(), 0) << path.toStdString();
-        for (size_t i = 0; i < rows.size(); ++i)
-            EXPECT_LE(p.panel.detailLabels()[i].second->geometry().right() + 1, 282 - 14) << path.toStdString();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            // Whole up to 170 points, and inside the panel's insets.
+            const OneLineLabel* value = p.panel.detailLabels()[i].second;
+            EXPECT_GE(value->width(), std::min(value->sizeHint().width(), 170)) << path.toStdString();
+            EXPECT_LE(value->width(), 170);
+            EXPECT_LE(value->geometry().right() + 1, 282 - 14) << path.toStdString();
+        }
         ++photos;
     }
     EXPECT_GT(photos, 20);
