@@ -1,5 +1,6 @@
 #include "browser/SidebarView.h"
 #include "library/Palette.h"
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -90,5 +91,9 @@ void SidebarView::drawBranches(QPainter* painter, const QRect& rect, const QMode
 
 QItemSelectionModel::SelectionFlags SidebarView::selectionCommand(const QModelIndex& index, const QEvent* event) const {
     if (index.isValid() && !(index.flags() & Qt::ItemIsSelectable)) return QItemSelectionModel::NoUpdate;
+    // A right-click asks for the row's menu; it does not open the folder.
+    if (event && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) &&
+        static_cast<const QMouseEvent*>(event)->button() == Qt::RightButton)
+        return QItemSelectionModel::NoUpdate;
     return QTreeView::selectionCommand(index, event);
 }

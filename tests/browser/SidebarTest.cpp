@@ -137,13 +137,14 @@ TEST(Sidebar, RevealSelectsTheDeepestEntryWithoutOpeningIt) {
     EXPECT_TRUE(s.opened.isEmpty());
 }
 
-TEST(Sidebar, ClickingAFolderOpensItAndAHeaderNothing) {
+TEST(Sidebar, ClickingAFolderOpensItAndAHeaderOrARightClickNothing) {
     TestFolder dir;
     Sidebar s({dir.mkdir("A"), dir.mkdir("B")});
     SidebarView& view = *s.controller->outline;
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(s.row("B")).center());
     EXPECT_EQ(s.opened, QStringList{dir.file("B")});
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(s.row("LOCATIONS")).center());
+    QTest::mouseClick(view.viewport(), Qt::RightButton, {}, view.visualRect(s.row("A")).center());
     EXPECT_EQ(s.opened, QStringList{dir.file("B")});
     EXPECT_EQ(s.controller->selectedPath(), dir.file("B"));
 }
