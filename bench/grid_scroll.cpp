@@ -1,11 +1,12 @@
 // Main-thread frame times of the thumbnail grid scrolled from top to bottom through
 // 10,000 photos with cold caches, and of stepping to a prefetched photo in the full view.
 // Each benchmark makes one pass and reports its frame times as counters (milliseconds).
+#include "ScrollBench.h"
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserWindow.h"
 #include "browser/BrowserWindowController.h"
 #include "browser/FullView.h"
-#include "browser/GridCollectionView.h"
+#include "controls/GridCollectionView.h"
 #include "imaging/ImagePipeline.h"
 #include "library/Prefs.h"
 #include <QApplication>
@@ -38,35 +39,6 @@ QString shoot(const QTemporaryDir& dir) {
     }
     return dir.path();
 }
-
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-// Wall time of each frame, and the main thread's own processor time in it: on a loaded
-// machine the first includes waiting for a core, the second is what the frame costs.
-struct Frames {
-    std::vector<double> ms, cpu;
-    static void put(benchmark::State& state, const char* name, std::vector<double>& v) {
-        std::sort(v.begin(), v.end());
-        auto at = [&v](double q) { return v[std::min(v.size() - 1, size_t(q * v.size()))]; };
-        double sum = 0;
-        for (double m : v) sum += m;
-        const std::string n(name);
-        state.counters[n + "_mean"] = sum / v.size();
-        state.counters[n + "_p50"] = at(0.5);
-        state.counters[n + "_p99"] = at(0.99);
-        state.counters[n + "_max"] = v.back();
-        state.counters[n + "_over16"] = double(std::count_if(v.begin(), v.end(), [](double m) { return m > 16; }));
-    }
-    void report(benchmark::State& state) {
-        state.counters["frames"] = double(ms.size());
-        put(state, "wall_ms", ms);
-        put(state, "cpu_ms", cpu);
-    }
-};
 
 BrowserWindowController* openBrowser(const QString& folder) {
     Prefs::shared().setSortKey(SortKey::name);
@@ -137,16 +109,4 @@ static void BM_StepToPrefetchedPhoto(benchmark::State& state) {
 }
 BENCHMARK(BM_StepToPrefetchedPhoto)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    // Private settings and caches: the thumbnail caches start cold.
-    QTemporaryDir home(QDir::tempPath() + "/quillmoor-bench-home-XXXXXX");
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/.cache").toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runWithColdCaches(argc, argv); }

@@ -2,7 +2,7 @@
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserActions.h"
 #include "browser/FullView.h"
-#include "browser/GridCollectionView.h"
+#include "controls/GridCollectionView.h"
 #include "controls/BarView.h"
 #include "controls/SheetQueue.h"
 #include "controls/ToastView.h"

@@ -1,7 +1,7 @@
 // Colour tags and the tag filter.
 #include "browser/BrowserViewController.h"
 #include "browser/FullView.h"
-#include "browser/GridCollectionView.h"
+#include "controls/GridCollectionView.h"
 #include "browser/ThumbCell.h"
 #include "controls/FlatButton.h"
 #include "controls/ToastView.h"

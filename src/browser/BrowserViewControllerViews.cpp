@@ -3,7 +3,7 @@
 // filmstrip, the full view, the bars and the status line from here.
 #include "browser/BrowserViewController.h"
 #include "browser/FullView.h"
-#include "browser/GridCollectionView.h"
+#include "controls/GridCollectionView.h"
 #include "controls/BarView.h"
 #include "controls/FlatButton.h"
 #include "controls/SegmentedControl.h"

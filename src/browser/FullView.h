@@ -1,5 +1,5 @@
 #pragma once
-#include "browser/GridCollectionView.h"
+#include "controls/GridCollectionView.h"
 #include "browser/InfoPanel.h"
 #include "browser/MediaViews.h"
 #include "browser/WheelScrollView.h"

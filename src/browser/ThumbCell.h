@@ -1,5 +1,5 @@
 #pragma once
-#include "browser/GridCell.h"
+#include "controls/GridCell.h"
 #include "library/PhotoItem.h"
 #include <QColor>
 #include <optional>

@@ -134,11 +134,11 @@ ImportEngine::Result ImportEngine::run(const Emit& emit) {
             const QString message = QStringLiteral("The card was taken out while this photo was being copied");
             r.failed[i] = message;
             r.halted = QStringLiteral("The card was taken out before the import finished.");
-            emit(Event::failedOf(i, message));
+            emit(Event::failedOf(i, message, ImportFailure::read));
             break;
         }
         r.failed[i] = last->message;
-        emit(Event::failedOf(i, last->message));
+        emit(Event::failedOf(i, last->message, last->kind));
         if (last->kind == ImportFailure::write) {
             r.halted = last->message;
             break;

@@ -24,13 +24,17 @@ public:
         std::function<void(int file, const QString& tempPath, int attempt)> afterWrite;
     };
 
+    // What the run reports of its progress, in order. A file's copy on a target is
+    // `checked` once it was read back and matched the card, and `placed` once it has its
+    // final name there; only a placed copy stays when the file fails afterwards.
     struct Event {
-        enum Kind { started, writing, checked, done, failed, bytes };
+        enum Kind { started, writing, checked, done, failed, bytes, placed };
         Kind kind = started;
         int file = -1;
         double fraction = 0;       // writing
-        int target = -1;           // checked
+        int target = -1;           // checked, placed
         QString message;           // failed
+        ImportFailure::Kind failure = ImportFailure::read;  // failed: what went wrong
         std::int64_t bytesDone = 0, bytesTotal = 0;  // bytes
 
         static Event of(Kind kind, int file) {
@@ -49,9 +53,15 @@ public:
             e.target = target;
             return e;
         }
-        static Event failedOf(int file, const QString& message) {
+        static Event placedOf(int file, int target) {
+            Event e = of(placed, file);
+            e.target = target;
+            return e;
+        }
+        static Event failedOf(int file, const QString& message, ImportFailure::Kind kind) {
             Event e = of(failed, file);
             e.message = message;
+            e.failure = kind;
             return e;
         }
         static Event bytesOf(std::int64_t done, std::int64_t total) {

@@ -185,6 +185,7 @@ QString ImportEngine::copy(int i, int attempt, std::map<int, QString>& placed, c
         const QString given = place(o.temp, t.folder, o.name, name);
         o.named = true;
         placed[o.k] = given;
+        emit(Event::placedOf(i, o.k));
         SafeFiles::syncFolder(t.folder);
         ImportRecordLine line;
         line.k = file.key();

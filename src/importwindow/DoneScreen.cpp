@@ -1,68 +1,152 @@
 #include "importwindow/DoneScreen.h"
+#include "controls/FillView.h"
 #include "controls/FlatButton.h"
-#include "import/ImportReceipt.h"
+#include "controls/OneLineLabel.h"
+#include "controls/Symbols.h"
+#include "importwindow/DoneOutcome.h"
+#include "importwindow/DrivePaths.h"
 #include "importwindow/ImportWindowController.h"
 #include "importwindow/ScreenParts.h"
 #include "importwindow/SignalColours.h"
 #include "library/Palette.h"
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 
-using ScreenParts::label;
+using ScreenParts::oneLine;
+using ScreenParts::wrapping;
+
+namespace {
+// The receipt card's own colours: paper, whatever the window's theme.
+namespace Paper {
+const QColor bg(244, 241, 234), ink(28, 28, 30), muted(95, 93, 88), line(221, 215, 202), green(31, 157, 72),
+    red(198, 40, 40);
+}
+
+QWidget* receiptRow(const DoneOutcome::Row& row) {
+    auto* w = new QWidget;
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(9);
+    auto* h = new QHBoxLayout;
+    h->setSpacing(12);
+    OneLineLabel* label = oneLine(row.label, 14, Paper::muted);
+    const QColor colour = row.colour == DoneOutcome::Row::red     ? Paper::red
+                          : row.colour == DoneOutcome::Row::green ? Paper::green
+                                                                  : Paper::ink;
+    OneLineLabel* value = oneLine(row.value, 14, colour, QFont::DemiBold);
+    value->setShrinkable(true);
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    h->addWidget(label);
+    h->addWidget(value, 1);
+    v->addLayout(h);
+    v->addWidget(new FillView(Paper::line, 0));
+    v->itemAt(1)->widget()->setFixedHeight(1);
+    return w;
+}
+
+QLayout* checkLine(const DoneOutcome::CheckLine& line) {
+    auto* h = new QHBoxLayout;
+    h->setSpacing(10);
+    h->addWidget(new SymbolView(line.passed ? QStringLiteral("check-circle") : QStringLiteral("cross-circle"), 15,
+                                line.passed ? Paper::green : Paper::red),
+                 0, Qt::AlignTop);
+    h->addWidget(wrapping(line.text, 13.5, Paper::ink, 330), 1);
+    return h;
+}
+
+FlatButton* button(const QString& text, bool primary) {
+    FlatButton* b = ScreenParts::fixedButton(text, primary);
+    b->setFixedHeight(34);
+    return b;
+}
+}  // namespace
 
 DoneScreen::DoneScreen(ImportWindowController& controller) : c_(controller) {
-    const ImportPlan& plan = *c_.importedPlan();
-    const ImportEngine::Result& result = *c_.result();
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(40, 40, 40, 24);
-    column->setSpacing(14);
-    column->addWidget(label(headline(), 22, c_.allSafe() ? SignalColours::okGreen() : Theme::text(), QFont::DemiBold));
-    if (result.halted) column->addWidget(label(*result.halted, 13.5, Theme::text2(), QFont::Normal, true));
-
-    QStringList lines;
-    lines << QStringLiteral("Copied and checked: %1 of %2").arg(result.copied.size()).arg(c_.rows().size());
-    for (const auto& [file, reason] : ImportReceipt::notCopied(plan, result))
-        lines << plan.files[std::size_t(file)].name() + QStringLiteral(": ") + reason;
-    if (lines.size() > 12) lines = lines.mid(0, 11) << QStringLiteral("…and more, listed in the receipt");
-    for (const QString& line : lines) column->addWidget(label(line, 13, Theme::text2(), QFont::Normal, true));
-    for (const QString& receipt : c_.receipts()) column->addWidget(label(QStringLiteral("Receipt: ") + receipt, 12, Theme::text3(), QFont::Normal, true));
-    if (c_.receipts().isEmpty()) column->addWidget(label(QStringLiteral("No receipt could be saved."), 12, SignalColours::badRed()));
-    eject_ = label(QString(), 13, Theme::text2(), QFont::Normal, true);
-    column->addWidget(eject_);
-    column->addStretch(1);
-
+    const bool safe = c_.allSafe();
+    auto* column = new QVBoxLayout;
+    column->setSpacing(16);
+    column->addWidget(new SymbolView(safe ? QStringLiteral("check-circle") : QStringLiteral("warning"), 40,
+                                     safe ? SignalColours::okGreen() : SignalColours::warnAmber()));
+    headline_ = wrapping(QString(), 28, Theme::text(), 380, QFont::DemiBold);
+    body_ = wrapping(QString(), 15, Theme::text2(), 380);
+    column->addWidget(headline_);
+    column->addWidget(body_);
+    column->addSpacing(10);  // 26 after the body in all
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    buttons->addStretch(1);
-    if (!plan.targets.empty()) {
-        auto* open = new FlatButton(QStringLiteral("Open in Quillmoor"), c_.allSafe() ? FlatButton::Style::primary : FlatButton::Style::normal);
-        open->setFixedHeight(34);
-        connect(open, &FlatButton::clicked, this, [this] { c_.openImported(); });
-        buttons->addWidget(open);
-    }
-    if (!c_.allSafe()) {
-        auto* again = new FlatButton(QStringLiteral("Try Again"), FlatButton::Style::primary);
-        again->setFixedHeight(34);
+    FlatButton* show = button(QStringLiteral("Show Receipt in File Manager"), false);
+    connect(show, &FlatButton::clicked, this, [this] { c_.showReceipts(); });
+    FlatButton* open = button(QStringLiteral("Open in Quillmoor"), safe);
+    connect(open, &FlatButton::clicked, this, [this] { c_.openImported(); });
+    buttons->addWidget(show);
+    buttons->addWidget(open);
+    if (!safe) {
+        FlatButton* again = button(QStringLiteral("Try Again"), true);
         connect(again, &FlatButton::clicked, this, [this] { c_.tryAgain(); });
         buttons->addWidget(again);
     }
+    buttons->addStretch(1);
     column->addLayout(buttons);
+    auto* left = new QWidget;
+    left->setMinimumWidth(400);  // wider only when the buttons need it
+    left->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    left->setLayout(column);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    auto* side = new QHBoxLayout;
+    side->setSpacing(56);
+    side->addWidget(left, 0, Qt::AlignVCenter);
+    side->addWidget(receiptPaper(), 0, Qt::AlignVCenter);
+    auto* root = new QGridLayout(this);
+    root->addLayout(side, 0, 0, Qt::AlignCenter);
     refreshEject();
 }
 
-QString DoneScreen::headline() const {
+QWidget* DoneScreen::receiptPaper() {
+    const ImportPlan& plan = *c_.importedPlan();
     const ImportEngine::Result& result = *c_.result();
-    const auto n = c_.rows().size(), copied = result.copied.size();
-    if (c_.allSafe()) return n == 1 ? QStringLiteral("The photo is safe.") : QStringLiteral("All %1 photos are safe.").arg(n);
-    if (result.stopped) return QStringLiteral("Stopped. %1 of %2 photos are safe.").arg(copied).arg(n);
-    if (result.halted) return QStringLiteral("The import stopped before it finished. %1 of %2 photos are safe.").arg(copied).arg(n);
-    if (!result.failed.empty())
-        return QStringLiteral("%1 %2 couldn’t be copied.").arg(result.failed.size()).arg(result.failed.size() == 1 ? QStringLiteral("photo") : QStringLiteral("photos"));
-    return QStringLiteral("Some files on the card couldn’t be read.");
+    auto* card = new FillView(Paper::bg, 6);
+    card->setFixedWidth(420);
+    auto* shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setColor(QColor(0, 0, 0, 128));
+    shadow->setBlurRadius(30);
+    shadow->setOffset(0, 20);
+    card->setGraphicsEffect(shadow);
+
+    auto* content = new QVBoxLayout(card);
+    content->setContentsMargins(30, 28, 30, 28);
+    content->setSpacing(8);
+    content->addWidget(oneLine(QStringLiteral("Import receipt"), 22, Paper::ink, QFont::Bold));
+    OneLineLabel* subtitle = oneLine(DoneOutcome::subtitle(plan, result), 12.5, Paper::muted);
+    subtitle->setShrinkable(true);
+    content->addWidget(subtitle);
+    content->addSpacing(8);
+    auto* rule = new FillView(Paper::ink, 0);
+    rule->setFixedHeight(2);
+    content->addWidget(rule);
+    content->addSpacing(4);
+    auto* rows = new QVBoxLayout;
+    rows->setSpacing(9);
+    for (const auto& row : DoneOutcome::rows(plan, result, DrivePaths::driveNames(plan)))
+        rows->addWidget(receiptRow(row));
+    content->addLayout(rows);
+    content->addSpacing(12);
+    auto* checks = new QVBoxLayout;
+    checks->setSpacing(9);
+    for (const auto& line : DoneOutcome::checkLines(plan, result, int(c_.receipts().size())))
+        checks->addLayout(checkLine(line));
+    content->addLayout(checks);
+    return card;
 }
 
 void DoneScreen::refreshEject() {
-    if (c_.ejecting()) eject_->setText(QStringLiteral("Ejecting the card…"));
-    else eject_->setText(c_.ejectNote().value_or(QString()));
-    eject_->setVisible(!eject_->text().isEmpty());
+    std::optional<QString> note = c_.ejectNote();
+    if (c_.ejecting()) note = QStringLiteral("Ejecting the card…");
+    const auto texts = DoneOutcome::texts(*c_.importedPlan(), *c_.result(), c_.allSafe(), note);
+    headline_->setText(texts.headline);
+    body_->setText(texts.body);
 }
+
+QString DoneScreen::headline() const { return headline_->text(); }
+QString DoneScreen::body() const { return body_->text(); }

@@ -21,17 +21,36 @@ void update(Ledger& ledger, const ImportEngine::Event& e) {
             it->second.writing = 1.0;
         }
         break;
-    case E::failed: ledger[e.file].failure = e.message; break;
+    case E::placed:
+        if (it != ledger.end()) it->second.placed.insert(e.target);
+        break;
+    case E::failed: {
+        LedgerState& s = ledger[e.file];
+        s.failure = e.message;
+        s.failureKind = e.failure;
+        break;
+    }
     case E::bytes: break;
     }
 }
 
-Counts countsOf(const Ledger& ledger, int targets) {
+namespace {
+bool everyCopyMatched(const LedgerState& s, const ImportPlan& plan, int file) {
+    bool any = false;
+    for (std::size_t k = 0; k < plan.targets.size(); ++k) {
+        if (!plan.targets[k].names.contains(file)) continue;
+        if (!s.checked.contains(int(k))) return false;
+        any = true;
+    }
+    return any;
+}
+}  // namespace
+
+Counts countsOf(const Ledger& ledger, const ImportPlan& plan) {
     Counts c;
-    const int all = targets > 0 ? targets : 1;
     for (const auto& [file, s] : ledger) {
         if (s.done) ++c.copied;
-        if (s.done || (!s.checked.isEmpty() && s.checked.size() == all)) ++c.checked;
+        if (s.done || (!s.failure && everyCopyMatched(s, plan, file))) ++c.checked;
         if (s.failure) ++c.problems;
     }
     return c;

@@ -12,8 +12,10 @@ namespace ImportProgress {
 struct LedgerState {
     double writing = 0;  // fraction written to the temporary copies; 1 once done
     QSet<int> checked;   // targets whose copy matched the card
+    QSet<int> placed;    // targets where the checked copy has its final name
     bool done = false;
     std::optional<QString> failure;
+    ImportFailure::Kind failureKind = ImportFailure::read;
 };
 using Ledger = std::map<int, LedgerState>;  // by file index
 
@@ -24,8 +26,9 @@ struct Counts {
     int copied = 0, checked = 0, problems = 0;
     bool operator==(const Counts&) const = default;
 };
-// A file counts as checked once done, or once every target's copy matched.
-Counts countsOf(const Ledger& ledger, int targets);
+// A file counts as checked once done, or, while nothing has failed it, once the copy on
+// every target that gets it matched the card.
+Counts countsOf(const Ledger& ledger, const ImportPlan& plan);
 
 // "Started 14:02 · about 3 min left · a photo is safe once it has all three ticks".
 QString progressText(const QDateTime& started, const QDateTime& now, std::int64_t bytesDone,

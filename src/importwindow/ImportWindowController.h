@@ -54,6 +54,8 @@ public:
     std::function<void(const QString& folder)> onOpenFolder;
     std::function<void(const QString& cardRoot)> onReleaseCard;  // just before the eject
     std::function<void()> afterStop;  // cleared, then called once, when the import ends
+    // Shows files or folders selected in the file manager; without it their folder opens.
+    std::function<void(const QStringList& paths)> onReveal;
 
     QWidget* window() const;
     // Shows the window, brings it to the front and makes it key.
@@ -111,6 +113,7 @@ public:
     // Actions of the done screen.
     void tryAgain();
     void openImported();   // opens the main copy's new folder
+    void showReceipts();   // the receipts written, else the main copy's folder, in the file manager
 
     // The close guard: true when the window may close now.
     bool windowShouldClose();

@@ -3,13 +3,17 @@
 #include "importwindow/ImportWindowController.h"
 #include "controls/SheetQueue.h"
 #include "import/ImportNaming.h"
+#include "importwindow/DoneOutcome.h"
 #include "importwindow/DoneScreen.h"
 #include "importwindow/ImportWindow.h"
 #include "importwindow/ImportingScreen.h"
 #include "importwindow/ReadyScreen.h"
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 #include <cstdio>
 
 namespace {
@@ -77,7 +81,8 @@ void ImportWindowController::handle(const ImportEngine::Event& e) {
         importing_->reload(e.file);
         importing_->scrollTo(e.file);
         break;
-    case E::writing: importing_->reload(e.file); break;
+    case E::writing:
+    case E::placed: importing_->reload(e.file); break;
     case E::checked:
     case E::done:
     case E::failed:
@@ -93,7 +98,7 @@ void ImportWindowController::handle(const ImportEngine::Event& e) {
 }
 
 void ImportWindowController::refreshCounts() {
-    const auto counts = ImportProgress::countsOf(ledger_, int(importedPlan_->targets.size()));
+    const auto counts = ImportProgress::countsOf(ledger_, *importedPlan_);
     if (importing_) importing_->refreshCounts(counts);
     setTitle(QStringLiteral("Import · %1 of %2").arg(counts.copied).arg(rows_.size()));
 }
@@ -137,6 +142,18 @@ void ImportWindowController::ejected(const QString& error) {
 
 void ImportWindowController::openImported() {
     if (importedPlan_ && !importedPlan_->targets.empty() && onOpenFolder) onOpenFolder(importedPlan_->targets[0].folder);
+}
+
+void ImportWindowController::showReceipts() {
+    if (!importedPlan_) return;
+    const QStringList paths = DoneOutcome::toReveal(*importedPlan_, receipts_);
+    if (paths.isEmpty()) return;
+    if (onReveal) {
+        onReveal(paths);
+        return;
+    }
+    const QFileInfo first(paths.front());
+    QDesktopServices::openUrl(QUrl::fromLocalFile(first.isDir() ? first.filePath() : first.path()));
 }
 
 void ImportWindowController::stopImport() {

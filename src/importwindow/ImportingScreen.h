@@ -4,32 +4,39 @@
 
 class FlatButton;
 class ImportWindowController;
-class QLabel;
-class QListWidget;
-class QProgressBar;
+class LedgerTable;
+class OneLineLabel;
+class ProgressLine;
 
-// The screen while an import runs: what is being copied, the counters, the overall
-// progress, one line per file with where it stands, and Stop. It shows the controller's
+// The screen while an import runs: how many photos, when it started and how long it has
+// left, three counters (copied, checked, problems), the overall progress, the ledger with
+// one row per file and where it stands on each drive, and Stop. It shows the controller's
 // state when asked; Stop goes to the controller. Main thread.
 class ImportingScreen : public QWidget {
     Q_OBJECT
 public:
     explicit ImportingScreen(ImportWindowController& controller);
 
-    void reload(int file);    // the line of one file
-    void scrollTo(int file);  // the file being copied, with a few lines either side
+    void reload(int file);    // the row of one file
+    void scrollTo(int file);  // the file being copied, with a few rows either side
     void refreshCounts(const ImportProgress::Counts& counts);
     void updateProgress();    // the bar and the line under the title
     void markStopping();
 
-    QString lineText(int file) const;  // what the line of a file says
+    LedgerTable* ledger() const { return ledger_; }
+    QString subText() const;
+    double overallFraction() const;
 
 private:
+    int rowOf(int file) const;
+
     ImportWindowController& c_;
-    QLabel* title_ = nullptr;
-    QLabel* sub_ = nullptr;
-    QLabel* counts_ = nullptr;
-    QProgressBar* overall_ = nullptr;
-    QListWidget* ledger_ = nullptr;
+    OneLineLabel* title_ = nullptr;
+    OneLineLabel* sub_ = nullptr;
+    OneLineLabel* copied_ = nullptr;
+    OneLineLabel* checked_ = nullptr;
+    OneLineLabel* problems_ = nullptr;
+    ProgressLine* overall_ = nullptr;
+    LedgerTable* ledger_ = nullptr;
     FlatButton* stop_ = nullptr;
 };

@@ -1,8 +1,15 @@
 #include "importwindow/ReadyScreen.h"
 #include "controls/FillView.h"
 #include "controls/FlatButton.h"
+#include "controls/OneLineLabel.h"
+#include "controls/OverlayScrollBar.h"
+#include "controls/SegmentedControl.h"
+#include "controls/Spinner.h"
+#include "controls/Symbols.h"
 #include "controls/UiFont.h"
+#include "importwindow/CardGrid.h"
 #include "importwindow/DrivePaths.h"
+#include "importwindow/GridSections.h"
 #include "importwindow/ImportWindowController.h"
 #include "importwindow/ScreenParts.h"
 #include "importwindow/SignalColours.h"
@@ -10,30 +17,82 @@
 #include "library/Palette.h"
 #include "platform/Volumes.h"
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QShortcut>
+#include <QStackedLayout>
 
-using ScreenParts::label;
+using ScreenParts::oneLine;
 
 namespace {
-FillView* box(QLayout* content, int padding) {
-    auto* b = new FillView(Theme::cell(), 12, Theme::line());
-    content->setContentsMargins(padding, padding, padding, padding);
-    b->setLayout(content);
-    return b;
+constexpr int boxWidth = 436;  // the source box, the destinations box and the folder group
+constexpr int rowWidth = 408;  // a destination row: the box less its padding
+
+// The numbered circle of a step and the thin line that joins it to the next step's.
+class StepMark : public QWidget {
+public:
+    StepMark(int number, bool last) : number_(number), last_(last) {
+        setFixedWidth(28);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Theme::control(), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(0.5, 0.5, 27, 27));
+        p.setFont(UiFont::font(13, QFont::DemiBold));
+        p.setPen(Theme::text2());
+        p.drawText(QRect(0, 0, 28, 28), Qt::AlignCenter, QString::number(number_));
+        if (!last_ && height() > 28 + 12) p.fillRect(QRectF(13.5, 28 + 6, 1, height() - 28 - 12), Theme::line());
+    }
+
+private:
+    int number_;
+    bool last_;
+};
+
+QWidget* stepRow(int number, const QString& title, QWidget* content, bool last) {
+    auto* row = new QWidget;
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(16);
+    h->addWidget(new StepMark(number, last));
+    auto* v = new QVBoxLayout;
+    v->setContentsMargins(0, 0, 0, last ? 0 : 20);
+    v->setSpacing(10);
+    OneLineLabel* heading = oneLine(title, 12.5, Theme::text3(), QFont::DemiBold);
+    heading->setFixedHeight(28);  // centred on the circle
+    v->addWidget(heading);
+    v->addWidget(content, 0, Qt::AlignLeft);
+    h->addLayout(v, 1);
+    return row;
 }
 
-QWidget* step(int number, const QString& title, QWidget* content) {
-    auto* w = new QWidget;
-    auto* v = new QVBoxLayout(w);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(10);
-    v->addWidget(label(QString::number(number) + QStringLiteral("   ") + title, 12.5, Theme::text3(), QFont::DemiBold));
-    v->addWidget(content);
+QWidget* fixedWidth(QWidget* w, int width) {
+    w->setFixedWidth(width);
     return w;
+}
+
+// A check's symbol and colours by its level.
+struct CheckLook {
+    QString symbol;
+    QColor symbolColour, textColour;
+};
+CheckLook lookOf(ReadyChecks::Level level) {
+    switch (level) {
+    case ReadyChecks::ok: return {QStringLiteral("check"), SignalColours::okGreen(), Theme::text2()};
+    case ReadyChecks::warn: return {QStringLiteral("warning"), SignalColours::warnAmber(), Theme::text2()};
+    case ReadyChecks::problem: return {QStringLiteral("problem"), SignalColours::badRed(), Theme::text()};
+    case ReadyChecks::neutral: return {QStringLiteral("card"), Theme::text3(), Theme::text2()};
+    }
+    return {QStringLiteral("problem"), SignalColours::badRed(), Theme::text2()};
 }
 
 bool isReturn(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
@@ -63,29 +122,34 @@ QWidget* ReadyScreen::buildLeft() {
     auto* column = new QVBoxLayout(left);
     column->setContentsMargins(40, 26, 40, 24);
     column->setSpacing(20);
-    column->addWidget(label(QStringLiteral("Import"), 28, Theme::text(), QFont::DemiBold));
+    column->addWidget(oneLine(QStringLiteral("Import"), 28, Theme::text(), QFont::DemiBold));
+    column->addSpacing(-4);  // 16 after the title
 
+    // Step 1: where the photos come from.
     auto* sourceRow = new QHBoxLayout;
     sourceRow->setSpacing(14);
+    sourceRow->addWidget(ScreenParts::iconTile(QStringLiteral("card"), 40, true));
     auto* names = new QVBoxLayout;
     names->setSpacing(3);
-    sourceName_ = label(QString(), 16, Theme::text(), QFont::DemiBold);
-    sourceDetail_ = label(QString(), 12.5, Theme::text3());
-    names->addWidget(sourceName_);
-    names->addWidget(sourceDetail_);
+    sourceName_ = oneLine(QString(), 15, Theme::text(), QFont::DemiBold);
+    sourceDetail_ = oneLine(QString(), 12.5, Theme::text3());
+    for (OneLineLabel* l : {sourceName_, sourceDetail_}) {
+        l->setShrinkable(true);
+        names->addWidget(l);
+    }
     sourceRow->addLayout(names, 1);
-    sourceLock_ = label(QStringLiteral("Read only"), 11.5, Theme::text3());
+    sourceLock_ = new SymbolView(QStringLiteral("lock"), 13, Theme::text3());
     sourceLock_->setToolTip(QStringLiteral("Read only: Quillmoor never changes anything on the card"));
     sourceRow->addWidget(sourceLock_);
-    auto* change = new FlatButton(QStringLiteral("Change…"));
+    FlatButton* change = ScreenParts::fixedButton(QStringLiteral("Change…"));
     connect(change, &FlatButton::clicked, this, [this, change] { c_.chooseSource(change); });
     sourceRow->addWidget(change);
-    column->addWidget(step(1, QStringLiteral("From"), box(sourceRow, 14)));
 
+    // Step 2: where they go.
     destinations_ = new QVBoxLayout;
     destinations_->setSpacing(12);
-    column->addWidget(step(2, QStringLiteral("To"), box(destinations_, 14)));
 
+    // Step 3: the new folder's name.
     auto* folderGroup = new QWidget;
     auto* folderColumn = new QVBoxLayout(folderGroup);
     folderColumn->setContentsMargins(0, 0, 0, 0);
@@ -109,9 +173,15 @@ QWidget* ReadyScreen::buildLeft() {
     folderBox_->setFixedHeight(38);
     folderBox_->setLayout(fieldRow);
     folderColumn->addWidget(folderBox_);
-    folderHint_ = label(QString(), 11.5, Theme::quiet());
+    folderHint_ = ScreenParts::label(QString(), 11.5, Theme::quiet());
     folderColumn->addWidget(folderHint_);
-    column->addWidget(step(3, QStringLiteral("Folder"), folderGroup));
+
+    auto* steps = new QVBoxLayout;
+    steps->setSpacing(0);
+    steps->addWidget(stepRow(1, QStringLiteral("From"), fixedWidth(ScreenParts::box(sourceRow, 14), boxWidth), false));
+    steps->addWidget(stepRow(2, QStringLiteral("To"), fixedWidth(ScreenParts::box(destinations_, 14), boxWidth), false));
+    steps->addWidget(stepRow(3, QStringLiteral("Folder"), fixedWidth(folderGroup, boxWidth), true));
+    column->addLayout(steps);
 
     checks_ = new QVBoxLayout;
     checks_->setSpacing(8);
@@ -122,23 +192,26 @@ QWidget* ReadyScreen::buildLeft() {
     ejectBox_ = new QCheckBox(QStringLiteral("Eject the card when it’s done"));
     openBox_ = new QCheckBox(QStringLiteral("Open the photos in Quillmoor afterwards"));
     for (QCheckBox* b : {ejectBox_, openBox_}) {
+        b->setFont(UiFont::font(13));
         QPalette boxPalette = b->palette();
         boxPalette.setColor(QPalette::Base, Theme::control());  // a box that shows on the dark pane
         boxPalette.setColor(QPalette::Text, Theme::text());
+        boxPalette.setColor(QPalette::WindowText, Theme::text2());
         b->setPalette(boxPalette);
         connect(b, &QCheckBox::clicked, this, [this] { c_.optionChanged(); });
         options->addWidget(b);
     }
     column->addLayout(options);
     column->addStretch(1);
+    column->addSpacing(-4);  // at least 16 above the buttons
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->addStretch(1);
-    auto* cancel = new FlatButton(QStringLiteral("Cancel"));
+    FlatButton* cancel = ScreenParts::fixedButton(QStringLiteral("Cancel"));
     cancel->setFixedHeight(34);
     connect(cancel, &FlatButton::clicked, this, [this] { c_.cancel(); });
-    importButton_ = new FlatButton(QStringLiteral("Import"), FlatButton::Style::primary);
+    importButton_ = ScreenParts::fixedButton(QStringLiteral("Import"), true);
     importButton_->setFixedHeight(34);
     importButton_->setEnabled(false);
     connect(importButton_, &FlatButton::clicked, this, [this] { c_.startImport(); });
@@ -153,21 +226,63 @@ QWidget* ReadyScreen::buildRight() {
     auto* column = new QVBoxLayout(right);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* header = new QVBoxLayout;
-    header->setContentsMargins(22, 14, 18, 14);
-    header->setSpacing(3);
-    header->addWidget(label(QStringLiteral("On the card"), 15, Theme::text(), QFont::DemiBold));
-    onCardDetail_ = label(QString(), 11.5, Theme::text3());
-    header->addWidget(onCardDetail_);
-    column->addLayout(header);
+
+    auto* header = new QWidget;
+    header->setFixedHeight(66);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(22, 0, 18, 0);
+    headerRow->setSpacing(12);
+    auto* heading = new QVBoxLayout;
+    heading->setSpacing(3);
+    heading->addWidget(oneLine(QStringLiteral("On the card"), 15, Theme::text(), QFont::DemiBold));
+    onCardDetail_ = oneLine(QString(), 11.5, Theme::text3());
+    heading->addWidget(onCardDetail_);
+    headerRow->addLayout(heading, 1);
+    filter_ = new SegmentedControl({QStringLiteral("All"), QStringLiteral("New"), QStringLiteral("Imported earlier")});
+    filter_->setSelectedSegment(GridSections::all);
+    filter_->setAccessibleName(QStringLiteral("Show"));
+    connect(filter_, &SegmentedControl::activated, this, [this] { rebuildSections(); });
+    headerRow->addWidget(filter_);
+    column->addWidget(header);
     column->addWidget(ScreenParts::rule(Qt::Horizontal));
-    contents_ = label(QString(), 13, Theme::text3(), QFont::Normal, true);
-    contents_->setAlignment(Qt::AlignCenter);
-    column->addWidget(contents_, 1);
+
+    // The grid, and over it the note without a source or the spinner while reading.
+    auto* middle = new QWidget;
+    auto* stack = new QStackedLayout(middle);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    grid_ = new CardGrid;
+    new OverlayScrollBar(grid_);
+    auto* gridHolder = new QWidget;
+    auto* gridMargin = new QVBoxLayout(gridHolder);
+    gridMargin->setContentsMargins(0, 8, 0, 0);
+    gridMargin->addWidget(grid_);
+    scanning_ = new QWidget;
+    auto* scanRow = new QHBoxLayout(scanning_);
+    scanRow->setSpacing(10);
+    scanRow->addStretch(1);
+    spinner_ = new Spinner(16, Theme::text3());
+    scanRow->addWidget(spinner_);
+    scanRow->addWidget(oneLine(QStringLiteral("Reading the card…"), 13, Theme::text3()));
+    scanRow->addStretch(1);
+    emptyNote_ = ScreenParts::label(QStringLiteral("Put a card in and its photos show up here"), 13, Theme::text3());
+    emptyNote_->setAlignment(Qt::AlignCenter);
+    for (QWidget* over : {scanning_, static_cast<QWidget*>(emptyNote_)}) {
+        over->setAttribute(Qt::WA_TransparentForMouseEvents);
+        stack->addWidget(over);
+    }
+    stack->addWidget(gridHolder);
+    gridHolder->lower();
+    column->addWidget(middle, 1);
+
     column->addWidget(ScreenParts::rule(Qt::Horizontal));
-    footer_ = label(QString(), 12.5, Theme::text3(), QFont::Normal, true);
-    footer_->setContentsMargins(22, 14, 22, 16);
-    column->addWidget(footer_);
+    auto* foot = new QHBoxLayout;
+    foot->setContentsMargins(22, 14, 22, 16);
+    foot->setSpacing(10);
+    footIcon_ = new SymbolView(QStringLiteral("copies"), 14, Theme::text3());
+    foot->addWidget(footIcon_, 0, Qt::AlignTop);
+    footer_ = ScreenParts::label(QString(), 12.5, Theme::text3(), QFont::Normal, true);
+    foot->addWidget(footer_, 1);
+    column->addLayout(foot);
     return right;
 }
 
@@ -204,6 +319,7 @@ QString ReadyScreen::folderText() const { return folderField_->text(); }
 void ReadyScreen::setFolderText(const QString& text) { folderField_->setText(text); }
 bool ReadyScreen::ejectTicked() const { return ejectBox_->isChecked(); }
 bool ReadyScreen::openTicked() const { return openBox_->isChecked(); }
+QString ReadyScreen::footerText() const { return footer_->text(); }
 
 void ReadyScreen::setOptions(bool eject, bool open) {
     ejectBox_->setChecked(eject);
@@ -229,26 +345,37 @@ void ReadyScreen::refreshSource() {
     sourceDetail_->setText(parts.join(QStringLiteral(" · ")));
 }
 
-QWidget* ReadyScreen::destinationRow(const QString& title, const QString& tag, QLabel* detail, const QString& button,
-                                     bool isBackup, bool removable) {
+QWidget* ReadyScreen::destinationRow(const QString& path, bool isBackup) {
     auto* row = new QWidget;
+    row->setFixedWidth(rowWidth);
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(12);
+    const bool connected = Volumes::driveConnected(path);
+    h->addWidget(ScreenParts::iconTile(DrivePaths::isInternal(path) ? QStringLiteral("internal-drive")
+                                                                    : QStringLiteral("external-drive"),
+                                       32, false));
     auto* text = new QVBoxLayout;
     text->setSpacing(3);
-    auto* titleLine = new QHBoxLayout;
-    titleLine->setSpacing(5);
-    titleLine->addWidget(label(title, 14.5, Theme::text(), QFont::DemiBold));
-    if (!tag.isEmpty()) titleLine->addWidget(label(QStringLiteral("· ") + tag, 12.5, Theme::quiet()));
-    titleLine->addStretch(1);
-    text->addLayout(titleLine);
-    text->addWidget(detail);
+    auto* nameLine = new QHBoxLayout;
+    nameLine->setSpacing(5);
+    nameLine->addWidget(oneLine(DrivePaths::destinationDriveName(path), 14.5, Theme::text(), QFont::DemiBold));
+    OneLineLabel* role = oneLine(QStringLiteral("· ") + (isBackup ? QStringLiteral("backup copy") : QStringLiteral("main copy")),
+                                 12.5, Theme::quiet());
+    role->setShrinkable(true);
+    nameLine->addWidget(role, 1);
+    text->addLayout(nameLine);
+    OneLineLabel* where = connected ? oneLine(DrivePaths::friendlyPath(path), 12.5, Theme::text3(), QFont::Normal, Qt::ElideLeft)
+                                    : oneLine(QStringLiteral("Not connected"), 12.5, SignalColours::badRed());
+    where->setShrinkable(true);
+    where->setMaximumWidth(230);
+    where->setToolTip(path);
+    text->addWidget(where);
     h->addLayout(text, 1);
-    auto* choose = new FlatButton(button);
-    connect(choose, &FlatButton::clicked, this, [this, isBackup] { isBackup ? c_.chooseBackup() : c_.chooseMain(); });
-    h->addWidget(choose);
-    if (removable) {
+    FlatButton* change = ScreenParts::fixedButton(QStringLiteral("Change…"));
+    connect(change, &FlatButton::clicked, this, [this, isBackup] { isBackup ? c_.chooseBackup() : c_.chooseMain(); });
+    h->addWidget(change);
+    if (isBackup) {
         auto* remove = new FlatButton(QStringLiteral("✕"), FlatButton::Style::square);
         remove->setAccessibilityName(QStringLiteral("Remove the backup copy"));
         remove->setToolTip(QStringLiteral("Remove the backup copy"));
@@ -258,28 +385,45 @@ QWidget* ReadyScreen::destinationRow(const QString& title, const QString& tag, Q
     return row;
 }
 
-QWidget* ReadyScreen::chosenRow(const QString& path, bool isBackup) {
-    QLabel* where = Volumes::driveConnected(path) ? label(DrivePaths::friendlyPath(path), 12.5, Theme::text3())
-                                                  : label(QStringLiteral("Not connected"), 12.5, SignalColours::badRed());
-    where->setToolTip(path);
-    return destinationRow(DrivePaths::destinationDriveName(path), isBackup ? QStringLiteral("backup copy") : QStringLiteral("main copy"),
-                          where, QStringLiteral("Change…"), isBackup, isBackup);
+QWidget* ReadyScreen::emptyRow(const QString& title, const QString& detail, const QString& button, bool isBackup,
+                               const QString& tag) {
+    auto* row = new QWidget;
+    row->setFixedWidth(rowWidth);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(12);
+    h->addWidget(ScreenParts::iconTile(QStringLiteral("plus"), 32, false));
+    auto* text = new QVBoxLayout;
+    text->setSpacing(3);
+    auto* titleLine = new QHBoxLayout;
+    titleLine->setSpacing(5);
+    titleLine->addWidget(oneLine(title, 14.5, Theme::text(), QFont::DemiBold));
+    if (!tag.isEmpty()) titleLine->addWidget(oneLine(QStringLiteral("· ") + tag, 12.5, Theme::quiet()));
+    titleLine->addStretch(1);
+    text->addLayout(titleLine);
+    OneLineLabel* detailLine = oneLine(detail, 12.5, Theme::text3(), QFont::Normal, Qt::ElideRight);
+    detailLine->setShrinkable(true);
+    text->addWidget(detailLine);
+    h->addLayout(text, 1);
+    FlatButton* choose = ScreenParts::fixedButton(button);
+    connect(choose, &FlatButton::clicked, this, [this, isBackup] { isBackup ? c_.chooseBackup() : c_.chooseMain(); });
+    h->addWidget(choose);
+    return row;
 }
 
 void ReadyScreen::refreshDestinations() {
     ScreenParts::clear(destinations_);
     if (const auto& main = c_.main())
-        destinations_->addWidget(chosenRow(*main, false));
+        destinations_->addWidget(destinationRow(*main, false));
     else
-        destinations_->addWidget(destinationRow(QStringLiteral("Main copy"), QString(), label(QStringLiteral("Where the photos go"), 12.5, Theme::text3()),
-                                                QStringLiteral("Choose…"), false, false));
-    destinations_->addWidget(ScreenParts::rule(Qt::Horizontal));
+        destinations_->addWidget(emptyRow(QStringLiteral("Main copy"), QStringLiteral("Where the photos go"),
+                                          QStringLiteral("Choose…"), false, QString()));
+    destinations_->addWidget(fixedWidth(ScreenParts::rule(Qt::Horizontal), rowWidth));
     if (const auto& backup = c_.backup())
-        destinations_->addWidget(chosenRow(*backup, true));
+        destinations_->addWidget(destinationRow(*backup, true));
     else
-        destinations_->addWidget(destinationRow(QStringLiteral("Backup copy"), QStringLiteral("optional"),
-                                                label(QStringLiteral("Another drive, copied at the same time"), 12.5, Theme::text3()),
-                                                QStringLiteral("Add…"), true, false));
+        destinations_->addWidget(emptyRow(QStringLiteral("Backup copy"), QStringLiteral("Another drive, copied at the same time"),
+                                          QStringLiteral("Add…"), true, QStringLiteral("optional")));
     folderHint_->setText(c_.backup() ? QStringLiteral("A folder with this name is made on both drives.")
                                      : QStringLiteral("A folder with this name is made where the photos go."));
 }
@@ -288,27 +432,23 @@ void ReadyScreen::refreshChecks() {
     ScreenParts::clear(checks_);
     const ReadyChecks::Outcome& checks = c_.checks();
     for (const ReadyChecks::Row& r : checks.rows) {
+        const CheckLook look = lookOf(r.level);
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
-        const auto [symbol, colour] = [&]() -> std::pair<QString, QColor> {
-            switch (r.level) {
-            case ReadyChecks::ok: return {QStringLiteral("✓"), SignalColours::okGreen()};
-            case ReadyChecks::warn: return {QStringLiteral("⚠"), SignalColours::warnAmber()};
-            case ReadyChecks::neutral: return {QStringLiteral("•"), Theme::text3()};
-            default: return {QStringLiteral("✕"), SignalColours::badRed()};
-            }
-        }();
-        QLabel* mark = label(symbol, 13, colour, QFont::DemiBold);
-        mark->setFixedWidth(16);
-        row->addWidget(mark, 0, Qt::AlignTop);
-        row->addWidget(label(r.text, 13.5, r.level == ReadyChecks::problem ? Theme::text() : Theme::text2(),
-                             QFont::Normal, true), 1);
+        auto* mark = new SymbolView(look.symbol, 13, look.symbolColour);
+        auto* markBox = new QVBoxLayout;
+        markBox->setContentsMargins(0, 2, 0, 0);  // on the text's first line
+        markBox->addWidget(mark);
+        markBox->addStretch(1);
+        row->addLayout(markBox);
+        row->addWidget(ScreenParts::wrapping(r.text, 13.5, look.textColour, 410));
+        row->addStretch(1);
         checks_->addLayout(row);
     }
     importButton_->setLabel(checks.buttonLabel);
     importButton_->setEnabled(checks.importEnabled);
     footer_->setText(checks.footer);
-    footer_->setVisible(!checks.footer.isEmpty());
+    footIcon_->setVisible(!checks.footer.isEmpty());
 }
 
 void ReadyScreen::refreshContents() {
@@ -322,11 +462,14 @@ void ReadyScreen::refreshContents() {
         onCardDetail_->setText(QString());
     }
     onCardDetail_->setVisible(!onCardDetail_->text().isEmpty());
-    if (!c_.source()) contents_->setText(QStringLiteral("Put a card in and its photos show up here"));
-    else if (c_.scanning()) contents_->setText(QStringLiteral("Reading the card…"));
-    else if (plan)
-        contents_->setText(QStringLiteral("%1 new · %2 imported earlier")
-                               .arg(plan->newIndices().size())
-                               .arg(plan->doneIndices().size()));
-    else contents_->setText(QString());
+    emptyNote_->setVisible(!c_.source());
+    const bool reading = c_.source() && c_.scanning();
+    scanning_->setVisible(reading);
+    reading ? spinner_->start() : spinner_->stop();
+    rebuildSections();
+}
+
+void ReadyScreen::rebuildSections() {
+    const auto& plan = c_.plan();
+    grid_->showSections(plan, plan ? GridSections::build(*plan, filter_->selectedSegment()) : std::vector<GridSections::GridSection>{});
 }

@@ -1,16 +1,23 @@
 #pragma once
 #include <QWidget>
 
+class CardGrid;
 class FillView;
 class FlatButton;
 class ImportWindowController;
+class OneLineLabel;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
+class SegmentedControl;
+class Spinner;
+class SymbolView;
 
-// The screen before an import: the source, the destinations, the folder name, the checks,
-// the two options and Import, and on the right what the source holds. It shows the
+// The screen before an import. On the left three numbered steps (From: the card or folder;
+// To: the main and the optional backup copy; Folder: the new folder's name), the checks,
+// the two options and Cancel and Import; on the right what the source holds, as a grid in
+// sections with a filter above it and a one-line summary below it. It shows the
 // controller's state when asked to refresh and sends the user's choices to it; it decides
 // nothing itself. Return and Enter start an import only while Import is enabled, and not
 // from the folder field, which hands them to the controller. Main thread.
@@ -26,6 +33,9 @@ public:
     void setOptions(bool eject, bool open);
     FlatButton* importButton() const { return importButton_; }
     QLineEdit* folderField() const { return folderField_; }
+    CardGrid* grid() const { return grid_; }
+    SegmentedControl* filter() const { return filter_; }
+    QString footerText() const;
 
     void refreshSource();
     void refreshDestinations();
@@ -38,16 +48,15 @@ protected:
 private:
     QWidget* buildLeft();
     QWidget* buildRight();
-    // A row of the destinations box: a title with an optional tag, a detail line and the
-    // button that chooses the folder (and, for a chosen backup, the one that removes it).
-    QWidget* destinationRow(const QString& title, const QString& tag, QLabel* detail, const QString& button,
-                            bool isBackup, bool removable);
-    QWidget* chosenRow(const QString& path, bool isBackup);
+    QWidget* destinationRow(const QString& path, bool isBackup);
+    QWidget* emptyRow(const QString& title, const QString& detail, const QString& button, bool isBackup,
+                      const QString& tag);
+    void rebuildSections();
 
     ImportWindowController& c_;
-    QLabel* sourceName_ = nullptr;
-    QLabel* sourceDetail_ = nullptr;
-    QLabel* sourceLock_ = nullptr;
+    OneLineLabel* sourceName_ = nullptr;
+    OneLineLabel* sourceDetail_ = nullptr;
+    SymbolView* sourceLock_ = nullptr;
     QVBoxLayout* destinations_ = nullptr;
     FillView* folderBox_ = nullptr;
     QLineEdit* folderField_ = nullptr;
@@ -56,7 +65,12 @@ private:
     QCheckBox* ejectBox_ = nullptr;
     QCheckBox* openBox_ = nullptr;
     FlatButton* importButton_ = nullptr;
-    QLabel* onCardDetail_ = nullptr;
-    QLabel* contents_ = nullptr;
+    OneLineLabel* onCardDetail_ = nullptr;
+    SegmentedControl* filter_ = nullptr;
+    CardGrid* grid_ = nullptr;
+    QWidget* scanning_ = nullptr;
+    Spinner* spinner_ = nullptr;
+    QLabel* emptyNote_ = nullptr;
+    SymbolView* footIcon_ = nullptr;
     QLabel* footer_ = nullptr;
 };

@@ -1,19 +1,46 @@
 #include "importwindow/ScreenParts.h"
 #include "controls/FillView.h"
+#include "controls/FlatButton.h"
+#include "controls/OneLineLabel.h"
+#include "controls/Symbols.h"
 #include "controls/UiFont.h"
 #include "library/Palette.h"
+#include <QGraphicsDropShadowEffect>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLayout>
 
 namespace ScreenParts {
+namespace {
+const QColor glowColour(255, 232, 184);
+
+void colour(QLabel* l, const QColor& color) {
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, color);
+    l->setPalette(pal);
+}
+}  // namespace
+
 QLabel* label(const QString& text, double pixels, const QColor& color, QFont::Weight weight, bool wrap) {
     auto* l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
     l->setFont(UiFont::font(pixels, weight));
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
+    colour(l, color);
     l->setWordWrap(wrap);
+    return l;
+}
+
+OneLineLabel* oneLine(const QString& text, double pixels, const QColor& color, QFont::Weight weight,
+                      Qt::TextElideMode elide) {
+    auto* l = new OneLineLabel(text, pixels, color);
+    l->setFont(UiFont::font(pixels, weight));
+    l->elideMode = elide;
+    return l;
+}
+
+QLabel* wrapping(const QString& text, double pixels, const QColor& color, int width, QFont::Weight weight) {
+    QLabel* l = label(text, pixels, color, weight, true);
+    l->setFixedWidth(width);
     return l;
 }
 
@@ -22,6 +49,40 @@ QWidget* rule(Qt::Orientation orientation) {
     if (orientation == Qt::Horizontal) line->setFixedHeight(1);
     else line->setFixedWidth(1);
     return line;
+}
+
+FlatButton* fixedButton(const QString& text, bool primary) {
+    auto* b = new FlatButton(text, primary ? FlatButton::Style::primary : FlatButton::Style::normal);
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return b;
+}
+
+FillView* box(QLayout* content, int padding) {
+    auto* b = new FillView(Theme::cell(), 12, Theme::line());
+    content->setContentsMargins(padding, padding, padding, padding);
+    b->setLayout(content);
+    return b;
+}
+
+FillView* iconTile(const QString& symbol, int size, bool glow) {
+    QColor edge = glowColour;
+    edge.setAlphaF(0.35);
+    auto* tile = new FillView(Theme::cell(), 0.26 * size, glow ? edge : Theme::line());
+    tile->setFixedSize(size, size);
+    if (glow) {
+        // A soft warm halo around the tile.
+        auto* halo = new QGraphicsDropShadowEffect(tile);
+        QColor c = glowColour;
+        c.setAlphaF(0.25);
+        halo->setColor(c);
+        halo->setBlurRadius(20);
+        halo->setOffset(0, 0);
+        tile->setGraphicsEffect(halo);
+    }
+    auto* centre = new QGridLayout(tile);
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->addWidget(new SymbolView(symbol, 0.42 * size, Theme::text()), 0, 0, Qt::AlignCenter);
+    return tile;
 }
 
 void clear(QLayout* layout) {

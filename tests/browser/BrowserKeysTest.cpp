@@ -6,7 +6,7 @@
 #include "browser/BrowserWindow.h"
 #include "browser/BrowserWindowController.h"
 #include "browser/FullView.h"
-#include "browser/GridCollectionView.h"
+#include "controls/GridCollectionView.h"
 #include "browser/ThumbCell.h"
 #include "controls/FlatButton.h"
 #include "controls/ToastView.h"

@@ -1,7 +1,7 @@
 #include "browser/BrowserViewController.h"
 #include "TestFolder.h"
 #include "browser/FullView.h"
-#include "browser/GridCollectionView.h"
+#include "controls/GridCollectionView.h"
 #include "imaging/ImagePipeline.h"
 #include "library/MetadataLoader.h"
 #include "library/Prefs.h"

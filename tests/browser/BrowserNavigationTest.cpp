@@ -1,6 +1,6 @@
 #include "BrowserFixture.h"
 #include "browser/FullView.h"
-#include "browser/GridCollectionView.h"
+#include "controls/GridCollectionView.h"
 #include "controls/FlatButton.h"
 #include "controls/ToastView.h"
 #include "library/Prefs.h"

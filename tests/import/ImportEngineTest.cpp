@@ -92,7 +92,8 @@ TEST_F(Engine, CopiesEveryFileToBothPlacesChecksAndRecordsIt) {
     EXPECT_TRUE(partials(engine.plan).isEmpty());
     EXPECT_EQ(snapshot(), before);
 
-    // Event order for the big file: started, progress pairs, checked 0 and 1, bytes, done.
+    // Event order for the big file: started, progress pairs, checked 0 and 1, placed 0 and 1,
+    // bytes, done.
     ASSERT_EQ(events[0].kind, ImportEngine::Event::started);
     std::vector<ImportEngine::Event::Kind> kinds;
     for (const auto& e : events) {
@@ -101,7 +102,7 @@ TEST_F(Engine, CopiesEveryFileToBothPlacesChecksAndRecordsIt) {
     }
     using E = ImportEngine::Event;
     EXPECT_EQ(kinds, (std::vector<E::Kind>{E::started, E::writing, E::bytes, E::writing, E::bytes, E::checked,
-                                           E::checked, E::bytes, E::done}));
+                                           E::checked, E::placed, E::placed, E::bytes, E::done}));
     EXPECT_EQ(events.back().kind, E::done);
     const auto lastBytes = std::find_if(events.rbegin(), events.rend(), [](auto& e) { return e.kind == E::bytes; });
     EXPECT_EQ(lastBytes->bytesDone, lastBytes->bytesTotal);

@@ -62,6 +62,20 @@ void expectCopiesMatchTheCard(const Outcome& run) {
                       readAll(run.plan.files[std::size_t(i)].path));
 }
 
+// The targets where the run reported a copy of the file placed under its final name.
+std::vector<int> placedOn(const Outcome& run, int file) {
+    std::vector<int> targets;
+    for (const Event& e : run.events)
+        if (e.kind == Event::placed && e.file == file) targets.push_back(e.target);
+    return targets;
+}
+
+std::optional<ImportFailure::Kind> failureKind(const Outcome& run, int file) {
+    for (const Event& e : run.events)
+        if (e.kind == Event::failed && e.file == file) return e.failure;
+    return std::nullopt;
+}
+
 int recordLinesFor(const Outcome& run, int target, int file) {
     int n = 0;
     for (const auto& line : ImportRecord::read(run.plan.targets[std::size_t(target)].folder + "/" + importRecordName))
@@ -113,6 +127,9 @@ TEST(ImportFaults, EachFailureIsReportedRetriedOrHaltedAsItShouldBe) {
              EXPECT_EQ(recordLinesFor(run, 0, 0), 1);
              EXPECT_EQ(f.count(Call::createCopy, "/main/Job/"), 1);  // attempt 2 wrote the backup only
              EXPECT_EQ(f.count(Call::createCopy, "/b/Job/"), 2);
+             // Only the main copy stays, and the events say so.
+             EXPECT_EQ(placedOn(run, 0), std::vector<int>{0});
+             EXPECT_EQ(failureKind(run, 0), ImportFailure::write);
          }},
         {"the backup can't be named the first time: attempt 2 writes only the backup",
          {{Call::rename, EIO, "/b/Job/", 0, 1}}, {0, 1, 2}, {}, {}, 1,
@@ -122,7 +139,11 @@ TEST(ImportFaults, EachFailureIsReportedRetriedOrHaltedAsItShouldBe) {
              EXPECT_EQ(f.count(Call::createCopy, "/main/Job/.KT1_0001"), 1);
          }},
         {"a copy can't be read back", {{Call::readBack, EIO, "/b/Job/.KT1_0003"}}, {0, 1},
-         {{2, "Couldn't read back the copy of KT1_0003.CR3 on this computer"}}, {}, 1},
+         {{2, "Couldn't read back the copy of KT1_0003.CR3 on this computer"}}, {}, 1,
+         [](const Outcome& run, const FaultyImportFiles&) {
+             EXPECT_TRUE(placedOn(run, 2).empty());  // the main copy matched, but none was kept
+             EXPECT_EQ(failureKind(run, 2), ImportFailure::mismatch);
+         }},
         {"a card file can't be read", {{Call::readAt, EIO, "KT1_0002"}}, {0, 2},
          {{1, "Couldn't read KT1_0002.JPG from the card (Input/output error)"}}, {}, 1},
         {"a copy can't be flushed", {{Call::sync, EIO, "/b/Job/"}}, {},

@@ -5,23 +5,40 @@ using namespace ImportProgress;
 using E = ImportEngine::Event;
 
 TEST(ImportProgress, LedgerFollowsTheEvents) {
+    // Files 1 and 3 go to both drives; file 4 only to the backup (the main drive has it).
+    ImportPlan plan;
+    for (int i = 0; i < 5; ++i) plan.files.push_back({QString("/c/%1.JPG").arg(i), QString(), 1, 1});
+    ImportTarget main, backup;
+    main.names = {{1, "1.JPG"}, {2, "2.JPG"}, {3, "3.JPG"}};
+    main.present = {4};
+    backup.names = {{1, "1.JPG"}, {2, "2.JPG"}, {3, "3.JPG"}, {4, "4.JPG"}};
+    plan.targets = {main, backup};
+
     Ledger ledger;
     update(ledger, E::writingOf(7, 0.5));  // before `started`: nothing to update
     EXPECT_TRUE(ledger.empty());
     update(ledger, E::of(E::started, 1));
     update(ledger, E::writingOf(1, 0.5));
     update(ledger, E::checkedOf(1, 0));
-    EXPECT_EQ(countsOf(ledger, 2), (Counts{0, 0, 0}));
+    EXPECT_EQ(countsOf(ledger, plan), (Counts{0, 0, 0}));
     update(ledger, E::checkedOf(1, 1));
-    EXPECT_EQ(countsOf(ledger, 2), (Counts{0, 1, 0}));  // every target matched
+    EXPECT_EQ(countsOf(ledger, plan), (Counts{0, 1, 0}));  // every target matched
+    update(ledger, E::placedOf(1, 0));
+    EXPECT_EQ(ledger[1].placed, QSet<int>{0});
     update(ledger, E::of(E::done, 1));
     EXPECT_DOUBLE_EQ(ledger[1].writing, 1.0);
-    update(ledger, E::failedOf(2, "Couldn't read IMG_0002.JPG"));  // fails before it starts
+    update(ledger, E::failedOf(2, "Couldn't read IMG_0002.JPG", ImportFailure::read));  // fails before it starts
     update(ledger, E::of(E::started, 3));
     update(ledger, E::checkedOf(3, 0));
-    update(ledger, E::failedOf(3, "The copy on BACKUP didn't match the card"));
-    EXPECT_EQ(countsOf(ledger, 2), (Counts{1, 1, 2}));
-    EXPECT_EQ(countsOf(ledger, 0), (Counts{1, 2, 2}));  // without a plan one target counts
+    update(ledger, E::failedOf(3, "The copy of 3.JPG on BACKUP didn't match the card", ImportFailure::mismatch));
+    EXPECT_EQ(ledger[3].failureKind, ImportFailure::mismatch);
+    update(ledger, E::of(E::started, 4));
+    update(ledger, E::checkedOf(4, 1));  // the only drive that needed it
+    EXPECT_EQ(countsOf(ledger, plan), (Counts{1, 2, 2}));
+    // A file whose copies all matched but that failed when named is not counted as checked.
+    update(ledger, E::checkedOf(2, 0));
+    update(ledger, E::checkedOf(2, 1));
+    EXPECT_EQ(countsOf(ledger, plan), (Counts{1, 2, 2}));
 }
 
 TEST(ImportProgress, ProgressLine) {

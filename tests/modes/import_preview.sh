@@ -3,14 +3,17 @@
 # screen changes nothing; "importing" copies slowly into two folders and ends on the done
 # screen, with receipts and records in the folders and the history in a temporary folder,
 # never the user's; Stop in the middle leaves only whole, checked copies under real names.
-# Screenshots of the three screens are kept in build/artifacts.
+# A card file that changes during an import is reported, not copied. Screenshots of the
+# screens (ready with a blocking check; importing; done clean, stopped and with a
+# failure) are kept in build/artifacts.
 set -u
 bin=$1
 if [ -z "${QUILLMOOR_OWN_SCREEN:-}" ]; then
   command -v xvfb-run >/dev/null || { echo "xvfb-run missing: skipped"; exit 77; }
   QUILLMOOR_OWN_SCREEN=1 exec xvfb-run -a -s "-screen 0 1920x1200x24" bash "$0" "$@"
 fi
-command -v xdotool >/dev/null && command -v import >/dev/null || { echo "xdotool or ImageMagick missing: skipped"; exit 77; }
+command -v xdotool >/dev/null && command -v import >/dev/null && command -v convert >/dev/null ||
+  { echo "xdotool or ImageMagick missing: skipped"; exit 77; }
 work=$(mktemp -d); pid=
 cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
@@ -21,7 +24,12 @@ echo '{"importMain": "/nowhere", "migratedFromWisp": true}' > "$XDG_CONFIG_HOME/
 settings=$(sha256sum "$XDG_CONFIG_HOME/app.quillmoor.Quillmoor.json")
 src=$work/card
 mkdir -p "$src/DCIM/100TEST"
-for n in 1 2 3 4; do head -c $((400000 * n)) /dev/urandom > "$src/DCIM/100TEST/IMG_000$n.JPG"; done
+# Real pictures (so the screens show thumbnails), each of a different size.
+colours=("" "#3a6ea5-#f4a261" "#2a9d8f-#e9c46a" "#264653-#e76f51" "#6d597a-#eaac8b")
+for n in 1 2 3 4; do
+  convert -size $((1200 + 300 * n))x$((800 + 200 * n)) "gradient:${colours[$n]}" -attenuate 0.6 +noise Gaussian \
+          -quality 95 "$src/DCIM/100TEST/IMG_000$n.JPG" || { echo "could not make the card's photos"; exit 1; }
+done
 before=$(cd "$src" && find . -type f -printf '%p %s %T@\n' | sort; find . -type f -exec sha256sum {} + | sort)
 artifacts=$(dirname "$bin")/artifacts
 mkdir -p "$artifacts"
@@ -52,8 +60,9 @@ title_is() {
 }
 stop() { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; pid=; }
 
-# The ready screen: nothing is made and no setting changes.
-preview ready --source "$src" --main "$work/main" --folder Shoot
+# The ready screen: nothing is made and no setting changes. Its backup is on a drive that
+# is not plugged in, which blocks the import.
+preview ready --source "$src" --main "$work/main" --backup /mnt/BACKUP_DRIVE_GONE/Photos --folder Shoot
 title_is '^Import$' 50 || fail "ready window title is '$name'"
 sleep 1.5
 import -window "$win" "$artifacts/import-ready.png" || fail "screenshot failed"
@@ -88,6 +97,8 @@ title_is '^Import · 0 of 4$' 100 || fail "no progress in the title (it is '$nam
 sleep 1
 xdotool mousemove --window "$win" 1100 766 click 1
 title_is '^Import finished$' 200 || fail "Stop did not end the import (title '$name')"
+sleep 0.5
+import -window "$win" "$artifacts/import-done-stopped.png"
 stop
 copies=0
 for f in "$work/stopped/Shoot"/* "$work/stopped/Shoot"/.[!.]*; do
@@ -101,4 +112,15 @@ for f in "$work/stopped/Shoot"/* "$work/stopped/Shoot"/.[!.]*; do
 done
 [ "$copies" -ge 1 ] && [ "$copies" -lt 4 ] || fail "stopping left $copies copies"
 grep -q "the import stopped first" "$work/stopped/Shoot/"Quillmoor\ Import\ *.txt || fail "receipt does not say it stopped"
+# A card file that grows while the import runs is not copied, and the done screen says so.
+cp -a "$src" "$work/card2"
+preview importing --source "$work/card2" --main "$work/failed" --folder Shoot
+title_is '^Import · [1-3] of 4$' 200 || fail "no progress in the title (it is '$name')"
+head -c 1000 /dev/urandom >> "$work/card2/DCIM/100TEST/IMG_0004.JPG"
+title_is '^Import finished$' 400 || fail "the import with a failure did not finish (title '$name')"
+sleep 0.5
+import -window "$win" "$artifacts/import-done-failures.png"
+stop
+[ ! -e "$work/failed/Shoot/IMG_0004.JPG" ] || fail "a file that changed on the card was kept"
+cmp -s "$src/DCIM/100TEST/IMG_0003.JPG" "$work/failed/Shoot/IMG_0003.JPG" || fail "IMG_0003 was not copied"
 echo "import preview: passed (screenshots in $artifacts)"

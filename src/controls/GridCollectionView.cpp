@@ -1,4 +1,4 @@
-#include "browser/GridCollectionView.h"
+#include "controls/GridCollectionView.h"
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -69,6 +69,12 @@ void GridCollectionView::reloadData() {
         if (source_) source_->cancelPrefetching(this, old);
     }
     count_ = source_ ? std::max(0, source_->numberOfItems(this)) : 0;
+    sectionSizes_ = source_ && direction_ == Direction::vertical ? source_->sectionSizes(this) : std::vector<int>{};
+    headerHeight_ = source_ && direction_ == Direction::vertical ? std::max(0, source_->headerHeight(this)) : 0;
+    // Sections that do not add up to the items are no sections at all.
+    int sum = 0;
+    for (int n : sectionSizes_) sum += std::max(0, n);
+    if (sectionSizes_.empty() || sum != count_) sectionSizes_ = {count_};
     selected_.resize(count_, 0);
     selectedCount_ = int(std::count(selected_.begin(), selected_.end(), 1));
     if (anchor && *anchor >= count_) anchor.reset();
@@ -100,11 +106,52 @@ QRect GridCollectionView::itemRect(int item) const {
     if (direction_ == Direction::horizontal)
         return QRect(insets_.left() + item * (itemSize_.width() + itemSpacing_), insets_.top(),
                      itemSize_.width(), itemSize_.height());
+    const Section* s = sectionOf(item);
+    if (!s) return QRect();
     const int c = columns();
-    const int row = item / c, column = item % c;
+    const int local = item - s->first, row = local / c, column = local % c;
     return QRect(insets_.left() + column * (itemSize_.width() + itemSpacing_),
-                 insets_.top() + row * (itemSize_.height() + lineSpacing_), itemSize_.width(),
+                 s->itemsTop + row * (itemSize_.height() + lineSpacing_), itemSize_.width(),
                  itemSize_.height());
+}
+
+QRect GridCollectionView::headerRect(int section) const {
+    if (headerHeight_ == 0) return QRect();
+    for (const Section& s : sections_)
+        if (s.index == section) return QRect(0, s.top, viewport()->width(), headerHeight_);
+    return QRect();
+}
+
+// Lays the sections out one under the other: the header, the top inset, the rows of items,
+// the bottom inset. Sections without items take no room.
+void GridCollectionView::layoutSections() {
+    sections_.clear();
+    if (direction_ != Direction::vertical) return;
+    const int c = columns();
+    int y = 0, first = 0;
+    for (std::size_t n = 0; n < sectionSizes_.size(); ++n) {
+        const int count = std::max(0, sectionSizes_[n]);
+        if (count == 0) continue;
+        Section s;
+        s.index = int(n);
+        s.first = first;
+        s.count = count;
+        s.top = y;
+        s.itemsTop = y + headerHeight_ + insets_.top();
+        const int rows = (count + c - 1) / c;
+        s.bottom = s.itemsTop + rows * itemSize_.height() + (rows - 1) * lineSpacing_ + insets_.bottom();
+        sections_.push_back(s);
+        y = s.bottom;
+        first += count;
+    }
+}
+
+const GridCollectionView::Section* GridCollectionView::sectionOf(int item) const {
+    const auto after = std::upper_bound(sections_.begin(), sections_.end(), item,
+                                        [](int i, const Section& s) { return i < s.first; });
+    if (after == sections_.begin()) return nullptr;
+    const Section& s = *std::prev(after);
+    return item < s.first + s.count ? &s : nullptr;
 }
 
 QPoint GridCollectionView::contentOffset() const {
@@ -140,21 +187,25 @@ std::pair<int, int> GridCollectionView::itemRangeIn(const QRect& r) const {
     }
     const int stride = itemSize_.height() + lineSpacing_;
     const int c = columns();
-    const int rows = (count_ + c - 1) / c;
-    const int firstRow = std::max(0, (r.top() - insets_.top()) / stride);
-    const int lastRow = std::min(rows - 1, std::max(0, (r.bottom() - insets_.top()) / stride));
-    if (firstRow > lastRow) return {0, -1};
-    return {firstRow * c, std::min(count_ - 1, lastRow * c + c - 1)};
+    int first = -1, last = -1;
+    for (const Section& s : sections_) {
+        if (s.bottom <= r.top() || s.itemsTop > r.bottom()) continue;
+        const int rows = (s.count + c - 1) / c;
+        const int firstRow = std::max(0, (r.top() - s.itemsTop) / stride);
+        const int lastRow = std::min(rows - 1, (r.bottom() - s.itemsTop) / stride);
+        if (firstRow > lastRow) continue;
+        if (first < 0) first = s.first + firstRow * c;
+        last = std::min(s.first + s.count - 1, s.first + lastRow * c + c - 1);
+    }
+    if (first < 0) return {0, -1};
+    return {first, last};
 }
 
 void GridCollectionView::updateScrollBars() {
     const QSize vp = viewport()->size();
+    layoutSections();
     if (direction_ == Direction::vertical) {
-        const int c = columns();
-        const int rows = (count_ + c - 1) / c;
-        const int height = rows == 0 ? 0
-                                     : insets_.top() + rows * itemSize_.height() +
-                                           (rows - 1) * lineSpacing_ + insets_.bottom();
+        const int height = sections_.empty() ? 0 : sections_.back().bottom;
         verticalScrollBar()->setRange(0, std::max(0, height - vp.height()));
         verticalScrollBar()->setPageStep(vp.height());
         verticalScrollBar()->setSingleStep(std::max(20, itemSize_.height() / 4));
@@ -336,6 +387,11 @@ void GridCollectionView::paintEvent(QPaintEvent* event) {
     QPainter p(viewport());
     p.fillRect(event->rect(), background_.isValid() ? background_ : palette().base().color());
     const QPoint offset = contentOffset();
+    if (source_ && headerHeight_ > 0)
+        for (const Section& s : sections_) {
+            const QRect header = QRect(0, s.top, viewport()->width(), headerHeight_).translated(0, -offset.y());
+            if (header.intersects(event->rect())) source_->paintHeader(this, p, s.index, header);
+        }
     for (const auto& [item, cell] : cells_) {
         const QRect r = itemRect(item).translated(-offset);
         if (!r.intersects(event->rect())) continue;

@@ -38,8 +38,9 @@ public:
 
 protected:
     virtual void updateSelection() {}
-    // The picture fitted into `area` with its aspect ratio kept, scaled once per size.
-    void drawPicture(QPainter& painter, const QRectF& area) const;
+    // The picture fitted into `area` with its aspect ratio kept (with `fill`, covering it
+    // and cropped to it), scaled once per size.
+    void drawPicture(QPainter& painter, const QRectF& area, bool fill = false) const;
 
 private:
     friend class GridCollectionView;

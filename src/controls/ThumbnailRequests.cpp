@@ -1,4 +1,4 @@
-#include "browser/ThumbnailRequests.h"
+#include "controls/ThumbnailRequests.h"
 #include "platform/Queues.h"
 #include <atomic>
 #include <map>

@@ -1,5 +1,5 @@
-#include "browser/GridCell.h"
-#include "browser/GridCollectionView.h"
+#include "controls/GridCell.h"
+#include "controls/GridCollectionView.h"
 #include <QPainter>
 #include <cmath>
 
@@ -43,9 +43,9 @@ static QImage reduce(const QImage& image, const QSize& pixels) {
     return out;
 }
 
-void GridCell::drawPicture(QPainter& painter, const QRectF& area) const {
+void GridCell::drawPicture(QPainter& painter, const QRectF& area, bool fill) const {
     if (picture_.isNull() || area.width() < 1 || area.height() < 1) return;
-    QSizeF fitted = QSizeF(picture_.size()).scaled(area.size(), Qt::KeepAspectRatio);
+    QSizeF fitted = QSizeF(picture_.size()).scaled(area.size(), fill ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
     const QRectF target(area.x() + (area.width() - fitted.width()) / 2,
                         area.y() + (area.height() - fitted.height()) / 2, fitted.width(),
                         fitted.height());

@@ -1,5 +1,5 @@
 #pragma once
-#include "browser/GridCell.h"
+#include "controls/GridCell.h"
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QMargins>
@@ -27,6 +27,14 @@ public:
     virtual std::shared_ptr<GridCell> cellForItem(GridCollectionView* view, int item) = 0;
     // Every item of a view has this size.
     virtual QSize sizeForItems(GridCollectionView* view) = 0;
+    // Sections of a vertical grid, in order: how many items each holds (items are numbered
+    // on from one section to the next). None means one section of every item. Read again
+    // on reloadData.
+    virtual std::vector<int> sectionSizes(GridCollectionView*) { return {}; }
+    // The height of the header above each section that has items; 0 for none.
+    virtual int headerHeight(GridCollectionView*) { return 0; }
+    // Paints a section's header into `rect` (viewport coordinates).
+    virtual void paintHeader(GridCollectionView*, QPainter&, int /*section*/, const QRect& /*rect*/) {}
     // Items about to come on screen, and items no longer expected to.
     virtual void prefetchItems(GridCollectionView*, const std::vector<int>&) {}
     virtual void cancelPrefetching(GridCollectionView*, const std::vector<int>&) {}
@@ -39,8 +47,8 @@ public:
     virtual std::optional<QUrl> dragURL(GridCollectionView*, int) { return std::nullopt; }
 };
 
-// The collection view of the thumbnail grid (vertical rows) and of the filmstrip (one
-// horizontal row). Only the cells on screen exist and are painted; they are reused as the
+// The collection view of the thumbnail grid (vertical rows, in sections under headers when
+// its data source asks for them) and of the filmstrip (one horizontal row). Only the cells on screen exist and are painted; they are reused as the
 // view scrolls. A Shift-click extends a run from `anchor` through `onShiftClick`, a
 // double-click opens a photo, a right-click reports its item before the menu opens.
 class GridCollectionView : public QAbstractScrollArea {
@@ -92,6 +100,8 @@ public:
     // The item's rectangle in content coordinates, and in viewport coordinates.
     QRect itemRect(int item) const;
     QRect itemViewportRect(int item) const;
+    // A section's header in content coordinates; empty when it has none or shows no items.
+    QRect headerRect(int section) const;
     std::optional<int> itemAt(const QPoint& viewportPos) const;
     // Items whose cells exist now, ascending.
     std::vector<int> visibleItems() const;
@@ -133,6 +143,14 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    // Where a section with items lies, in content coordinates.
+    struct Section {
+        int index = 0;             // the data source's number for it
+        int first = 0, count = 0;  // its items
+        int top = 0, itemsTop = 0, bottom = 0;
+    };
+    void layoutSections();
+    const Section* sectionOf(int item) const;
     void updateScrollBars();
     void updateVisibleCells();
     void recycle(int item, std::shared_ptr<GridCell> cell);
@@ -152,6 +170,9 @@ private:
     std::set<int> prefetched_;
 
     int count_ = 0;
+    std::vector<int> sectionSizes_;
+    std::vector<Section> sections_;
+    int headerHeight_ = 0;
     QSize itemSize_{100, 100};
     int itemSpacing_ = 12;
     int lineSpacing_ = 12;

@@ -1,4 +1,4 @@
-#include "browser/ThumbnailRequests.h"
+#include "controls/ThumbnailRequests.h"
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 

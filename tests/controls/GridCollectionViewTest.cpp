@@ -1,26 +1,39 @@
-#include "browser/GridCollectionView.h"
-#include "browser/ThumbCell.h"
+#include "controls/GridCollectionView.h"
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
+// A cell that paints nothing: the view's own behaviour is what is tested.
+struct PlainCell : GridCell {
+    static constexpr const char* id = "PlainCell";
+    void paint(QPainter&, const QSizeF&) const override {}
+};
+
 // A data source that records what the view asks and reports.
 struct FakeSource : GridDataSource {
     int count = 0;
     QSize size{100, 132};
+    std::vector<int> sections;  // none: one section
+    int header = 0;
+    std::vector<int> headersPainted;
     int made = 0;
     std::vector<int> ended, prefetched, cancelled, selectedReports, deselectedReports;
 
     int numberOfItems(GridCollectionView*) override { return count; }
     std::shared_ptr<GridCell> cellForItem(GridCollectionView* view, int item) override {
         ++made;
-        auto cell = std::static_pointer_cast<ThumbCell>(view->makeItem(ThumbCell::id, item));
+        auto cell = view->makeItem(PlainCell::id, item);
         cell->representedURL = QString::number(item);
         return cell;
     }
     QSize sizeForItems(GridCollectionView*) override { return size; }
+    std::vector<int> sectionSizes(GridCollectionView*) override { return sections; }
+    int headerHeight(GridCollectionView*) override { return header; }
+    void paintHeader(GridCollectionView*, QPainter&, int section, const QRect&) override {
+        headersPainted.push_back(section);
+    }
     void prefetchItems(GridCollectionView*, const std::vector<int>& items) override {
         prefetched.insert(prefetched.end(), items.begin(), items.end());
     }
@@ -46,7 +59,7 @@ struct Grid {
     explicit Grid(int count, GridCollectionView::Direction d = GridCollectionView::Direction::vertical)
         : view(d) {
         source.count = count;
-        view.registerCell(ThumbCell::id, [] { return std::make_shared<ThumbCell>(); });
+        view.registerCell(PlainCell::id, [] { return std::make_shared<PlainCell>(); });
         view.setDataSource(&source);
         view.resize(600, 400);
         view.show();
@@ -169,4 +182,35 @@ TEST(GridCollectionView, DraggingTheSelectionHandsOutOneFileEach) {
                                          QUrl::fromLocalFile("/photos/6.jpg")}));
     g.view.setSelectedItems({9});
     EXPECT_EQ(g.view.dragMimeData(), nullptr);
+}
+
+TEST(GridCollectionView, SectionsStartOnTheirOwnRowUnderTheirHeader) {
+    Grid g(0);
+    g.source.count = 5000;
+    g.source.sections = {7, 0, 4993};  // an empty section takes no room
+    g.source.header = 34;
+    g.view.setSectionInsets(QMargins(20, 4, 20, 18));
+    g.view.setItemSpacing(8);
+    g.view.setLineSpacing(12);
+    g.view.reloadData();
+    const int columns = g.view.columns();
+    ASSERT_EQ(columns, 5);  // (600 - 40 + 8) / 108
+    EXPECT_EQ(g.view.itemRect(0).topLeft(), QPoint(20, 34 + 4));
+    EXPECT_EQ(g.view.itemRect(6).topLeft(), QPoint(20 + 108, 38 + 144));
+    // The second section with items begins below the first's last row and its own header.
+    const QRect header = g.view.headerRect(2);
+    EXPECT_EQ(header.top(), 38 + 2 * 132 + 12 + 18);
+    EXPECT_TRUE(g.view.headerRect(1).isEmpty());
+    EXPECT_EQ(g.view.itemRect(7).topLeft(), QPoint(20, header.bottom() + 1 + 4));
+    EXPECT_EQ(g.view.itemAt(g.view.itemViewportRect(7).center()), 7);
+    QTest::qWait(20);
+    EXPECT_NE(std::find(g.source.headersPainted.begin(), g.source.headersPainted.end(), 2), g.source.headersPainted.end());
+
+    // Scrolled to the end, only the last rows have cells, and the content ends with them.
+    QScrollBar* bar = g.view.verticalScrollBar();
+    bar->setValue(bar->maximum());
+    const auto visible = g.view.visibleItems();
+    EXPECT_EQ(visible.back(), 4999);
+    EXPECT_LT(visible.size(), 40u);
+    EXPECT_EQ(g.view.itemRect(4999).bottom() + 1 + 18, bar->maximum() + g.view.viewport()->height());
 }
