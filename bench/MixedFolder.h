@@ -56,14 +56,17 @@ struct MixedFolder {
     }
 };
 
-// Bytes this process has passed through read calls so far (/proc/self/io "rchar").
-inline long long bytesRead() {
+// One of this process's I/O counters in /proc/self/io ("rchar:", "read_bytes:", ...).
+inline long long ioCounter(const char* name) {
     std::ifstream io("/proc/self/io");
     std::string key;
     long long value = 0;
     while (io >> key >> value)
-        if (key == "rchar:") return value;
+        if (key == name) return value;
     return 0;
 }
+
+// Bytes this process has passed through read calls so far.
+inline long long bytesRead() { return ioCounter("rchar:"); }
 
 }  // namespace bench

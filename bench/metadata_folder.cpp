@@ -1,6 +1,9 @@
 // Metadata of a folder of 2,000 mixed camera files through the loader: cold (no cache
-// file: every file is read) and warm (every file a cache hit; only the sidecars are read).
+// file: every file is read), cold from the disk (the files out of the page cache too, as on a
+// card just put in, with the bytes the disk gave per file, against exiftool -fast2 on the same
+// folder by turns) and warm (every file a cache hit; only the sidecars are read).
 #include "MixedFolder.h"
+#include "ReferenceTools.h"
 #include "library/MetaCache.h"
 #include "library/MetadataLoader.h"
 #include <benchmark/benchmark.h>
@@ -50,6 +53,41 @@ static void BM_FolderMetadataCold(benchmark::State& state) {
         double(bytes) / double(state.iterations() * f.photos.size());
 }
 BENCHMARK(BM_FolderMetadataCold)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_FolderMetadataFromDiskVsExiftool(benchmark::State& state) {
+    Folder& f = folder();
+    MetadataLoader loader;
+    const QString exiftool = bench::tool(state, "exiftool", "libimage-exiftool-perl");
+    double oursMs = 0, theirsMs = 0;
+    long long ourDisk = 0, theirDisk = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        QFile::remove(MetaCache::path(f.path));
+        bench::dropFromCache(f.path);
+        const long long before = bench::diskBytes();
+        QElapsedTimer timer;
+        timer.start();
+        loadAll(loader, f);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        state.SetIterationTime(ms / 1000);
+        oursMs += ms;
+        ourDisk += bench::diskBytes() - before;
+        if (!exiftool.isEmpty()) {
+            bench::dropFromCache(f.path);
+            const long long childBefore = bench::childDiskBytes();
+            const double t = bench::runTool(exiftool, {"-fast2", "-r", "-q", f.path});
+            if (t < 0) return state.SkipWithError("exiftool failed");
+            theirsMs += t;
+            theirDisk += bench::childDiskBytes() - childBefore;
+        }
+        ++runs;
+    }
+    bench::reportRatio(state, "exiftool", oursMs, theirsMs, runs);
+    const double files = double(runs) * double(f.photos.size());
+    state.counters["disk_bytes_per_file"] = double(ourDisk) / files;
+    if (!exiftool.isEmpty()) state.counters["exiftool_disk_bytes_per_file"] = double(theirDisk) / files;
+}
+BENCHMARK(BM_FolderMetadataFromDiskVsExiftool)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 static void BM_FolderMetadataWarm(benchmark::State& state) {
     Folder& f = folder();

@@ -1,5 +1,7 @@
 // Time to a 448-pixel thumbnail from a CR3, a CR2 and a 24 MP JPEG, and the bytes read from
-// each RAW file per thumbnail, against decoding the embedded JPEG alone.
+// each RAW file per thumbnail, against decoding the embedded JPEG alone; the 24 MP JPEG's
+// full and scaled decodes against djpeg's on the same file, by turns.
+#include "ReferenceTools.h"
 #include "formats/ByteSource.h"
 #include "formats/RawPreview.h"
 #include "imaging/Decoder.h"
@@ -121,12 +123,28 @@ static void BM_ThumbnailJpeg24MP(benchmark::State& s) { thumbnail(s, jpeg24(), M
 static void BM_FullDecodeJpeg24MP(benchmark::State& s) {
     for (auto _ : s) benchmark::DoNotOptimize(Decoder::decode(jpeg24(), MediaKind::jpeg, std::nullopt, std::nullopt).image.constBits());
 }
+// The full view at 100 %: the whole picture, against djpeg writing it out as a PPM.
+static void BM_FullDecodeJpeg24MPVsDjpeg(benchmark::State& s) {
+    bench::againstTool(s, "djpeg", "libjpeg-turbo-progs", {"-outfile", "/dev/null", jpeg24()}, [] {
+        const DecodedImage d = Decoder::decode(jpeg24(), MediaKind::jpeg, std::nullopt, std::nullopt);
+        benchmark::DoNotOptimize(d.image.constBits());
+    });
+}
+// The grid's thumbnail against djpeg's own 1/8 DCT-scaled decode.
+static void BM_ThumbnailJpeg24MPVsDjpegEighth(benchmark::State& s) {
+    bench::againstTool(s, "djpeg", "libjpeg-turbo-progs", {"-scale", "1/8", "-outfile", "/dev/null", jpeg24()}, [] {
+        const DecodedImage d = Decoder::decode(jpeg24(), MediaKind::jpeg, std::nullopt, thumbPixels);
+        benchmark::DoNotOptimize(d.image.constBits());
+    });
+}
 BENCHMARK(BM_ThumbnailCR3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmbeddedJpegAloneCR3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThumbnailCR2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmbeddedJpegAloneCR2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThumbnailJpeg24MP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullDecodeJpeg24MP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullDecodeJpeg24MPVsDjpeg)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_ThumbnailJpeg24MPVsDjpegEighth)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

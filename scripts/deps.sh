@@ -8,16 +8,18 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
   qt6-multimedia-dev libqt6multimedia6 libqt6opengl6-dev
   libgl1-mesa-dev libxkbcommon-dev
-  libssl-dev openssl libexiv2-dev libheif-dev
+  libssl-dev openssl libexiv2-dev libheif-dev libjpeg62-turbo-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick libimage-exiftool-perl
+  xvfb xauth xdotool imagemagick libimage-exiftool-perl libjpeg-turbo-progs libheif-examples
   fonts-inter clang libclang-rt-14-dev e2fsprogs util-linux libblkid-dev dbus-daemon
   libglib2.0-dev pulseaudio pulseaudio-utils
 )
 # Video plays on Qt Multimedia's FFmpeg backend (src/platform/MediaBackend.h), which ships in
 # libqt6multimedia6 and stands on the FFmpeg libraries above; GStreamer is not used. PulseAudio
 # is only for the tests: a private server with a null sink gives the player an audio device.
+# JPEG is decoded through libjpeg-turbo's own API. djpeg (libjpeg-turbo-progs), heif-convert
+# (libheif-examples) and exiftool are only for the benchmarks, which time them beside ours.
 
 missing=()
 for p in "${packages[@]}"; do

@@ -39,8 +39,11 @@ std::unique_ptr<FileSource> FileSource::open(const QString& path) {
         ::close(fd);
         return nullptr;
     }
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
     return std::unique_ptr<FileSource>(new FileSource(fd, int64_t(st.st_size)));
 }
+
+void FileSource::readingThrough() const { ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL); }
 
 FileSource::~FileSource() { ::close(fd_); }
 

@@ -34,11 +34,14 @@ private:
 };
 
 // A file read with pread through a small cache of aligned blocks, so the many small reads of a
-// directory walk cost a handful of system calls. One object belongs to one thread at a time.
+// directory walk cost a handful of system calls. The kernel is told the reads jump, so it
+// fetches what is asked and no read-ahead around it. One object belongs to one thread at a time.
 class FileSource final : public ByteSource {
 public:
     // Null when the file cannot be opened or is not a regular file.
     static std::unique_ptr<FileSource> open(const QString& path);
+    // The reader goes on to read the file from start to end (a decode): read-ahead helps again.
+    void readingThrough() const;
     ~FileSource() override;
     int64_t size() const override { return size_; }
     bool read(int64_t offset, void* dst, int64_t len) const override;

@@ -56,6 +56,8 @@ std::unique_ptr<Exiv2::Image> open(const QString& path) {
     // Opened without touching the access time: the file may lie on a camera card.
     const int fd = SafeFiles::openUntouched(AT_FDCWD, QFile::encodeName(path).constData(), O_RDONLY);
     if (fd < 0) return nullptr;
+    // The prefixes below are all that is read of nearly every file: no read-ahead beyond them.
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         ::close(fd);

@@ -24,13 +24,15 @@ QImage fitWithin(const QImage& image, std::optional<int> maxPixel) {
     return image.scaled(*maxPixel, *maxPixel, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-// What a decode at `factor` holds at once: the source's own reading, then the converted and
+// What a read at `eighths` holds at once: the source's own reading, then the converted and
 // the turned copy of its result. Taken before reading, given back once the result is made.
-PixelBudget::Ticket takeBudget(ImageSource& source, int factor) {
-    const QSize stored = source.size();
-    const qint64 result = qint64(std::max(1, stored.width() / factor)) * std::max(1, stored.height() / factor) * 4;
-    return PixelBudget::shared().take(source.readBytes(factor) + 2 * result);
+PixelBudget::Ticket takeBudget(ImageSource& source, int eighths) {
+    const QSize reduced = reducedSize(source.size(), eighths);
+    const qint64 result = qint64(reduced.width()) * reduced.height() * 4;
+    return PixelBudget::shared().take(source.readBytes(eighths) + 2 * result);
 }
+
+int longerSide(const QImage& image) { return std::max(image.width(), image.height()); }
 
 bool isCanonRaw(const QString& path) {
     const QString ext = FileNames::extension(FileNames::lastComponent(path)).toLower();
@@ -52,12 +54,29 @@ bool needsShrink(QSize decoded, std::optional<int> maxPixel) {
            std::max(decoded.width(), decoded.height()) > *maxPixel * 5 / 4;
 }
 
+ReadPlan readPlan(QSize stored, std::optional<int> maxPixel, bool anyEighth) {
+    const int factor = subsampleFactor(stored, maxPixel);
+    ReadPlan plan{8 / factor, needsShrink(QSize(stored.width() / factor, stored.height() / factor), maxPixel)};
+    if (plan.shrink && anyEighth) {
+        const int64_t longer = std::max(stored.width(), stored.height());
+        for (int eighths = 1; eighths < plan.eighths; ++eighths) {
+            if ((longer * eighths + 7) / 8 >= *maxPixel) {
+                plan.eighths = eighths;
+                break;
+            }
+        }
+    }
+    return plan;
+}
+
 QImage fastDecode(ImageSource& source, std::optional<int> maxPixel, int fallbackOrientation) {
-    const int factor = subsampleFactor(source.size(), maxPixel);
+    const ReadPlan plan = readPlan(source.size(), maxPixel, source.scalesByEighths());
     {
-        const auto ticket = takeBudget(source, factor);
-        const QImage image = source.read(factor);
+        const auto ticket = takeBudget(source, plan.eighths);
+        QImage image = source.read(plan.eighths, maxPixel.value_or(0));
         if (!image.isNull()) {
+            // Shrunk before it is turned: the turn then moves the fewest pixels.
+            if (plan.shrink && longerSide(image) > *maxPixel) image = shrink(image, *maxPixel);
             const int own = source.orientation();
             const int orientation = own == 1 ? fallbackOrientation : own;
             return orientation < 2 ? decoded(image) : rotate(image, orientation);
@@ -67,8 +86,8 @@ QImage fastDecode(ImageSource& source, std::optional<int> maxPixel, int fallback
 }
 
 QImage thumbnail(ImageSource& source, std::optional<int> maxPixel) {
-    const auto ticket = takeBudget(source, 1);
-    const QImage image = source.read(1);
+    const auto ticket = takeBudget(source, 8);
+    const QImage image = source.read(8, 0);
     if (image.isNull()) return {};
     return fitWithin(rotate(image, source.orientation()), maxPixel);
 }
@@ -88,17 +107,20 @@ int fileOrientation(const QString& path) {
 }
 
 QImage rotate(const QImage& image, int orientation) {
-    QImage out = decoded(image);
+    const QImage out = decoded(image);
+    QImage turned;
     switch (orientation) {
-    case 2: return out.mirrored(true, false);
-    case 3: return out.mirrored(true, true);
-    case 4: return out.mirrored(false, true);
-    case 5: return out.transformed(QTransform().rotate(90)).mirrored(true, false);
-    case 6: return out.transformed(QTransform().rotate(90));
-    case 7: return out.transformed(QTransform().rotate(90)).mirrored(false, true);
-    case 8: return out.transformed(QTransform().rotate(270));
+    case 2: turned = out.mirrored(true, false); break;
+    case 3: turned = out.mirrored(true, true); break;
+    case 4: turned = out.mirrored(false, true); break;
+    case 5: turned = out.transformed(QTransform().rotate(90)).mirrored(true, false); break;
+    case 6: turned = out.transformed(QTransform().rotate(90)); break;
+    case 7: turned = out.transformed(QTransform().rotate(90)).mirrored(false, true); break;
+    case 8: turned = out.transformed(QTransform().rotate(270)); break;
     default: return out;
     }
+    turned.setColorSpace(out.colorSpace());  // a turn keeps the colours; Qt's drops the tag
+    return turned;
 }
 
 QImage decoded(const QImage& image) {
@@ -123,6 +145,8 @@ QImage shrink(const QImage& image, int maxPixel) {
     QPainter painter(&out);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRect(QPoint(0, 0), size), decoded(image));
+    painter.end();
+    out.setColorSpace(QColorSpace(QColorSpace::SRgb));  // what decoded() made of it
     return out;
 }
 

@@ -17,16 +17,18 @@ struct DecodedImage {
 };
 
 // Turns a photo or video file into an upright sRGB image whose longer side is about maxPixel
-// (absent: full resolution). JPEGs are decoded DCT-scaled by 1/2, 1/4 or 1/8; RAW files give
-// their embedded JPEG; the EXIF orientation is applied exactly once. Never throws; every
+// (absent: full resolution). Images are read reduced by 1/2, 1/4 or 1/8 where that still
+// covers the request; a JPEG that will be shrunk anyway is DCT-scaled to the nearest eighth
+// at or above the request instead. RAW files give their embedded JPEG; the EXIF orientation
+// is applied exactly once, after any shrink. Never throws; every
 // function runs on the calling thread and may run on many threads at once.
 namespace Decoder {
 
 DecodedImage decode(const QString& path, MediaKind kind, std::optional<int> orientation,
                     std::optional<int> maxPixel);
 
-// The first image of a source, subsampled for maxPixel, turned by its own orientation (or by
-// `fallbackOrientation` when its own is 1).
+// The first image of a source, read as readPlan says and shrunk where it says, turned by its
+// own orientation (or by `fallbackOrientation` when its own is 1).
 QImage fastDecode(ImageSource& source, std::optional<int> maxPixel, int fallbackOrientation);
 // The first image made from the full picture, upright, no longer than maxPixel.
 QImage thumbnail(ImageSource& source, std::optional<int> maxPixel);
@@ -46,5 +48,14 @@ QVector<double> histogram(const QImage& image);
 // whether a decoded image is more than 25 % above a small request (at most 1024).
 int subsampleFactor(QSize stored, std::optional<int> maxPixel);
 bool needsShrink(QSize decoded, std::optional<int> maxPixel);
+
+// How a source is read for a request: at eighths/8 of its stored size, then shrunk to
+// maxPixel or not. The subsampling factor decides both; where the result is shrunk anyway and
+// the reader scales by any eighth, it reads the smallest eighth that still covers maxPixel.
+struct ReadPlan {
+    int eighths = 8;
+    bool shrink = false;
+};
+ReadPlan readPlan(QSize stored, std::optional<int> maxPixel, bool anyEighth);
 
 }  // namespace Decoder

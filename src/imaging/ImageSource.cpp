@@ -2,6 +2,7 @@
 
 #include "formats/RawExif.h"
 #include "imaging/HeifImage.h"
+#include "imaging/JpegImage.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -12,10 +13,6 @@
 namespace {
 
 qint64 pixels(QSize size) { return qint64(std::max(0, size.width())) * std::max(0, size.height()); }
-
-QSize reducedSize(QSize stored, int factor) {
-    return QSize(std::max(1, stored.width() / factor), std::max(1, stored.height() / factor));
-}
 
 void setUpReaders() {
     static std::once_flag once;
@@ -32,10 +29,11 @@ void setUpReaders() {
     });
 }
 
-// Qt's readers (JPEG through libjpeg-turbo, PNG, GIF, TIFF, WebP) over a file or a buffer.
+// Qt's readers (PNG, GIF, TIFF, WebP, and a file named .jpg that holds another format) over a
+// file or a buffer.
 class QtSource final : public ImageSource {
 public:
-    QtSource(QString path, QByteArray bytes, QByteArray memoryFormat = "jpeg")
+    QtSource(QString path, QByteArray bytes, QByteArray memoryFormat)
         : path_(std::move(path)), bytes_(std::move(bytes)), memoryFormat_(std::move(memoryFormat)) {}
 
     QSize size() override {
@@ -69,28 +67,21 @@ public:
         return *orientation_;
     }
 
-    QImage read(int factor) override {
+    QImage read(int eighths, int) override {
         const QSize stored = size();
-        // JPEG decodes straight at the reduced size, so only that size must be plausible: a
-        // panorama far above the limit still gives its thumbnail.
-        const QSize decoded = scaledDecode(factor) ? reducedSize(stored, factor) : stored;
-        if (stored.isEmpty() || qint64(decoded.width()) * decoded.height() > maxDecodePixels) return {};
-        auto r = reader();
-        if (scaledDecode(factor)) r->setScaledSize(decoded);
-        QImage image = r->read();
-        if (!image.isNull() && factor > 1 && !scaledDecode(factor))
-            image = image.scaled(reducedSize(stored, factor), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (stored.isEmpty() || pixels(stored) > maxDecodePixels) return {};
+        QImage image = reader()->read();
+        if (!image.isNull() && eighths < 8)
+            image = image.scaled(reducedSize(stored, eighths), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         return image;
     }
 
-    qint64 readBytes(int factor) override {
+    qint64 readBytes(int eighths) override {
         const QSize stored = size();
-        const qint64 reduced = pixels(reducedSize(stored, factor)) * 4;
-        return scaledDecode(factor) ? reduced : pixels(stored) * 4 + (factor > 1 ? reduced : 0);
+        return pixels(stored) * 4 + (eighths < 8 ? pixels(reducedSize(stored, eighths)) * 4 : 0);
     }
 
 private:
-    bool scaledDecode(int factor) { return factor > 1 && format_ == "jpeg"; }
 
     std::unique_ptr<QImageReader> reader() {
         setUpReaders();
@@ -117,20 +108,44 @@ private:
     std::optional<int> orientation_;
 };
 
+// A JPEG through libjpeg-turbo, DCT-scaled by any eighth.
+class JpegSource final : public ImageSource {
+public:
+    explicit JpegSource(std::unique_ptr<JpegImage> jpeg) : jpeg_(std::move(jpeg)) {}
+    QSize size() override { return jpeg_->size(); }
+    int orientation() override {
+        if (!orientation_) {
+            RawExif::Info info;
+            orientation_ = RawExif::jpegExif(jpeg_->bytes(), info) ? info.orientation : 1;
+        }
+        return *orientation_;
+    }
+    // Only the decoded size must be plausible: a panorama far above the limit still gives
+    // its thumbnail.
+    QImage read(int eighths, int) override { return jpeg_->decode(eighths, maxDecodePixels); }
+    qint64 readBytes(int eighths) override { return jpeg_->decodeBytes(eighths); }
+    bool scalesByEighths() const override { return true; }
+
+private:
+    std::unique_ptr<JpegImage> jpeg_;
+    std::optional<int> orientation_;
+};
+
 class HeifSource final : public ImageSource {
 public:
     explicit HeifSource(std::unique_ptr<HeifImage> heif) : heif_(std::move(heif)) {}
     QSize size() override { return heif_->size(); }
-    int orientation() override { return 1; }  // libheif's image comes out upright
-    QImage read(int factor) override {
-        QImage image = heif_->decode();
-        if (image.isNull() || factor <= 1) return image;
-        return image.scaled(reducedSize(image.size(), factor), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    int orientation() override { return heif_->orientation(); }
+    // Reduced by a whole factor while converting; other eighths are scaled after.
+    QImage read(int eighths, int atLeast) override {
+        eighths = std::clamp(eighths, 1, 8);
+        QImage image = heif_->decode(8 % eighths == 0 ? 8 / eighths : 1, atLeast);
+        const QSize reduced = reducedSize(size(), eighths);
+        if (image.isNull() || 8 % eighths == 0) return image;
+        const bool sideways = heif_->orientation() >= 5;
+        return image.scaled(sideways ? reduced.transposed() : reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    // libheif's planes (1.5 bytes a pixel), its RGB image and our copy of it (3 bytes each).
-    qint64 readBytes(int factor) override {
-        return pixels(size()) * 15 / 2 + (factor > 1 ? pixels(reducedSize(size(), factor)) * 3 : 0);
-    }
+    qint64 readBytes(int eighths) override { return heif_->decodeBytes(8 / std::clamp(eighths, 1, 8)); }
 
 private:
     std::unique_ptr<HeifImage> heif_;
@@ -138,14 +153,22 @@ private:
 
 }  // namespace
 
+QSize reducedSize(QSize stored, int eighths) {
+    eighths = std::clamp(eighths, 1, 8);
+    const auto side = [eighths](int length) { return std::max(1, int((qint64(std::max(0, length)) * eighths + 7) / 8)); };
+    return QSize(side(stored.width()), side(stored.height()));
+}
+
 std::unique_ptr<ImageSource> ImageSource::open(const QString& path, MediaKind kind) {
     switch (kind) {
     case MediaKind::jpeg:
+        if (auto jpeg = JpegImage::open(path)) return std::make_unique<JpegSource>(std::move(jpeg));
+        [[fallthrough]];  // not a JPEG inside: Qt's readers look at what it holds
     case MediaKind::png:
     case MediaKind::gif:
     case MediaKind::tiff: {
         if (!QFile::exists(path)) return nullptr;
-        auto source = std::make_unique<QtSource>(path, QByteArray());
+        auto source = std::make_unique<QtSource>(path, QByteArray(), QByteArray());
         if (!source->size().isValid()) return nullptr;
         return source;
     }
@@ -160,7 +183,11 @@ std::unique_ptr<ImageSource> ImageSource::open(const QString& path, MediaKind ki
 }
 
 std::unique_ptr<ImageSource> ImageSource::fromBytes(QByteArray bytes, bool tiff) {
-    auto source = std::make_unique<QtSource>(QString(), std::move(bytes), tiff ? "tiff" : "jpeg");
+    if (!tiff) {
+        auto jpeg = JpegImage::open(std::move(bytes));
+        return jpeg ? std::make_unique<JpegSource>(std::move(jpeg)) : nullptr;
+    }
+    auto source = std::make_unique<QtSource>(QString(), std::move(bytes), "tiff");
     if (!source->size().isValid()) return nullptr;
     return source;
 }

@@ -6,8 +6,9 @@
 #include <QString>
 #include <memory>
 
-// A still image to decode: a file of a kind Qt's readers or libheif handle, or JPEG bytes in
-// memory (a RAW's embedded preview). One object serves one decode on one thread.
+// A still image to decode: a JPEG through libjpeg-turbo, HEIC through libheif, other kinds
+// through Qt's readers, from a file or from bytes in memory (a RAW's embedded preview). One
+// object serves one decode on one thread.
 class ImageSource {
 public:
     // Null when the kind has no still-image reader (video, RAW) or the file cannot be opened.
@@ -18,14 +19,21 @@ public:
 
     // The stored pixel size; empty when the header cannot be read.
     virtual QSize size() = 0;
-    // The EXIF orientation still to apply, 1 when none (libheif applies its own).
+    // The EXIF orientation still to apply to what read() gave, 1 when none.
     virtual int orientation() = 0;
-    // The first image, reduced by `factor` (1, 2, 4, 8): DCT-scaled for JPEG, scaled after a
-    // whole decode for other formats. Null on failure.
-    virtual QImage read(int factor) = 0;
-    // The most bytes of pixels read(factor) holds at once: what it takes from the budget.
-    virtual qint64 readBytes(int factor) = 0;
+    // The first image at eighths/8 of its stored size (1..8, each side rounded up): DCT-scaled
+    // for JPEG, reduced while decoding for HEIC, scaled after a whole decode for other formats.
+    // With `atLeast` above 0, a smaller image the file holds (HEIC's thumbnail) may serve when
+    // its longer side is at least that. Null on failure.
+    virtual QImage read(int eighths, int atLeast) = 0;
+    // The most bytes of pixels read(eighths) holds at once: what it takes from the budget.
+    virtual qint64 readBytes(int eighths) = 0;
+    // Whether read() scales by any eighth while decoding (JPEG), not only by 1/2, 1/4 and 1/8.
+    virtual bool scalesByEighths() const { return false; }
 };
+
+// The size of a read at eighths/8 of `stored`, each side rounded up and at least 1.
+QSize reducedSize(QSize stored, int eighths);
 
 // Decoder limits shared by the readers: a picture above this many pixels is refused, so a
 // hostile header cannot ask for gigabytes.

@@ -1,6 +1,6 @@
 // Reading one file's capture time, pixel size and orientation: videos from the file
-// system and the container, CR2 and CR3 with the RAW reader, other still images from their
-// EXIF through Exiv2 (HEIC through libheif's metadata items).
+// system and the container, CR2, CR3 and JPEG with our own readers, other still images from
+// their EXIF through Exiv2 (HEIC through libheif's metadata items).
 #include "formats/ExifDate.h"
 #include "formats/Exiv2Support.h"
 #include "formats/HeifMeta.h"
@@ -78,7 +78,29 @@ std::optional<QSize> rawSize(const Exiv2::ExifData& exif) try {
     return std::nullopt;  // a key this Exiv2 does not know
 }
 
+// A JPEG's frame header and EXIF block, read through small blocks: only the segment headers
+// and the EXIF block are fetched, however large the segments around them (Exiv2 reads every
+// segment whole). Nothing when the file holds no JPEG frame: it then goes the ordinary way.
+std::optional<Meta> readJpeg(const QString& path) {
+    const auto file = FileSource::open(path);
+    const auto size = file ? RawExif::jpegSize(*file, 0, file->size()) : std::nullopt;
+    if (!size || size->isEmpty()) return std::nullopt;
+    Meta meta;
+    meta.width = size->width();
+    meta.height = size->height();
+    RawExif::Info info;
+    if (RawExif::jpegExif(*file, info)) {
+        meta.orientation = info.orientation;
+        // DateTimeOriginal with its sub-seconds, else DateTime.
+        if (info.dateString) meta.captured = ExifDate::parseDate(*info.dateString, info.subsec);
+    }
+    return meta;
+}
+
 Meta readImage(const QString& path, MediaKind kind) {
+    if (kind == MediaKind::jpeg) {
+        if (auto meta = readJpeg(path)) return *meta;
+    }
     Meta meta;
     if (kind == MediaKind::heic) {
         // libheif reads the boxes and the metadata items, not the whole file.

@@ -5,6 +5,7 @@
 #include "formats/RawPreview.h"
 #include "formats/TiffPreviews.h"
 #include "imaging/Decoder.h"
+#include "imaging/JpegImage.h"
 #include "library/PhotoItem.h"
 
 #include <QRandomGenerator>
@@ -63,6 +64,7 @@ TEST(DamagedInput, DecoderOnTruncatedCopiesGivesAnImageOrNone) {
         {"other/animated_40frames.gif", MediaKind::gif},
         {"video/Android_6.0.1_1080p.mp4", MediaKind::video},
         {"broken/oom_large_box.heic", MediaKind::heic},
+        {"heic/Apple_iPhone7_o1.heic", MediaKind::heic},
     };
     TestFolder folder;
     for (const Sample& s : samples) {
@@ -75,5 +77,22 @@ TEST(DamagedInput, DecoderOnTruncatedCopiesGivesAnImageOrNone) {
             const DecodedImage d = Decoder::decode(path, s.kind, std::nullopt, 448);
             EXPECT_LE(std::max(d.image.width(), d.image.height()), 560);
         }
+    }
+}
+
+// libjpeg's errors on damaged entropy data, markers and tables end in a null or partial image.
+TEST(DamagedInput, JpegDecodesOfByteFlipsGiveAnImageOrNone) {
+    QRandomGenerator random(20261217);
+    const QByteArray whole = readAll(sample("jpeg/xmp_label_Canon_EOS_7D.jpg"));  // 600 x 900
+    ASSERT_FALSE(whole.isEmpty());
+    for (int round = 0; round < 60; ++round) {
+        QByteArray flipped = whole;
+        // Half the rounds hit the frame header and tables (before byte 1,600), half anywhere.
+        const int span = round % 2 ? int(whole.size()) : 1600;
+        for (int k = 0; k < 6; ++k) flipped[random.bounded(span)] = char(random.bounded(256));
+        const auto jpeg = JpegImage::open(flipped);
+        if (!jpeg) continue;
+        const QImage image = jpeg->decode(1 + round % 8, 4'000'000);
+        if (!image.isNull()) EXPECT_EQ(image.size(), jpeg->scaledSize(1 + round % 8));
     }
 }

@@ -97,7 +97,7 @@ TEST(Decoder, JpegAndPngSizesEndToEnd) {
     // The DCT-scaled read itself gives 1/8 of each side.
     auto source = ImageSource::open(big, MediaKind::jpeg);
     ASSERT_TRUE(source);
-    EXPECT_EQ(source->read(8).size(), QSize(750, 500));
+    EXPECT_EQ(source->read(1, 0).size(), QSize(750, 500));
 }
 
 TEST(Decoder, EachRoadOnTheSamples) {

@@ -117,6 +117,15 @@ TEST(Manifest, JpegExifAgreesWithExiftool) {
         SCOPED_TRACE(file.toStdString());
         const auto source = FileSource::open(sample(file));
         ASSERT_TRUE(source);
+        // What the browser sorts and lays out by, as the metadata loader reads it.
+        const Meta meta = MetadataLoader::read(sample(file), MediaKind::jpeg);
+        EXPECT_EQ(QSize(meta.width, meta.height), QSize(ex["ImageWidth"].toInt(), ex["ImageHeight"].toInt()));
+        EXPECT_EQ(meta.orientation, ex.contains("OrientationValue") ? ex["OrientationValue"].toInt() : 1);
+        // exiftool also composes a capture time from IPTC, which the program does not read.
+        const auto captured = ex.contains("Make") ? expectedCapture(ex) : std::nullopt;
+        ASSERT_EQ(meta.captured.has_value(), captured.has_value());
+        if (captured) { EXPECT_NEAR(*meta.captured, *captured, 1e-6); }
+
         RawExif::Info info;
         const bool read = RawExif::jpegExif(*source, info);
         EXPECT_EQ(read, ex.contains("Make"));
