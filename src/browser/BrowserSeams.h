@@ -3,13 +3,9 @@
 
 class BrowserViewController;
 
-// The places where the browser meets work that is not part of this build yet (the folder
-// sidebar, the information panel and the UI test), and the image
-// pipeline's thumbnail queue. Each does only what can honestly be done without that work, and the
-// work that arrives fills in its body here.
+// The places where the browser meets work of other parts: the folder sidebar, the
+// information panel's colours, the UI test and the image pipeline's thumbnail queue.
 namespace BrowserSeams {
-// The sidebar selects the folder's entry without opening it again.
-void revealInSidebar(BrowserViewController& browser, const QString& folder);
 // Every browser's queued thumbnail work is dropped when a card is released.
 void cancelThumbnails();
 // A folder may have appeared in `parent` (a copy or move went into a new folder there):

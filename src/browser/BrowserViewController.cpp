@@ -66,7 +66,6 @@ void BrowserViewController::load(const QString& url) {
     state->setFolder(path);
     Prefs::shared().setLastFolder(path);
     if (onTitleChanged) onTitleChanged(titleFor(path));
-    BrowserSeams::revealInSidebar(*this, path);
     const int token = ++loadToken;
     // Only this browser's thumbnails and metadata are superseded: other tabs keep theirs.
     cancelThumbnails();

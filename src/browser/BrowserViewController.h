@@ -34,6 +34,7 @@ class QUndoStack;
 class QWheelEvent;
 class SegmentedControl;
 class SheetQueue;
+class SidebarController;
 class ThinSplitView;
 class ToastView;
 
@@ -93,6 +94,7 @@ public:
     // ---- Views (made by build) ---------------------------------------------------
     ThinSplitView* split = nullptr;      // sidebar beside the grid
     QWidget* sidebarHost = nullptr;      // the folder sidebar is put here
+    SidebarController* sidebar = nullptr;  // the folder tree
     BarView* topBar = nullptr;
     BarView* filterBar = nullptr;        // height 40 in the grid, 0 in the full view
     QWidget* gridBar = nullptr;          // grid controls in the top bar
@@ -178,6 +180,8 @@ public:
     QRectF gridFrame() const;             // for the layout report
     QRectF gridClipBounds() const;
     QSizeF gridItemSize() const;
+    // The sidebar's requests: show a folder here (in the grid), or in a new tab.
+    void sidebarOpen(const QString& folder);
     void sidebarOpenInNewTab(const QString& folder);
     double gridClipWidth() const;         // width of the grid's visible area
     double sliderValue() const;           // the thumbnail size, fractions kept
@@ -275,6 +279,7 @@ private:
     void buildGridBar();
     void buildFullBar();
     void buildStatus();
+    void buildSidebar();
     void viewDidAppear();
     void layoutOverlays();
     void startMetadata(const std::vector<PhotoRef>& items, const QString& folder, bool fresh);

@@ -175,7 +175,12 @@ FullViewServices pipelineServices(QObject* view) {
         p.pixelHeight = meta.height;
         p.orientation = meta.orientation;
     };
-    s.details = [](const PhotoRef& p) { return MetadataLoader::details(*p); };
+    s.details = [](const PhotoRef& copy) {
+        // Shown before the folder's metadata arrived, a photo still gives the time it was
+        // taken, not the time its file was last changed.
+        if (!copy->metaLoaded) copy->captured = MetadataLoader::read(copy->path, copy->kind).captured;
+        return MetadataLoader::details(*copy);
+    };
     s.histogram = [](const QImage& image) {
         const QVector<double> bins = Decoder::histogram(image);
         return std::vector<float>(bins.begin(), bins.end());
@@ -340,6 +345,11 @@ QRectF BrowserViewController::gridClipBounds() const {
 }
 
 QSizeF BrowserViewController::gridItemSize() const { return QSizeF(grid->itemSize()); }
+
+void BrowserViewController::sidebarOpen(const QString& folderPath) {
+    setMode(ViewMode::grid);
+    load(folderPath);
+}
 
 void BrowserViewController::sidebarOpenInNewTab(const QString& folderPath) {
     if (onOpenInNewTab) onOpenInNewTab(folderPath);

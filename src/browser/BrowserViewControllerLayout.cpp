@@ -2,6 +2,8 @@
 // filmstrip and info toggles, and the first appearance.
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserActions.h"
+#include "browser/SidebarController.h"
+#include "browser/SidebarView.h"
 #include "controls/BarView.h"
 #include "controls/FlatButton.h"
 #include "controls/OneLineLabel.h"
@@ -152,6 +154,9 @@ void BrowserViewController::build() {
     statusBar->setFixedHeight(26);
 
     sidebarHost = stage(Theme::sidebar());
+    // The divider stays between 160 and 480 points from the left.
+    sidebarHost->setMinimumWidth(160);
+    sidebarHost->setMaximumWidth(480);
     gridScroll = stage(Theme::bg());
     split->addWidget(sidebarHost);
     split->addWidget(gridScroll);
@@ -167,6 +172,7 @@ void BrowserViewController::build() {
     column->addWidget(statusBar);
     fullStage->hide();
 
+    buildSidebar();
     buildGrid();
     buildPhotoMenu();
     buildGridBar();
@@ -178,6 +184,25 @@ void BrowserViewController::build() {
     empty = new OneLineLabel(QString(), 14, Theme::quiet(), this);
     empty->setAlignment(Qt::AlignCenter);
     gridScroll->installEventFilter(this);
+}
+
+void BrowserViewController::buildSidebar() {
+    sidebar = new SidebarController(this);
+    auto* holder = new QVBoxLayout(sidebarHost);
+    holder->setContentsMargins(0, 0, 0, 0);
+    holder->addWidget(sidebar->outline);
+    QPointer<BrowserViewController> self(this);
+    sidebar->onOpen = [self](const QString& folder) {
+        if (self) self->sidebarOpen(folder);
+    };
+    sidebar->onOpenInNewTab = [self](const QString& folder) {
+        if (self) self->sidebarOpenInNewTab(folder);
+    };
+    // Whichever way a folder is opened, its entry is selected.
+    connect(state, &BrowserState::folderChanged, this, [this] {
+        if (state->folder()) sidebar->reveal(*state->folder());
+    });
+    if (state->folder()) sidebar->reveal(*state->folder());
 }
 
 void BrowserViewController::buildGridBar() {

@@ -106,8 +106,11 @@ void FullView::layoutStage() {
     scroll->setGeometry(r);
     player->setGeometry(r);
     gifView->setGeometry(r);
-    pill->adjustSize();
-    pill->move(r.right() + 1 - 14 - pill->width(), r.bottom() + 1 - 14 - pill->height());
+    // The pill's width follows its text, within the stage; over a video it stands above
+    // the player's controls.
+    const QSize pillSize(std::min(pill->sizeHint().width(), std::max(0, r.width() - 28)), pill->sizeHint().height());
+    const int bottom = r.bottom() + 1 - 14 - (player->isVisibleTo(stage) ? player->controlsHeight() : 0);
+    pill->setGeometry(QRect(QPoint(r.right() + 1 - 14 - pillSize.width(), bottom - pillSize.height()), pillSize));
     pill->raise();
 }
 
@@ -151,6 +154,7 @@ void FullView::display(const PhotoRef& photo) {
         scroll->hide();
         player->hide();
         gifView->show();
+        layoutStage();
         gifView->setFile(photo->path);
         return;
     }
@@ -158,6 +162,7 @@ void FullView::display(const PhotoRef& photo) {
         scroll->hide();
         gifView->hide();
         player->show();
+        layoutStage();
         player->setSource(photo->url());
         showVideoFrame(photo);
         return;
@@ -165,7 +170,7 @@ void FullView::display(const PhotoRef& photo) {
     scroll->show();
     player->hide();
     gifView->hide();
-    pill->raise();
+    layoutStage();
     setDocSize(*photo);
     recenter = true;
     const QImage cached = services_.cachedPreview ? services_.cachedPreview(*photo) : QImage();

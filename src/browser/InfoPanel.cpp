@@ -1,211 +1,321 @@
 #include "browser/InfoPanel.h"
 #include "browser/FullView.h"
+#include "controls/FlatButton.h"
+#include "controls/OneLineLabel.h"
+#include "controls/PlainToolTip.h"
+#include "controls/UiFont.h"
 #include "library/Palette.h"
 #include "library/Prefs.h"
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
-#include "controls/FlatButton.h"
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
-QLabel* header(const QString& title) {
-    auto* label = new QLabel(title);
-    QFont f = label->font();
-    f.setPixelSize(12);
-    f.setWeight(QFont::DemiBold);
-    label->setFont(f);
-    label->setStyleSheet(QStringLiteral("color: %1; padding-top: 8px;").arg(Theme::text3().name()));
-    return label;
+constexpr int panelWidth = 282;
+constexpr int rowWidth = 252;        // a row of buttons, and the histogram
+constexpr int valueWidth = 170;      // a detail value is cut beyond this
+constexpr int pillHeight = 26;
+
+QColor srgb(int r, int g, int b) { return QColor(r, g, b); }
+
+// A section's header: its title after a triangle that points down while the section is
+// open and right while it is folded away.
+class SectionHeader : public QAbstractButton {
+public:
+    explicit SectionHeader(const QString& title) {
+        setText(title);
+        setFont(UiFont::font(13, QFont::DemiBold));
+        setCursor(Qt::ArrowCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override {
+        const QFontMetrics m(font());
+        return {m.horizontalAdvance(text()) + 2, m.height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(Theme::text());
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    }
+};
+
+QString headerText(const QString& title, bool open) {
+    return (open ? QStringLiteral("▾  ") : QStringLiteral("▸  ")) + title;
 }
 
-FlatButton* button(const QString& text) {
-    auto* b = new FlatButton(text, FlatButton::Style::normal);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
+FlatButton* button(const QString& text) { return new FlatButton(text, FlatButton::Style::normal); }
 
-// Rows of three equal buttons, 252 points wide.
-QWidget* rows(const std::vector<FlatButton*>& buttons) {
+// Rows of up to three buttons, 252 points wide, the buttons of a row sharing its width.
+QWidget* buttonRows(const std::vector<FlatButton*>& buttons, size_t perRow) {
     auto* body = new QWidget;
-    auto* v = new QVBoxLayout(body);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(6);
-    for (size_t i = 0; i < buttons.size(); i += 3) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(6);
-        for (size_t j = i; j < std::min(buttons.size(), i + 3); ++j) row->addWidget(buttons[j], 1);
-        auto* holder = new QWidget;
-        holder->setLayout(row);
-        holder->setFixedWidth(252);
-        row->setContentsMargins(0, 0, 0, 0);
-        v->addWidget(holder);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    for (size_t first = 0; first < buttons.size(); first += perRow) {
+        const size_t count = std::min(perRow, buttons.size() - first);
+        auto* row = new QWidget;
+        row->setFixedWidth(rowWidth);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(6);
+        const int each = (rowWidth - 6 * int(count - 1)) / int(count);
+        for (size_t i = first; i < first + count; ++i) {
+            buttons[i]->setFixedWidth(each);
+            line->addWidget(buttons[i]);
+        }
+        column->addWidget(row);
     }
     return body;
 }
 }  // namespace
 
-HistogramView::HistogramView(QWidget* parent) : QWidget(parent) { setFixedSize(252, 90); }
+// ---- Histogram ------------------------------------------------------------------------
+
+HistogramView::HistogramView(QWidget* parent) : QWidget(parent) { setFixedSize(rowWidth, 90); }
+
+std::vector<QRectF> HistogramView::bars(const std::vector<float>& bins, QSizeF size) {
+    std::vector<QRectF> out;
+    if (bins.empty()) return out;
+    const QRectF plot(8, 8, size.width() - 16, size.height() - 16);
+    const double slot = plot.width() / double(bins.size());
+    const double width = std::max(slot - 1, 1.0);
+    for (size_t i = 0; i < bins.size(); ++i) {
+        const double height = std::max(plot.height() * std::clamp(double(bins[i]), 0.0, 1.0), 1.0);
+        out.emplace_back(plot.left() + double(i) * slot, plot.bottom() - height, width, height);
+    }
+    return out;
+}
 
 void HistogramView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Theme::bg());
-    p.drawRoundedRect(rect(), 6, 6);
-    if (bins.empty()) return;
-    const double w = width() / double(bins.size());
-    p.setBrush(Theme::text3());
-    for (size_t i = 0; i < bins.size(); ++i) {
-        const double h = std::clamp(double(bins[i]), 0.0, 1.0) * (height() - 8);
-        p.drawRect(QRectF(i * w, height() - 4 - h, w, h));
-    }
+    QPainterPath background;
+    background.addRoundedRect(QRectF(rect()), 8, 8);
+    p.fillPath(background, srgb(22, 22, 23));
+    const QColor bar = srgb(174, 174, 178);
+    for (const QRectF& r : bars(bins, size())) p.fillRect(r, bar);
 }
+
+// ---- Tag pill -------------------------------------------------------------------------
 
 TagPill::TagPill(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("TagPill { background: rgba(0,0,0,170); border-radius: 12px; }"));
-    auto* h = new QHBoxLayout(this);
-    h->setContentsMargins(10, 4, 12, 4);
-    h->setSpacing(8);
-    bar_ = new QWidget;
-    bar_->setFixedSize(4, 16);
-    label_ = new QLabel;
-    QFont f = label_->font();
-    f.setPixelSize(12);
-    f.setWeight(QFont::Medium);
-    label_->setFont(f);
-    label_->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::text().name()));
-    h->addWidget(bar_);
-    h->addWidget(label_);
-    hide();
+    label_ = new OneLineLabel(QStringLiteral("No tag"), 12, Theme::text2(), this);
+    label_->elideMode = Qt::ElideMiddle;
+    set(0);
 }
+
+QString TagPill::text() const { return label_->text(); }
 
 void TagPill::set(int tag) {
-    const auto colour = tag >= 1 ? Prefs::shared().colour(tag) : std::nullopt;
-    if (!colour) {
-        label_->clear();
-        hide();
-        return;
+    const auto colour = tag > 0 ? Prefs::shared().colour(tag) : std::nullopt;
+    if (colour) {
+        barColour_ = colour->color();
+        label_->setText(colour->name + QStringLiteral(" · ") + QString::number(tag));
+    } else {
+        barColour_.reset();
+        label_->setText(QStringLiteral("No tag"));
     }
-    bar_->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(colour->color().name()));
-    label_->setText(colour->name + QStringLiteral("  ") + QString::number(tag));
-    adjustSize();
-    show();
+    updateGeometry();
+    update();
 }
 
+// Bar 10 in, 26 wide; the label 8 after it and 10 before the end.
+QSize TagPill::sizeHint() const { return {10 + 26 + 8 + label_->sizeHint().width() + 10, pillHeight}; }
+
+void TagPill::resizeEvent(QResizeEvent*) {
+    const int h = label_->sizeHint().height();
+    label_->setGeometry(44, (height() - h) / 2, std::max(0, width() - 44 - 10), h);
+}
+
+void TagPill::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    QPainterPath pill;
+    pill.addRoundedRect(QRectF(rect()), 13, 13);
+    p.fillPath(pill, QColor(0, 0, 0, qRound(0.6 * 255)));
+    const QRectF bar(10, (height() - 6) / 2.0, 26, 6);
+    QPainterPath barShape;
+    if (barColour_) {
+        barShape.addRoundedRect(bar, 3, 3);
+        p.fillPath(barShape, *barColour_);
+    } else {
+        barShape.addRoundedRect(bar.adjusted(0.5, 0.5, -0.5, -0.5), 2.5, 2.5);
+        p.strokePath(barShape, QPen(Theme::control(), 1));
+    }
+}
+
+// ---- Panel ----------------------------------------------------------------------------
+
 InfoPanel::InfoPanel(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("InfoPanel { background: %1; } QLabel { color: %2; }")
-                      .arg(Theme::sidebar().name(), Theme::text2().name()));
-    auto* scroll = new QScrollArea(this);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Theme::sidebar());
+    setPalette(pal);
+
+    scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+    scroll->viewport()->setAutoFillBackground(false);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
     auto* doc = new QWidget;
-    auto* stack = new QVBoxLayout(doc);
-    stack->setContentsMargins(14, 8, 14, 16);
-    stack->setSpacing(6);
+    doc->setAutoFillBackground(false);
+    // As wide as the panel even while the scroller shows: it covers the right inset only.
+    doc->setMinimumWidth(panelWidth);
+    stack_ = new QVBoxLayout(doc);
+    stack_->setContentsMargins(14, 8, 14, 16);
+    stack_->setSpacing(0);
     scroll->setWidget(doc);
 
-    stack->addWidget(header(QStringLiteral("Info")));
-    auto* gridHolder = new QWidget;
-    grid_ = new QGridLayout(gridHolder);
+    gridHolder_ = new QWidget;
+    grid_ = new QGridLayout(gridHolder_);
     grid_->setContentsMargins(0, 0, 0, 0);
     grid_->setHorizontalSpacing(12);
     grid_->setVerticalSpacing(5);
-    stack->addWidget(gridHolder);
+    grid_->setColumnStretch(2, 1);  // room a short value leaves
+    addSection(QStringLiteral("Info"), gridHolder_);
 
-    stack->addWidget(header(QStringLiteral("Colour tag")));
-    std::vector<FlatButton*> tagRow;
+    std::vector<FlatButton*> tagBody;
     for (int n = 1; n <= 9; ++n) {
-        auto* b = button(QString::number(n));
+        FlatButton* b = button(QString::number(n));
+        b->setTag(n);
         connect(b, &QAbstractButton::clicked, this, [this, n] { if (onTag) onTag(n); });
         tagButtons.push_back(b);
-        tagRow.push_back(b);
+        tagBody.push_back(b);
     }
-    auto* clear = button(QStringLiteral("0 \u00B7 Clear"));
+    FlatButton* clear = button(QStringLiteral("0 · Clear"));
     connect(clear, &QAbstractButton::clicked, this, [this] { if (onTag) onTag(0); });
-    auto* edit = button(QStringLiteral("Edit colours\u2026"));
+    FlatButton* edit = button(QStringLiteral("Edit colours…"));
     connect(edit, &QAbstractButton::clicked, this, [this] { if (onEditColours) onEditColours(); });
-    tagRow.push_back(clear);
-    tagRow.push_back(edit);
-    stack->addWidget(rows(tagRow));
+    auto* tags = new QWidget;
+    auto* tagColumn = new QVBoxLayout(tags);
+    tagColumn->setContentsMargins(0, 0, 0, 0);
+    tagColumn->setSpacing(6);
+    tagColumn->addWidget(buttonRows(tagBody, 3));
+    tagColumn->addWidget(buttonRows({clear, edit}, 2));
+    addSection(QStringLiteral("Colour tag"), tags);
 
-    stack->addWidget(header(QStringLiteral("Zoom")));
-    std::vector<FlatButton*> zoomRow;
+    std::vector<FlatButton*> zoomBody;
     for (int i = 0; i < int(FullView::zooms.size()); ++i) {
-        auto* b = button(QString::number(FullView::zooms[i]) + QStringLiteral("%"));
+        FlatButton* b = button(QString::number(FullView::zooms[size_t(i)]) + QStringLiteral("%"));
+        b->setTag(i);
         connect(b, &QAbstractButton::clicked, this, [this, i] { if (onZoom) onZoom(i); });
         zoomButtons.push_back(b);
-        zoomRow.push_back(b);
+        zoomBody.push_back(b);
     }
     fitButton = button(QStringLiteral("Fill"));
+    fitButton->setTag(-1);
     connect(fitButton, &QAbstractButton::clicked, this, [this] { if (onZoom) onZoom(std::nullopt); });
-    zoomRow.push_back(fitButton);
-    stack->addWidget(rows(zoomRow));
+    zoomBody.push_back(fitButton);
+    addSection(QStringLiteral("Zoom"), buttonRows(zoomBody, 3));
 
-    stack->addWidget(header(QStringLiteral("Histogram")));
     histogram = new HistogramView;
-    stack->addWidget(histogram);
-    stack->addStretch(1);
+    addSection(QStringLiteral("Histogram"), histogram);
+    stack_->addStretch(1);
     refreshColours();
+}
+
+void InfoPanel::addSection(const QString& title, QWidget* body) {
+    auto* header = new SectionHeader(headerText(title, true));
+    const int index = int(sections.size());
+    connect(header, &QAbstractButton::clicked, this, [this, index] { toggleSection(index); });
+    if (!sections.empty()) stack_->addSpacing(16);
+    stack_->addWidget(header, 0, Qt::AlignLeft);
+    stack_->addSpacing(8);
+    stack_->addWidget(body, 0, body == gridHolder_ ? Qt::Alignment() : Qt::AlignLeft);
+    sections.push_back({header, body, title});
+}
+
+void InfoPanel::toggleSection(int index) {
+    if (index < 0 || index >= int(sections.size())) return;
+    Section& s = sections[size_t(index)];
+    const bool open = s.body->isHidden();
+    s.body->setVisible(open);
+    s.header->setText(headerText(s.title, open));
+    s.header->updateGeometry();
 }
 
 void InfoPanel::setDetails(const std::vector<std::pair<QString, QString>>& rows) {
     while (detailLabels_.size() < rows.size()) {
-        auto* name = new QLabel;
-        auto* value = new QLabel;
-        name->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::quiet().name()));
-        value->setWordWrap(true);
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        auto* name = new OneLineLabel(QString(), 12, Theme::quiet());
+        name->elideMode = Qt::ElideRight;
+        auto* value = new OneLineLabel(QString(), 12, Theme::text());
+        value->elideMode = Qt::ElideRight;
+        value->setShrinkable(true);
+        // As wide as its text up to the cap; narrower only when the panel has no room.
+        value->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        value->setMaximumWidth(valueWidth);
         const int row = int(detailLabels_.size());
-        grid_->addWidget(name, row, 0, Qt::AlignRight | Qt::AlignTop);
-        grid_->addWidget(value, row, 1, Qt::AlignLeft | Qt::AlignTop);
-        detailLabels_.push_back({name, value});
+        grid_->addWidget(name, row, 0);
+        grid_->addWidget(value, row, 1);
+        detailLabels_.emplace_back(name, value);
     }
     for (size_t i = 0; i < detailLabels_.size(); ++i) {
+        auto [name, value] = detailLabels_[i];
         const bool shown = i < rows.size();
-        detailLabels_[i].first->setVisible(shown);
-        detailLabels_[i].second->setVisible(shown);
-        if (shown) {
-            detailLabels_[i].first->setText(rows[i].first);
-            detailLabels_[i].second->setText(rows[i].second);
-        }
+        name->setText(shown ? rows[i].first : QString());
+        value->setText(shown ? rows[i].second : QString());
+        value->setToolTip(shown ? plainToolTip(rows[i].second) : QString());
+        name->setVisible(shown);
+        value->setVisible(shown);
     }
 }
 
 QStringList InfoPanel::shownDetails() const {
     QStringList out;
     for (const auto& [name, value] : detailLabels_)
-        if (!name->isHidden()) out << name->text() + QStringLiteral("=") + value->text();
+        if (!name->text().isEmpty()) out << name->text() + QStringLiteral("=") + value->text();
     return out;
 }
 
+int InfoPanel::overlappingDetailLabels() {
+    // Laid out first, as it would be before it is drawn.
+    ensurePolished();
+    layout()->activate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    stack_->activate();
+    grid_->activate();
+    std::vector<QRect> frames;
+    for (const auto& [name, value] : detailLabels_)
+        for (const OneLineLabel* label : {name, value})
+            if (label->isVisibleTo(this) && !label->text().isEmpty()) frames.push_back(label->geometry());
+    int overlaps = 0;
+    for (size_t i = 0; i < frames.size(); ++i)
+        for (size_t j = i + 1; j < frames.size(); ++j)
+            if (frames[i].intersects(frames[j])) ++overlaps;
+    return overlaps;
+}
+
 void InfoPanel::setZoom(int index, bool fit) {
-    for (int i = 0; i < int(zoomButtons.size()); ++i) zoomButtons[i]->setOn(!fit && i == index);
+    for (FlatButton* b : zoomButtons) b->setOn(!fit && b->tag() == index);
     fitButton->setOn(fit);
 }
 
 void InfoPanel::setShownTag(int tag) {
-    for (int i = 0; i < int(tagButtons.size()); ++i) {
-        tagButtons[i]->setOn(i + 1 == tag);
-    }
+    for (FlatButton* b : tagButtons) b->setOn(b->tag() == tag);
 }
 
 void InfoPanel::refreshColours() {
-    for (int i = 0; i < int(tagButtons.size()); ++i) {
-        const int n = i + 1;
+    for (FlatButton* b : tagButtons) {
+        const int n = b->tag();
         const auto colour = Prefs::shared().colour(n);
         const QString name = colour ? colour->name : QString();
-        tagButtons[i]->setLabel(QString::number(n) + (name.isEmpty() ? QString() : QStringLiteral(" \u00B7 ") + name));
-        tagButtons[i]->setToolTip(QString::number(n) + QStringLiteral(" \u00B7 ") + name);
-        tagButtons[i]->setAccessibilityName(QStringLiteral("Tag ") + QString::number(n) + QStringLiteral(", ") + name);
-        tagButtons[i]->setDot(colour ? std::optional<QColor>(colour->color()) : std::nullopt);
+        b->setDot(colour ? std::optional<QColor>(colour->color()) : std::nullopt);
+        b->setLabel(QString::number(n));
+        b->setAccessibilityName(QStringLiteral("Tag ") + QString::number(n) + QStringLiteral(", ") + name);
+        b->setToolTip(plainToolTip(QString::number(n) + QStringLiteral(" · ") + name));
     }
 }

@@ -66,7 +66,7 @@ VideoPlayerView::VideoPlayerView(QWidget* parent) : QWidget(parent) {
     v->addWidget(screen_, 1);
     sink_ = new QVideoSink(this);
     connect(sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) { drawFrame(frame); });
-    auto* controls = new QWidget;
+    auto* controls = controls_ = new QWidget;
     controls->setAttribute(Qt::WA_StyledBackground, true);
     controls->setStyleSheet(QStringLiteral("background: rgba(0,0,0,150); color: %1;").arg(Theme::text().name()));
     auto* h = new QHBoxLayout(controls);
@@ -90,6 +90,8 @@ VideoPlayerView::VideoPlayerView(QWidget* parent) : QWidget(parent) {
 }
 
 VideoPlayerView::~VideoPlayerView() { clear(); }
+
+int VideoPlayerView::controlsHeight() const { return controls_->sizeHint().height(); }
 
 void VideoPlayerView::setSource(const QUrl& url) {
     clear();

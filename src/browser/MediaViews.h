@@ -42,6 +42,8 @@ public:
     // Pause when playing, else play; nothing without a player.
     void togglePlay();
     QMediaPlayer* player() const { return player_; }
+    // The height of the bar of controls along the bottom, which overlays keep clear of.
+    int controlsHeight() const;
 
 private:
     void updateControls();
@@ -56,6 +58,7 @@ private:
     std::optional<int> rotation_;       // clockwise degrees, once the probe has told
     QImage pendingFrame_;               // the last frame that came before the rotation
     bool drewFrame_ = false;            // the player's picture replaced the stand-in
+    QWidget* controls_;
     QPushButton* playButton_;
     QSlider* position_;
     QLabel* time_;

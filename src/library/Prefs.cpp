@@ -136,6 +136,7 @@ QStringList Prefs::favourites() const {
 
 void Prefs::setFavourites(const QStringList& paths) {
     store_.setValue("favourites", QJsonArray::fromStringList(paths));
+    Q_EMIT favouritesChanged();
 }
 
 SortKey Prefs::sortKey() const {

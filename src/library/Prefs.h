@@ -63,7 +63,8 @@ public:
     std::optional<QString> editorApp() const;
     void setEditorApp(const std::optional<QString>& p);
 
-    // Desktop, Downloads and Pictures when absent or not a list of texts.
+    // Desktop, Downloads and Pictures when absent or not a list of texts. Setting
+    // announces `favouritesChanged`, so every window's sidebar shows the new list.
     QStringList favourites() const;
     void setFavourites(const QStringList& paths);
 
@@ -84,6 +85,8 @@ public:
 Q_SIGNALS:
     // A tag colour or the editing application changed.
     void changed();
+    // The favourite folders changed.
+    void favouritesChanged();
 
 private:
     bool boolean(const char* key) const;

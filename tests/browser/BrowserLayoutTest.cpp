@@ -1,5 +1,7 @@
 #include "browser/BrowserViewController.h"
 #include "TestFolder.h"
+#include "browser/SidebarController.h"
+#include "controls/ThinSplitView.h"
 #include "controls/FlatButton.h"
 #include "library/MetadataLoader.h"
 #include "library/Prefs.h"
@@ -108,4 +110,27 @@ TEST_F(BrowserLayout, TenThousandPhotosAreListedBeforeTheirMetadataArrives) {
     EXPECT_EQ(browser.state->visible().size(), 10000u);
     EXPECT_TRUE(browser.empty->isHidden());
     browser.load(big.path());  // leaving the folder stops its reading between chunks
+}
+
+TEST_F(BrowserLayout, SidebarFollowsTheFolderAndItsDividerStaysBetween160And480) {
+    TestFolder dir;
+    const QString shoot = dir.mkdir("Shoot"), other = dir.mkdir("Other");
+    Prefs::shared().setFavourites({dir.path()});
+    BrowserViewController browser(shoot, ViewMode::grid);
+    browser.resize(1200, 800);
+    browser.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser));
+    // The folder shown is selected in the sidebar once its parent's listing arrives.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return browser.sidebar->selectedPath() == shoot; }, 5000));
+    for (int wanted : {40, 900}) {
+        browser.split->setSizes({wanted, browser.split->width() - wanted});
+        EXPECT_EQ(browser.sidebarHost->width(), wanted < 160 ? 160 : 480);
+    }
+    // A folder chosen in the sidebar while the full view is shown opens in the grid.
+    browser.setMode(ViewMode::full);
+    browser.sidebarOpen(other);
+    EXPECT_EQ(browser.state->mode(), ViewMode::grid);
+    EXPECT_EQ(browser.state->folder(), other);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return browser.sidebar->selectedPath() == other; }, 5000));
+    Prefs::shared().setFavourites({});
 }

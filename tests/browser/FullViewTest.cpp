@@ -193,6 +193,9 @@ TEST(FullView, AVideoShowsTheDecodersFrameAndOneThatCannotPlaySaysSo) {
     s.view.display(clip);
     EXPECT_TRUE(s.view.player->isVisibleTo(&s.view));
     EXPECT_TRUE(s.view.player->showsPoster());
+    // The tag pill keeps clear of the player's controls, and goes back down for a still.
+    const int stageBottom = s.view.stage->height();
+    EXPECT_EQ(s.view.pill->geometry().bottom() + 1, stageBottom - 14 - s.view.player->controlsHeight());
     ASSERT_EQ(s.images.pendingPreviews.size(), 1u);  // the screen-sized frame is on its way
     EXPECT_TRUE(QTest::qWaitFor([&] { return !s.view.player->message().isEmpty(); }, 10000));
     EXPECT_EQ(s.view.player->message(), VideoPlayerView::cannotPlayText());
@@ -201,4 +204,6 @@ TEST(FullView, AVideoShowsTheDecodersFrameAndOneThatCannotPlaySaysSo) {
     EXPECT_FALSE(s.view.player->isPlaying());
     s.view.display(nullptr);
     EXPECT_TRUE(s.view.player->message().isEmpty());
+    s.view.display(still("a.jpg", 600, 400));
+    EXPECT_EQ(s.view.pill->geometry().bottom() + 1, stageBottom - 14);
 }
