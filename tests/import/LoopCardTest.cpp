@@ -7,6 +7,8 @@
 #include "platform/Volumes.h"
 #include "ImportFixtures.h"
 #include "LoopVolume.h"
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <fcntl.h>
 #include <linux/fiemap.h>
@@ -108,8 +110,11 @@ TEST(LoopCard, FoundImportedReadBackFromTheDeviceAndEjected) {
     EXPECT_EQ(Volumes::eject(dir.file("card")), QString());
     EXPECT_FALSE(QFileInfo::exists(dir.file("card/DCIM")));
     EXPECT_TRUE(unmounted.wait(3000) || unmounted.count() > 0);
-    // The loop device was detached with it.
-    EXPECT_FALSE(QFileInfo::exists("/sys/block/" + QFileInfo(card.device).fileName() + "/loop/backing_file"));
+    // The loop device was detached with it. Another test may have taken the same device
+    // since, so what counts is that it no longer reads from this card's image.
+    QFile backing("/sys/block/" + QFileInfo(card.device).fileName() + "/loop/backing_file");
+    const QString backs = backing.open(QIODevice::ReadOnly) ? QString::fromUtf8(backing.readAll()).trimmed() : QString();
+    EXPECT_NE(backs, QFileInfo(card.image).canonicalFilePath());
 }
 
 TEST(LoopCard, ACardMountedWhereAStickWasIsTestedAfresh) {
