@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/SessionBus.h"
 #include <QDBusConnection>
 #include <QString>
 #include <QStringList>
@@ -22,7 +23,7 @@ void openFolder(const QString& folder);
 
 // Shows `paths` selected. `bus` and `fallback` are the session bus and openFolder unless a
 // test gives others.
-void reveal(const QStringList& paths, const QDBusConnection& bus = QDBusConnection::sessionBus(),
+void reveal(const QStringList& paths, const QDBusConnection& bus = SessionBus::connection(),
             FolderOpener fallback = openFolder);
 
 }  // namespace FileManager

@@ -1,4 +1,5 @@
 #include "platform/SleepInhibitor.h"
+#include "platform/SessionBus.h"
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
@@ -36,7 +37,7 @@ SleepInhibitor::~SleepInhibitor() {
     if (fd_ >= 0) ::close(fd_);
     if (!portalRequest_.isEmpty()) {
         QDBusInterface request(QStringLiteral("org.freedesktop.portal.Desktop"), portalRequest_,
-                               QStringLiteral("org.freedesktop.portal.Request"), QDBusConnection::sessionBus());
+                               QStringLiteral("org.freedesktop.portal.Request"), SessionBus::connection());
         request.setTimeout(busTimeout);
         request.call(QStringLiteral("Close"));
     }
@@ -62,7 +63,7 @@ bool SleepInhibitor::fromLogind(const QString& reason, QString& why) {
 }
 
 bool SleepInhibitor::fromPortal(const QString& reason, QString& why) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = SessionBus::connection();
     const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
     if (!serviceRuns(bus, service, why)) return false;
     QDBusInterface inhibit(service, QStringLiteral("/org/freedesktop/portal/desktop"),
