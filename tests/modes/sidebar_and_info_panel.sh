@@ -19,9 +19,8 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $1"; [ -n "${2:-}" ] && cat "$2"; exit 1; }
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache \
-       XDG_DATA_HOME=$work/home/.local/share XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$work/card" && chmod 700 "$XDG_RUNTIME_DIR"
+private_home "$work"
+mkdir -p "$work/card"
 artifacts=$(dirname "$bin")/artifacts
 mkdir -p "$artifacts"
 
