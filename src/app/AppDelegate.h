@@ -18,6 +18,7 @@ class FeedbackWindowController;
 class ImportWindowController;
 class QAction;
 class QMessageBox;
+class QPushButton;
 class QSessionManager;
 class QTemporaryDir;
 class QWidget;
@@ -123,6 +124,10 @@ private:
     // the other button (`keep`, the default) changes nothing. One question at a time.
     void askToStopAndQuit(const QString& text, const QString& informative, const QString& keep,
                           std::function<void()> stopThenQuit);
+    // That question, made but not shown: `keep` is the default and the Escape button, and
+    // `*stop` is set to the "Stop and Quit" button.
+    static QMessageBox* stopQuestion(const QString& text, const QString& informative, const QString& keep,
+                                     QPushButton** stop);
 
     QStringList arguments_;
     std::unique_ptr<QTemporaryDir> previewHistory_;

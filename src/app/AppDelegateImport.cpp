@@ -28,20 +28,6 @@ QString importStopDetail() {
                           "safe, and the rest are copied next time.");
 }
 
-// The same question asked while the session ends, where it must be answered before
-// returning: "Keep Importing" is the default and the Escape button.
-QMessageBox* stopQuestion(QPushButton** stop) {
-    auto* alert = new QMessageBox;
-    alert->setText(importRunning());
-    alert->setInformativeText(importStopDetail());
-    QPushButton* keep = alert->addButton(QStringLiteral("Keep Importing"), QMessageBox::RejectRole);
-    *stop = alert->addButton(QStringLiteral("Stop and Quit"), QMessageBox::AcceptRole);
-    alert->setDefaultButton(keep);
-    alert->setEscapeButton(keep);
-    alert->setWindowModality(Qt::ApplicationModal);
-    return alert;
-}
-
 std::optional<ImportSource> firstCard() {
     const std::vector<ImportSource> cards = Cards::mounted();
     if (cards.empty()) return std::nullopt;
@@ -144,7 +130,9 @@ bool AppDelegate::mayEndSession(bool canAsk) {
     if (!isImporting(importWindow)) return true;
     if (canAsk) {
         QPushButton* stop = nullptr;
-        std::unique_ptr<QMessageBox> alert(stopQuestion(&stop));
+        // Asked while the session ends, where it must be answered before returning.
+        std::unique_ptr<QMessageBox> alert(
+            stopQuestion(importRunning(), importStopDetail(), QStringLiteral("Keep Importing"), &stop));
         alert->exec();
         if (alert->clickedButton() != stop) return false;
     }

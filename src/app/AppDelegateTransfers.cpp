@@ -7,18 +7,25 @@
 #include <algorithm>
 #include <memory>
 
-void AppDelegate::askToStopAndQuit(const QString& text, const QString& informative, const QString& keepTitle,
-                                   std::function<void()> stopThenQuit) {
-    if (askingToQuit_) return;
-    askingToQuit_ = true;
+QMessageBox* AppDelegate::stopQuestion(const QString& text, const QString& informative, const QString& keepTitle,
+                                      QPushButton** stop) {
     auto* alert = new QMessageBox;
     alert->setText(text);
     alert->setInformativeText(informative);
     QPushButton* keep = alert->addButton(keepTitle, QMessageBox::RejectRole);
-    QPushButton* stop = alert->addButton(QStringLiteral("Stop and Quit"), QMessageBox::AcceptRole);
+    *stop = alert->addButton(QStringLiteral("Stop and Quit"), QMessageBox::AcceptRole);
     alert->setDefaultButton(keep);
     alert->setEscapeButton(keep);
     alert->setWindowModality(Qt::ApplicationModal);
+    return alert;
+}
+
+void AppDelegate::askToStopAndQuit(const QString& text, const QString& informative, const QString& keepTitle,
+                                   std::function<void()> stopThenQuit) {
+    if (askingToQuit_) return;
+    askingToQuit_ = true;
+    QPushButton* stop = nullptr;
+    QMessageBox* alert = stopQuestion(text, informative, keepTitle, &stop);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     connect(alert, &QMessageBox::finished, this, [this, alert, stop, stopThenQuit = std::move(stopThenQuit)] {
         askingToQuit_ = false;

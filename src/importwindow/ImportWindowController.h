@@ -54,8 +54,6 @@ public:
     std::function<void(const QString& folder)> onOpenFolder;
     std::function<void(const QString& cardRoot)> onReleaseCard;  // just before the eject
     std::function<void()> afterStop;  // cleared, then called once, when the import ends
-    // Shows files or folders selected; without it the desktop's file manager shows them.
-    std::function<void(const QStringList& paths)> onReveal;
 
     QWidget* window() const;
     // Shows the window, brings it to the front and makes it key.

@@ -146,10 +146,6 @@ void ImportWindowController::showReceipts() {
     if (!importedPlan_) return;
     const QStringList paths = DoneOutcome::toReveal(*importedPlan_, receipts_);
     if (paths.isEmpty()) return;
-    if (onReveal) {
-        onReveal(paths);
-        return;
-    }
     FileManager::reveal(paths);
 }
 
