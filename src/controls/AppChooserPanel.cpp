@@ -1,4 +1,5 @@
 #include "controls/AppChooserPanel.h"
+#include "controls/FilePanelLook.h"
 #include "controls/PanelRows.h"
 #include "platform/DesktopApps.h"
 #include <QFileInfo>
@@ -11,6 +12,9 @@ AppChooserPanel::AppChooserPanel(const QString& message, QWidget* parent)
     setAcceptMode(QFileDialog::AcceptOpen);
     setLabelText(QFileDialog::Accept, QStringLiteral("Use This App"));
     if (!message.isEmpty()) PanelRows::addMessage(this, message);
+    FilePanelLook::apply(this);
+    // Applications live in one folder; the desktop's places lead away from it.
+    FilePanelLook::hidePlaces(this);
 }
 
 std::optional<QString> AppChooserPanel::choice(int result) const {

@@ -1,16 +1,18 @@
 #include "controls/DarkAppearance.h"
+#include "controls/FlatStyle.h"
 #include "controls/UiFont.h"
 #include "library/Palette.h"
 #include <QApplication>
-#include <QStyleFactory>
 
 // Resources of a static library are registered by hand.
 static void registerIcons() { Q_INIT_RESOURCE(controls); }
 
 namespace DarkAppearance {
+QColor fieldEdge() { return Theme::quiet().darker(130); }
+
 QPalette palette() {
     QPalette p;
-    const QColor disabledText = Theme::quiet().darker(130);
+    const QColor disabledText = fieldEdge();
     p.setColor(QPalette::Window, Theme::bg());
     p.setColor(QPalette::WindowText, Theme::text());
     p.setColor(QPalette::Base, Theme::stage());
@@ -37,7 +39,7 @@ QPalette palette() {
 
 void apply(QApplication& app) {
     registerIcons();
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setStyle(new FlatStyle);
     app.setPalette(palette());
     // Fusion fills a check box with the base colour, which all but vanishes on a dark window.
     QPalette checkBoxes = palette();
@@ -47,8 +49,11 @@ void apply(QApplication& app) {
     const QString line = Theme::line().name();
     const QString control = Theme::control().name();
     const QString text = Theme::text().name();
+    const QString faded = QStringLiteral("rgba(242, 242, 247, 102)");
     // Fusion's own slider, scroller and tab bar are drawn for light windows; these rules
-    // give them the flat dark look of the rest of the interface.
+    // give them the flat dark look of the rest of the interface. Push buttons (in message
+    // boxes, file panels and forms) look like the program's flat buttons, the default one
+    // like its primary button; text fields show their edge against the window.
     app.setStyleSheet(QStringLiteral(R"(
 QToolTip { color: %3; background: %4; border: 1px solid %2; padding: 4px 6px; }
 QSlider::groove:horizontal { height: 4px; background: %1; border-radius: 2px; }
@@ -61,7 +66,24 @@ QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 QScrollBar:horizontal { height: 10px; background: transparent; margin: 2px; }
 QScrollBar::handle:horizontal { background: %2; border-radius: 3px; min-width: 32px; }
+QPushButton { color: %3; background: transparent; border: 1px solid %2; border-radius: 6px;
+              padding: 0 14px; min-height: 26px; min-width: 56px; }
+QPushButton:hover { background: rgba(255, 255, 255, 15); }
+QPushButton:pressed { background: rgba(255, 255, 255, 26); }
+QPushButton:disabled { color: %7; }
+QPushButton:default { color: %5; background: %3; border-color: %3; font-weight: 600; }
+QPushButton:default:pressed { background: %8; }
+QPushButton:default:disabled { color: %5; background: %7; border-color: transparent; }
+QLineEdit[frame="true"], QPlainTextEdit, QTextEdit {
+    color: %3; background: %6; border: 1px solid %9; border-radius: 6px;
+    selection-background-color: %2; }
+QLineEdit[frame="true"] { padding: 4px 6px; }
+QLineEdit[frame="true"]:focus, QPlainTextEdit:focus, QTextEdit:focus { border-color: %10; }
+QMessageBox QLabel#qt_msgbox_label { font-size: 15px; font-weight: 600; }
+QMessageBox QLabel#qt_msgbox_informativelabel { color: %11; }
 )")
-                          .arg(line, control, text, Theme::cellSelected().name()));
+                          .arg(line, control, text, Theme::cellSelected().name(), Theme::bg().name(),
+                               Theme::cell().name(), faded, Theme::text2().name(), fieldEdge().name())
+                          .arg(Theme::text3().name(), Theme::text2().name()));
 }
 }  // namespace DarkAppearance

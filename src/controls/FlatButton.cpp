@@ -45,6 +45,12 @@ void FlatButton::setOn(bool on) {
     update();
 }
 
+void FlatButton::setOpacity(double opacity) {
+    if (opacity_ == opacity) return;
+    opacity_ = opacity;
+    update();
+}
+
 void FlatButton::setAccessibilityName(std::optional<QString> name) {
     accessibilityName_ = std::move(name);
     updateAccessibleName();
@@ -107,6 +113,7 @@ FlatButton::Look FlatButton::look() const {
 void FlatButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(opacity_);
     const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double radius = style_ == Style::chip ? shape.height() / 2 : 6;
     QPainterPath path;

@@ -27,6 +27,10 @@ public:
     std::optional<QString> accessibilityName() const { return accessibilityName_; }
     void setAccessibilityName(std::optional<QString> name);
     bool hover() const { return hover_; }
+    // The whole button, fill and edge included, is drawn at this opacity (1 by default);
+    // a window dims a button it blocks with it.
+    double opacity() const { return opacity_; }
+    void setOpacity(double opacity);
     // The button number of a chip or tag key (the tag it stands for).
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
@@ -59,6 +63,7 @@ private:
     bool isOn_ = false;
     std::optional<QString> accessibilityName_;
     bool hover_ = false;
+    double opacity_ = 1.0;
     int tag_ = 0;
     QPointer<QAction> action_;
 };

@@ -214,6 +214,7 @@ QWidget* ReadyScreen::buildLeft() {
     importButton_ = ScreenParts::fixedButton(QStringLiteral("Import"), true);
     importButton_->setFixedHeight(34);
     importButton_->setEnabled(false);
+    importButton_->setOpacity(0.45);
     connect(importButton_, &FlatButton::clicked, this, [this] { c_.startImport(); });
     buttons->addWidget(cancel);
     buttons->addWidget(importButton_);
@@ -447,6 +448,7 @@ void ReadyScreen::refreshChecks() {
     }
     importButton_->setLabel(checks.buttonLabel);
     importButton_->setEnabled(checks.importEnabled);
+    importButton_->setOpacity(checks.importEnabled ? 1.0 : 0.45);  // the whole button fades, not just its words
     footer_->setText(checks.footer);
     footIcon_->setVisible(!checks.footer.isEmpty());
 }

@@ -9,25 +9,40 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLayout>
+#include <algorithm>
 
 namespace ScreenParts {
 namespace {
 const QColor glowColour(255, 232, 184);
+
+// A wrapping label of a set width asks for the height its lines take at that width. A layout
+// asks QLabel for its height at the width of the column, not at the label's own narrower
+// width, which left a headline that wraps to two lines a box one line high.
+class FixedWidthLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    int heightForWidth(int width) const override { return QLabel::heightForWidth(std::min(width, maximumWidth())); }
+    QSize sizeHint() const override { return {maximumWidth(), heightForWidth(maximumWidth())}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
 
 void colour(QLabel* l, const QColor& color) {
     QPalette pal = l->palette();
     pal.setColor(QPalette::WindowText, color);
     l->setPalette(pal);
 }
-}  // namespace
 
-QLabel* label(const QString& text, double pixels, const QColor& color, QFont::Weight weight, bool wrap) {
-    auto* l = new QLabel(text);
+QLabel* styled(QLabel* l, double pixels, const QColor& color, QFont::Weight weight, bool wrap) {
     l->setTextFormat(Qt::PlainText);
     l->setFont(UiFont::font(pixels, weight));
     colour(l, color);
     l->setWordWrap(wrap);
     return l;
+}
+}  // namespace
+
+QLabel* label(const QString& text, double pixels, const QColor& color, QFont::Weight weight, bool wrap) {
+    return styled(new QLabel(text), pixels, color, weight, wrap);
 }
 
 OneLineLabel* oneLine(const QString& text, double pixels, const QColor& color, QFont::Weight weight,
@@ -39,8 +54,9 @@ OneLineLabel* oneLine(const QString& text, double pixels, const QColor& color, Q
 }
 
 QLabel* wrapping(const QString& text, double pixels, const QColor& color, int width, QFont::Weight weight) {
-    QLabel* l = label(text, pixels, color, weight, true);
+    QLabel* l = styled(new FixedWidthLabel(text), pixels, color, weight, true);
     l->setFixedWidth(width);
+    l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
     return l;
 }
 

@@ -1,5 +1,9 @@
 #include "app/UpdatePrompts.h"
+#include "controls/DarkAppearance.h"
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -59,4 +63,33 @@ TEST(UpdatePrompts, CancellingTheDownloadAsksTheUpdaterOnce) {
     EXPECT_EQ(cancelled, 1);
     prompts.dismissProgress();
     EXPECT_FALSE(prompts.progress());
+}
+
+TEST(UpdatePrompts, EveryMessageSpeaksInWordsWithoutStockPictures) {
+    DarkAppearance::apply(*qApp);
+    const QString artifacts = QFileInfo(QStringLiteral(QUILLMOOR_BINARY)).absolutePath() + "/artifacts";
+    QDir().mkpath(artifacts);
+    UpdatePrompts prompts;
+    const std::pair<const char*, std::function<void()>> messages[] = {
+        {"offer", [&] { prompts.showUpdateFound(item(), "0.1", [](bool) {}); }},
+        {"up-to-date", [&] { prompts.showUpToDate("0.1"); }},
+        {"cannot-update", [&] { prompts.showCannotUpdate("It was installed by the system’s package manager."); }},
+        {"error", [&] { prompts.showUpdateError("The download was not signed by Quillmoor."); }},
+    };
+    for (const auto& [name, show] : messages) {
+        show();
+        QMessageBox* box = prompts.message();
+        ASSERT_TRUE(box);
+        box->show();
+        QCoreApplication::processEvents();
+        for (QAbstractButton* b : box->buttons()) EXPECT_TRUE(b->icon().isNull()) << name << " " << b->text().toStdString();
+        box->grab().save(artifacts + "/update-" + name + ".png");
+    }
+    prompts.showDownloadProgress(item(), 1'000'000, [] {});
+    ASSERT_TRUE(prompts.progress());
+    QCoreApplication::processEvents();
+    for (QPushButton* b : prompts.progress()->findChildren<QPushButton*>()) EXPECT_TRUE(b->icon().isNull());
+    prompts.progress()->grab().save(artifacts + "/update-progress.png");
+    qApp->setStyleSheet(QString());
+    QApplication::setStyle(QStringLiteral("Fusion"));
 }

@@ -3,9 +3,10 @@
 # screen changes nothing; "importing" copies slowly into two folders and ends on the done
 # screen, with receipts and records in the folders and the history in a temporary folder,
 # never the user's; Stop in the middle leaves only whole, checked copies under real names.
-# A card file that changes during an import is reported, not copied. Screenshots of the
-# screens (ready with a blocking check; importing; done clean, stopped and with a
-# failure) are kept in build/artifacts.
+# A card file that changes during an import is reported, not copied, and a name the scan
+# cannot read is named on the done screen as not accounted for. Screenshots of the screens
+# (ready with a blocking check; importing; done clean, stopped, with a failure and short
+# of what the card holds) are kept in build/artifacts.
 set -u
 bin=$1
 if [ -z "${QUILLMOOR_OWN_SCREEN:-}" ]; then
@@ -123,4 +124,14 @@ import -window "$win" "$artifacts/import-done-failures.png"
 stop
 [ ! -e "$work/failed/Shoot/IMG_0004.JPG" ] || fail "a file that changed on the card was kept"
 cmp -s "$src/DCIM/100TEST/IMG_0003.JPG" "$work/failed/Shoot/IMG_0003.JPG" || fail "IMG_0003 was not copied"
+# A name that is not valid UTF-8 cannot be read by the scan: the rest is copied, and the
+# done screen says the card is not all accounted for.
+cp -a "$src" "$work/card3"
+touch "$work/card3/DCIM/100TEST/BAD_"$'\xff'".JPG"
+preview importing --source "$work/card3" --main "$work/short" --folder Shoot
+title_is '^Import finished$' 400 || fail "the import short of a name did not finish (title '$name')"
+sleep 0.5
+import -window "$win" "$artifacts/import-done-shortfall.png"
+stop
+for n in 1 2 3 4; do cmp -s "$src/DCIM/100TEST/IMG_000$n.JPG" "$work/short/Shoot/IMG_000$n.JPG" || fail "IMG_000$n was not copied beside the unreadable name"; done
 echo "import preview: passed (screenshots in $artifacts)"
