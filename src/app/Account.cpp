@@ -11,11 +11,10 @@
 #include <QNetworkRequest>
 #include <QUuid>
 #include <cmath>
+#include <memory>
 
 namespace Account {
 namespace {
-constexpr int timeoutMs = 20000;
-
 QNetworkAccessManager& network() {
     static QNetworkAccessManager* manager = new QNetworkAccessManager(QCoreApplication::instance());
     return *manager;
@@ -27,47 +26,44 @@ QJsonObject replyObject(const QByteArray& data) {
     return doc.isObject() ? doc.object() : QJsonObject();
 }
 
-// Errors of the connection itself, as against an HTTP status the server sent.
-bool isTransportError(QNetworkReply::NetworkError error) {
-    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
-}
-
-Error transportError(QNetworkReply* reply) {
-    // The only cancellation is the time-out; Qt's own text for it says "canceled".
-    const QString text = reply->error() == QNetworkReply::OperationCanceledError
-                             ? QStringLiteral("The request timed out.")
-                             : reply->errorString();
-    return {QStringLiteral("network"), int(reply->error()), text};
+// The error for an answer outside 200 to 299: the server's own words when it gives them.
+Error statusError(int status, const QJsonObject& reply, const QByteArray& location) {
+    const QJsonValue message = reply.value(QLatin1String("message"));
+    if (message.isString()) return {QStringLiteral("Quillmoor"), status, message.toString()};
+    // Redirects are never followed: one would carry the report somewhere else, or drop it as a GET.
+    if (status >= 300 && status <= 399 && !location.isEmpty())
+        return {QStringLiteral("Quillmoor"), status,
+                QStringLiteral("The Quillmoor website sent the report on to another address (%1), and "
+                               "reports go only to the website itself.")
+                    .arg(status)};
+    return {QStringLiteral("Quillmoor"), status, QStringLiteral("The Quillmoor website said %1.").arg(status)};
 }
 
 using PostCompletion = std::function<void(const QJsonObject&, std::optional<Error>)>;
 
-void post(const QString& path, const QJsonObject& body, PostCompletion completion) {
+void post(const QString& path, const QJsonObject& body, BoundedReply::Bounds bounds, PostCompletion completion) {
     QNetworkRequest request(appendingPath(site(), path));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Quillmoor/") + appVersion());
-    request.setTransferTimeout(timeoutMs);
-    // A redirect would carry the report somewhere else, or turn it into a GET: never follow.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* reply =
-        network().post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    BoundedReply::prepare(request);
     // Certificate errors are never ignored: the reply then ends with a transport error.
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, completion = std::move(completion)] {
-        reply->deleteLater();
-        const QJsonObject object = replyObject(reply->readAll());
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (isTransportError(reply->error()) || status == 0) {
-            completion(object, transportError(reply));
-        } else if (status >= 200 && status <= 299) {
-            completion(object, std::nullopt);
-        } else {
-            const QJsonValue message = object.value(QLatin1String("message"));
-            const QString text = message.isString()
-                                     ? message.toString()
-                                     : QStringLiteral("The Quillmoor website said %1.").arg(status);
-            completion(object, Error{QStringLiteral("Quillmoor"), status, text});
-        }
-    });
+    auto* exchange = new BoundedReply(network().post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)),
+                                      bounds, &network());
+    auto data = std::make_shared<QByteArray>();
+    QObject::connect(exchange, &BoundedReply::arrived, exchange, [data](const QByteArray& chunk) { *data += chunk; });
+    QObject::connect(exchange, &BoundedReply::finished, exchange,
+                     [exchange, data, completion = std::move(completion)](const QString& error) {
+                         exchange->deleteLater();
+                         const QJsonObject object = replyObject(*data);
+                         const int status = exchange->status();
+                         if (!error.isEmpty())
+                             completion(object, Error{QStringLiteral("network"), int(exchange->failure()), error});
+                         else if (status >= 200 && status <= 299)
+                             completion(object, std::nullopt);
+                         else
+                             completion(object, statusError(status, object, exchange->reply()->rawHeader("Location")));
+                     });
 }
 
 // The reply's "id" when it is a whole number, else 0.
@@ -106,7 +102,8 @@ QUrl appendingPath(const QUrl& base, const QString& component) {
 }
 
 void sendFeedback(FeedbackKind kind, const QString& email, const QString& message,
-                  bool includeDetails, std::function<void(const SendResult&)> completion) {
+                  bool includeDetails, std::function<void(const SendResult&)> completion,
+                  BoundedReply::Bounds bounds) {
     QJsonObject body{{QStringLiteral("kind"), rawValue(kind)},
                      {QStringLiteral("email"), email},
                      {QStringLiteral("message"), message}};
@@ -116,7 +113,7 @@ void sendFeedback(FeedbackKind kind, const QString& email, const QString& messag
         body.insert(QStringLiteral("mac"), machineModel());
         body.insert(QStringLiteral("install_id"), installID());
     }
-    post(QStringLiteral("api/app/feedback"), body,
+    post(QStringLiteral("api/app/feedback"), body, bounds,
          [completion = std::move(completion)](const QJsonObject& reply, std::optional<Error> error) {
              if (error) completion(SendResult{0, std::move(error)});
              else completion(SendResult{reportId(reply), std::nullopt});

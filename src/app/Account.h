@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/BoundedReply.h"
 #include <QString>
 #include <QUrl>
 #include <QtGlobal>
@@ -36,8 +37,13 @@ QUrl site();
 // `base` with one more path component.
 QUrl appendingPath(const QUrl& base, const QString& component);
 
+// What the website's answer to a report may be: a small JSON object, the whole exchange
+// over within 20 seconds. Past either, the report counts as not sent.
+inline constexpr BoundedReply::Bounds feedbackReplyBounds{1 << 20, std::chrono::seconds(20)};
+
 void sendFeedback(FeedbackKind kind, const QString& email, const QString& message,
-                  bool includeDetails, std::function<void(const SendResult&)> completion);
+                  bool includeDetails, std::function<void(const SendResult&)> completion,
+                  BoundedReply::Bounds bounds = feedbackReplyBounds);
 
 // The installation's identifier: made once (a lower-case UUID), saved at once, never changed.
 QString installID();

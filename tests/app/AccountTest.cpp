@@ -5,8 +5,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <optional>
 
 namespace {
@@ -15,11 +17,13 @@ using Response = LoopbackHttpServer::Response;
 const QString feedbackPath = QStringLiteral("api/app/feedback");
 
 Account::SendResult sendAndWait(const QUrl& site, FeedbackKind kind, bool details,
-                                const QString& email = QStringLiteral("ann@example.org")) {
+                                const QString& email = QStringLiteral("ann@example.org"),
+                                BoundedReply::Bounds bounds = Account::feedbackReplyBounds) {
     qputenv("QUILLMOOR_API", site.toString().toUtf8());
     std::optional<Account::SendResult> got;
-    Account::sendFeedback(kind, email, QStringLiteral("The grid froze."), details,
-                          [&got](const Account::SendResult& r) { got = r; });
+    Account::sendFeedback(
+        kind, email, QStringLiteral("The grid froze."), details, [&got](const Account::SendResult& r) { got = r; },
+        bounds);
     EXPECT_FALSE(got) << "the completion runs later, never inside the call";
     EXPECT_TRUE(QTest::qWaitFor([&got] { return got.has_value(); }, 25000));
     return got.value_or(Account::SendResult{});
@@ -88,7 +92,9 @@ TEST(Account, RepliesBecomeAnIdOrAnError) {
         {"500 with a message", {500, R"({"message":"Down for maintenance."})"}, 0, 500, "Down for maintenance."},
         {"500 whose message is not text", {500, R"({"message":7})"}, 0, 500, "The Quillmoor website said 500."},
         {"404 without a body", {404, ""}, 0, 404, "The Quillmoor website said 404."},
-        {"redirect", {302, "", "/elsewhere"}, 0, 302, "The Quillmoor website said 302."},
+        {"redirect", {302, "", "/elsewhere"}, 0, 302,
+         "The Quillmoor website sent the report on to another address (302), and reports go only to the website "
+         "itself."},
     };
     // The e-mail address reaches no log, whatever the outcome.
     static QStringList logged;
@@ -127,6 +133,54 @@ TEST(Account, AClosedPortIsATransportError) {
     EXPECT_EQ(result.error->domain, "network");
     EXPECT_NE(result.error->code, 0);
     EXPECT_FALSE(result.error->description.isEmpty());
+}
+
+// The largest resident size this process has had so far, in KiB.
+long peakResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A reply far larger than any answer to a report is cut off as soon as that is plain, whether
+// the server announces its length or not, and never gathered in memory.
+TEST(Account, AnOversizeReplyIsCutOff) {
+    const qint64 huge = qint64(300) << 20;
+    const struct {
+        const char* what;
+        Response reply;
+    } cases[] = {
+        {"announced", Response::stream(huge)},
+        {"unannounced", Response::stream(huge, Response::unannounced)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopbackHttpServer server;
+        server.serve(feedbackPath, c.reply);
+        const long before = peakResidentKiB();
+        const Account::SendResult result = sendAndWait(server.url(""), FeedbackKind::bug, false);
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->domain, "network");
+        EXPECT_EQ(result.error->description, "The server sent more than the 1048576 bytes expected from " +
+                                                 server.url(feedbackPath).toString() + ".");
+        EXPECT_LT(peakResidentKiB() - before, 64 * 1024) << "the reply was held in memory";
+    }
+}
+
+// A server that keeps the exchange alive with a byte now and then is still stopped at the
+// deadline of the whole exchange, not only after a silence.
+TEST(Account, ADripFedReplyEndsAtTheDeadline) {
+    LoopbackHttpServer server;
+    server.serve(feedbackPath, Response::drip(QByteArray(R"({"id":42})").leftJustified(200, ' '), 300));
+    QElapsedTimer clock;
+    clock.start();
+    const Account::SendResult result = sendAndWait(server.url(""), FeedbackKind::bug, false, "ann@example.org",
+                                                   {Account::feedbackReplyBounds.mostBytes, std::chrono::seconds(2)});
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->domain, "network");
+    EXPECT_EQ(result.error->description, "127.0.0.1 didn’t finish answering within 2 seconds.");
+    EXPECT_GE(clock.elapsed(), 1500);  // a coarse timer may fire a little early
+    EXPECT_LT(clock.elapsed(), 20000) << "the reply ran to its end";
 }
 
 TEST(Account, InstallIdIsMadeOnceAndSavedAtOnce) {

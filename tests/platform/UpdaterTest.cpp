@@ -8,6 +8,8 @@
 #include "platform/update/UpdaterDelegate.h"
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QFile>
 #include <QProcess>
 #include <QSslCertificate>
@@ -17,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,8 +70,11 @@ protected:
     }
 
     Updater::Setup setup() const {
-        return {"0.1", "0.1.0", InstallLocation::of(program), const_cast<SettingsStore*>(&settings),
-                folder.file("downloads")};
+        Updater::Setup s{"0.1", "0.1.0", InstallLocation::of(program), const_cast<SettingsStore*>(&settings),
+                         downloads};
+        s.feedDeadline = feedDeadline;
+        s.downloadDeadline = downloadDeadline;
+        return s;
     }
     std::unique_ptr<Updater> started(UpdaterDelegate* delegate, UpdateUserDriver* ui = nullptr) {
         auto updater = std::make_unique<Updater>(delegate, ui, setup());
@@ -96,6 +102,9 @@ protected:
     LoopbackHttpServer server;
     UpdateSigningKey key;
     QString program;
+    QString downloads = folder.file("downloads");
+    std::chrono::milliseconds feedDeadline = std::chrono::minutes(2);
+    std::chrono::milliseconds downloadDeadline = std::chrono::minutes(2);
     const QByteArray oldProgram = "old program";
     const QByteArray newProgram = QByteArray("new program ").repeated(20000);
 };
@@ -127,6 +136,12 @@ TEST_F(UpdaterTest, DownloadThatFailsAnyCheckLeavesTheProgramAsItWas) {
          "download failed: The server sent the request on to another address: http://example.org/pkg isn’t an https://"},
         {"plain http elsewhere", newer("http://example.org/pkg"), {200, newProgram},
          "download failed: http://example.org/pkg isn’t an https:// address"},
+        {"redirect loop", newer(), {302, "", server.url("pkg").toString().toUtf8()},
+         "download failed: The server kept sending the request for " + server.url("pkg").toString() +
+             " on to other addresses (a redirect loop)."},
+        {"announced longer than signed", newer(), LoopbackHttpServer::Response::stream(qint64(1) << 40),
+         "download failed: The server sent more than the " + QString::number(newProgram.size()) +
+             " bytes expected from " + server.url("pkg").toString() + "."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -189,6 +204,12 @@ TEST_F(UpdaterTest, FeedProblemsStopTheCycle) {
          "stopped: The update feed couldn’t be read. http://example.org/feed.json isn’t an https:// address"},
         {"nothing newer", LoopbackHttpServer::Response{200, feedOf({key.entry("0.1", "0.1.0", "pkg", "same")})}, here,
          "none"},
+        {"larger than any feed", LoopbackHttpServer::Response::stream(2 << 20, LoopbackHttpServer::Response::unannounced),
+         here, "stopped: The update feed couldn’t be read. The server sent more than the 1048576 bytes expected from " +
+                   here + "."},
+        {"redirect loop", LoopbackHttpServer::Response{302, "", here.toUtf8()}, here,
+         "stopped: The update feed couldn’t be read. The server kept sending the request for " + here +
+             " on to other addresses (a redirect loop)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -200,6 +221,66 @@ TEST_F(UpdaterTest, FeedProblemsStopTheCycle) {
         EXPECT_TRUE(events[0].startsWith(c.report)) << events[0].toStdString();
     }
     EXPECT_FALSE(server.requests().contains("pkg"));
+}
+
+// A server that keeps the exchange alive with a byte now and then is stopped at the deadline
+// of the whole exchange: the feed's, or the download's.
+TEST_F(UpdaterTest, DripFedRepliesEndAtTheirDeadline) {
+    feedDeadline = downloadDeadline = std::chrono::seconds(2);
+    const QString here = server.url("feed.json").toString();
+    const struct {
+        const char* what;
+        LoopbackHttpServer::Response feed, pkg;
+        QStringList events;
+    } cases[] = {
+        {"feed", LoopbackHttpServer::Response::drip(feedOf({newer()}), 300), {200, newProgram},
+         {"stopped: The update feed couldn’t be read. 127.0.0.1 didn’t finish answering within 2 seconds."}},
+        {"download", {200, feedOf({newer()})}, LoopbackHttpServer::Response::drip(newProgram, 300),
+         {"found 9.9", "download failed: 127.0.0.1 didn’t finish answering within 2 seconds."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.serve("feed.json", c.feed);
+        server.serve("pkg", c.pkg);
+        QElapsedTimer clock;
+        clock.start();
+        Recorder delegate;
+        EXPECT_EQ(cycle(delegate), c.events);
+        EXPECT_LT(clock.elapsed(), 15000) << "the reply ran to its end";
+        EXPECT_EQ(readAll(program), oldProgram);
+        EXPECT_EQ(leftovers(), QStringList{"quillmoor"});
+    }
+}
+
+// A folder on a full disk, for the download or for the installed program: the update stops
+// and says the disk is full; the program stays as it was. Needs root, for a small tmpfs.
+TEST_F(UpdaterTest, AFullDiskIsReportedAsSuch) {
+    const QString full = folder.mkdir("full");
+    if (::geteuid() != 0 || ::mount("tmpfs", QFile::encodeName(full).constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here";
+    const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(full).constData(), MNT_DETACH); });
+    publish(newer());
+    server.serve("pkg", newProgram);  // more than the disk holds
+
+    downloads = full;
+    Recorder fullDownloads;
+    QStringList events = cycle(fullDownloads);
+    ASSERT_EQ(events.size(), 2) << events.join(" | ").toStdString();
+    EXPECT_TRUE(events[1].startsWith("download failed: The download couldn’t be saved: the disk holding “" + full))
+        << events[1].toStdString();
+    EXPECT_TRUE(events[1].endsWith("” is full.")) << events[1].toStdString();
+    EXPECT_TRUE(QDir(full).isEmpty());
+
+    downloads = folder.file("downloads");
+    program = folder.write("full/quillmoor", oldProgram);
+    Recorder fullInstall;
+    events = cycle(fullInstall);
+    ASSERT_EQ(events.size(), 5) << events.join(" | ").toStdString();
+    EXPECT_EQ(events[4], "stopped: The update couldn’t be installed: the disk holding “" + full +
+                             "” is full. Quillmoor wasn’t changed.");
+    EXPECT_EQ(readAll(program), oldProgram);
+    EXPECT_EQ(QDir(full).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"quillmoor"});
 }
 
 // A feed behind a certificate nobody vouches for is never read.

@@ -7,11 +7,14 @@
 #include "platform/Sha256.h"
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdio>
 #include <tuple>
 
 namespace {
@@ -131,4 +134,26 @@ TEST_F(UpdateTestMode, AFoundUpdateIsDownloadedVerifiedAndInstalled) {
     EXPECT_EQ(installed, published);
     EXPECT_EQ(QDir(folder.file("Quillmoor")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"quillmoor"});
+}
+
+// The download goes to its file and its hash as it arrives: however much the server streams,
+// the program's peak resident memory stays far below it.
+TEST_F(UpdateTestMode, ALargeDownloadIsNeverHeldInMemory) {
+    install();
+    const qint64 streamed = qint64(512) << 20;
+    QJsonObject entry = key.entry("9.9", "99", "pkg", newProgram);
+    entry["length"] = double(qint64(4) << 30);  // the feed promises more than arrives
+    server.serve("feed.json", feedOf({entry}));
+    server.serve("pkg", LoopbackHttpServer::Response::stream(streamed));
+    SettingsStore::app().setValue("updateFeedURL", server.url("feed.json").toString());
+    SettingsStore::app().setValue("updatePublicKey", key.publicKeyText());
+    const Outcome outcome = run();
+    EXPECT_EQ(outcome.status, 3);
+    EXPECT_EQ(outcome.lines.value(2), "download failed: The download ended after 536870912 of 4294967296 bytes.");
+    // The largest of this test's children, which is the program.
+    rusage children{};
+    ::getrusage(RUSAGE_CHILDREN, &children);
+    EXPECT_LT(children.ru_maxrss, 200 * 1024) << "peak resident KiB of the program";
+    std::printf("peak resident memory of the program: %ld KiB for %lld bytes streamed\n", children.ru_maxrss,
+                static_cast<long long>(streamed));
 }

@@ -1,6 +1,8 @@
 #include "LoopbackHttpServer.h"
 #include <QTcpSocket>
+#include <QTimer>
 #include <QVariant>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -63,11 +65,47 @@ void LoopbackHttpServer::answer(QTcpSocket* socket, const Received& request) {
     const QString path = words.size() > 1 ? QString::fromUtf8(words[1]).mid(1) : QString();
     requests_ << path;
     const Response response = routes_.value(path, Response(404, "no such file"));
+    const qint64 length = response.streamed >= 0 ? response.streamed : response.body.size();
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason(response.status) +
-                      "\r\nContent-Length: " + QByteArray::number(response.body.size()) +
                       "\r\nConnection: close\r\n";
+    if (response.announced != Response::unannounced)
+        head += "Content-Length: " + QByteArray::number(response.announced >= 0 ? response.announced : length) +
+                "\r\n";
     if (!response.location.isEmpty()) head += "Location: " + response.location + "\r\n";
     socket->write(head + "\r\n");
+    if (response.streamed >= 0) return pump(socket, response.streamed);
+    if (response.dripEveryMs > 0) return drip(socket, response.body, response.dripEveryMs);
     socket->write(response.bodyBytesSent < 0 ? response.body : response.body.left(response.bodyBytesSent));
     socket->disconnectFromHost();
+}
+
+void LoopbackHttpServer::pump(QTcpSocket* socket, qint64 bytes) {
+    // Only a little is ever waiting in the socket: the next block goes once the last has gone.
+    static const QByteArray block(1 << 20, 'q');
+    auto* left = new qint64(bytes);
+    connect(socket, &QObject::destroyed, [left] { delete left; });
+    const auto refill = [socket, left] {
+        while (*left > 0 && socket->bytesToWrite() < block.size()) {
+            const qint64 n = std::min<qint64>(*left, block.size());
+            socket->write(block.constData(), n);
+            *left -= n;
+        }
+        if (*left == 0 && socket->bytesToWrite() == 0) socket->disconnectFromHost();
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, refill);
+    refill();
+}
+
+void LoopbackHttpServer::drip(QTcpSocket* socket, const QByteArray& body, int everyMs) {
+    auto* timer = new QTimer(socket);
+    auto* sent = new qsizetype(0);
+    connect(timer, &QObject::destroyed, [sent] { delete sent; });
+    connect(timer, &QTimer::timeout, socket, [socket, timer, body, sent] {
+        if (*sent < body.size()) socket->write(body.mid((*sent)++, 1));
+        if (*sent == body.size()) {
+            timer->stop();
+            socket->disconnectFromHost();
+        }
+    });
+    timer->start(everyMs);
 }

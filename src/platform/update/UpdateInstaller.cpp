@@ -1,4 +1,5 @@
 #include "platform/update/UpdateInstaller.h"
+#include "platform/FileWrites.h"
 #include "platform/ReadBack.h"
 #include "platform/SafeFiles.h"
 #include <QFile>
@@ -10,13 +11,22 @@
 
 namespace UpdateInstaller {
 namespace {
+QString fullText(const QString& folder) { return QStringLiteral("the disk holding “%1” is full").arg(folder); }
+
+// Why the copy took no more bytes, in words: a full disk says so.
+QString writeError(const QFile& copy, const QString& problem) {
+    if (copy.error() == QFileDevice::ResourceError) return problem;
+    return QStringLiteral("the new program couldn’t be written (%1)").arg(problem);
+}
+
 QString copyInto(QFile& source, QTemporaryFile& copy) {
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 n = source.read(buffer.data(), buffer.size());
-        if (n < 0) return source.errorString();
-        if (n == 0) return copy.flush() ? QString() : copy.errorString();
-        if (copy.write(buffer.constData(), n) != n) return copy.errorString();
+        if (n < 0) return QStringLiteral("the download couldn’t be read (%1)").arg(source.errorString());
+        const QString problem = n == 0 ? FileWrites::flush(copy) : FileWrites::writeAll(copy, buffer.constData(), n);
+        if (!problem.isEmpty()) return writeError(copy, problem);
+        if (n == 0) return {};
     }
 }
 
@@ -37,10 +47,11 @@ QString replaceProgram(const QString& download, const QString& executable, qint6
     QTemporaryFile copy(folder + QStringLiteral("/.quillmoor-update-XXXXXX"));
     if (!copy.open())
         return QStringLiteral("nothing could be written in “%1” (%2)").arg(folder, copy.errorString());
-    if (const QString error = copyInto(source, copy); !error.isEmpty())
-        return QStringLiteral("the new program couldn’t be written (%1)").arg(error);
+    if (const QString error = copyInto(source, copy); !error.isEmpty()) return error;
     if (::fchmod(copy.handle(), programMode(executable)) != 0 || ::fsync(copy.handle()) != 0)
-        return QStringLiteral("the new program couldn’t be written (%1)").arg(SafeFiles::errorText(errno));
+        return errno == ENOSPC || errno == EDQUOT
+                   ? fullText(folder)
+                   : QStringLiteral("the new program couldn’t be written (%1)").arg(SafeFiles::errorText(errno));
 
     const ReadBack::Result back = ReadBack::sha256FromDrive(copy.fileName());
     if (!back.ok() || back.size != length ||

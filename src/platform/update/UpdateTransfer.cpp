@@ -1,4 +1,5 @@
 #include "platform/update/UpdateTransfer.h"
+#include "platform/FileWrites.h"
 #include "platform/update/UpdateAddress.h"
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -6,7 +7,9 @@
 #include <QNetworkRequest>
 
 namespace {
-// Longer than the update test's 90 seconds, so a silent server is that test's to report.
+// A server that sends nothing for this long has stopped; the whole exchange has its own
+// deadline besides. Longer than the update test's 90 seconds, so a silent server is that
+// test's to report.
 constexpr int stalledAfterMs = 120'000;
 constexpr int mostRedirects = 5;
 
@@ -19,11 +22,13 @@ QString answerText(QNetworkReply& reply) {
         .arg(reply.url().toString(QUrl::RemoveUserInfo))
         .replace(QStringLiteral("  "), QStringLiteral(" "));
 }
+
+QString saveError(const QString& reason) { return QStringLiteral("The download couldn’t be saved: %1.").arg(reason); }
 }  // namespace
 
-UpdateTransfer::UpdateTransfer(QNetworkAccessManager& network, const QUrl& url, qint64 limit, QFile* sink,
-                               QObject* parent)
-    : QObject(parent), sink_(sink), limit_(limit) {
+UpdateTransfer::UpdateTransfer(QNetworkAccessManager& network, const QUrl& url, BoundedReply::Bounds bounds,
+                               QFile* sink, QObject* parent)
+    : QObject(parent), sink_(sink) {
     const QString refused = UpdateAddress::refusal(url);
     if (!refused.isEmpty()) {
         // Reported from the event loop, as every other outcome is.
@@ -36,66 +41,48 @@ UpdateTransfer::UpdateTransfer(QNetworkAccessManager& network, const QUrl& url, 
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setTransferTimeout(stalledAfterMs);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Quillmoor"));
-    reply_ = network.get(request);
-    connect(reply_, &QNetworkReply::redirected, this, [this](const QUrl& next) {
+    BoundedReply::prepare(request);
+    QNetworkReply* reply = network.get(request);
+    reply_ = new BoundedReply(reply, bounds, this);
+    connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl& next) {
+        if (!reply->isRunning()) return;  // stopped as a redirect loop
         const QString refusedNext = UpdateAddress::refusal(next);
-        if (refusedNext.isEmpty()) Q_EMIT reply_->redirectAllowed();
+        if (refusedNext.isEmpty()) Q_EMIT reply->redirectAllowed();
         else fail(QStringLiteral("The server sent the request on to another address: %1").arg(refusedNext));
     });
-    connect(reply_, &QNetworkReply::readyRead, this, &UpdateTransfer::take);
-    connect(reply_, &QNetworkReply::finished, this, &UpdateTransfer::end);
+    connect(reply_, &BoundedReply::arrived, this, &UpdateTransfer::take);
+    connect(reply_, &BoundedReply::finished, this, &UpdateTransfer::end);
 }
 
 UpdateTransfer::~UpdateTransfer() { cancel(); }
 
 void UpdateTransfer::cancel() {
     reported_ = true;
-    if (reply_) {
-        reply_->disconnect(this);
-        reply_->abort();
-        reply_->deleteLater();
-    }
+    if (reply_) reply_->cancel();
 }
 
-void UpdateTransfer::take() {
-    if (reported_ || !reply_) return;
+void UpdateTransfer::take(const QByteArray& chunk) {
     // Only a successful answer's body is the feed or the program; an error page is not kept.
-    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 300) return;
-    const QByteArray chunk = reply_->readAll();
-    if (received_ + chunk.size() > limit_) {
-        fail(QStringLiteral("The server sent more than the %1 bytes expected from %2.")
-                 .arg(limit_)
-                 .arg(reply_->url().toString(QUrl::RemoveUserInfo)));
-        return;
-    }
+    if (reported_ || reply_->status() >= 300) return;
     received_ += chunk.size();
     hash_.update(chunk.constData(), static_cast<std::size_t>(chunk.size()));
     if (!sink_) {
         body_ += chunk;
-    } else if (sink_->write(chunk) != chunk.size()) {
-        fail(QStringLiteral("The download couldn’t be saved: %1").arg(sink_->errorString()));
-        return;
+    } else if (const QString problem = FileWrites::writeAll(*sink_, chunk.constData(), chunk.size());
+               !problem.isEmpty()) {
+        return fail(saveError(problem));
     }
     Q_EMIT progress(received_);
 }
 
-void UpdateTransfer::end() {
-    if (reported_ || !reply_) return;
-    take();
+void UpdateTransfer::end(const QString& error) {
     if (reported_) return;
-    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 300) fail(answerText(*reply_));
-    else if (reply_->error() == QNetworkReply::OperationCanceledError ||
-             reply_->error() == QNetworkReply::TimeoutError)
-        fail(QStringLiteral("%1 stopped answering.").arg(reply_->url().host()));
-    else if (reply_->error() != QNetworkReply::NoError) fail(reply_->errorString());
-    else if (sink_ && !sink_->flush()) fail(QStringLiteral("The download couldn’t be saved: %1").arg(sink_->errorString()));
-    else {
-        reported_ = true;
-        reply_->deleteLater();
-        Q_EMIT finished(QString());
-    }
+    if (!error.isEmpty()) return fail(error);
+    if (reply_->status() >= 300) return fail(answerText(*reply_->reply()));
+    if (const QString problem = sink_ ? FileWrites::flush(*sink_) : QString(); !problem.isEmpty())
+        return fail(saveError(problem));
+    reported_ = true;
+    Q_EMIT finished(QString());
 }
 
 void UpdateTransfer::fail(const QString& error) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/BoundedReply.h"
 #include "platform/Sha256.h"
 #include <QByteArray>
 #include <QObject>
@@ -7,18 +8,18 @@
 
 class QFile;
 class QNetworkAccessManager;
-class QNetworkReply;
 
 // One GET for the updater: the feed into memory, or a download into a file, with its
-// SHA-256 taken as the bytes arrive. Only addresses UpdateAddress allows are read, also
-// after a redirect; certificates are checked by the network layer and never waived; more
-// than `limit` bytes end the transfer. Lives on the main thread; reports once through
-// `finished`, with an error sentence, or an empty text when every byte arrived.
+// SHA-256 taken as the bytes arrive (the download is never held in memory). Only addresses
+// UpdateAddress allows are read, also after a redirect; certificates are checked by the
+// network layer and never waived; more than `bounds.mostBytes` bytes, or an exchange that
+// outlasts `bounds.deadline`, end the transfer. Lives on the main thread; reports once
+// through `finished`, with an error sentence, or an empty text when every byte arrived.
 class UpdateTransfer : public QObject {
     Q_OBJECT
 public:
     // `sink` (may be null: the body is kept in memory) must outlive the transfer.
-    UpdateTransfer(QNetworkAccessManager& network, const QUrl& url, qint64 limit, QFile* sink,
+    UpdateTransfer(QNetworkAccessManager& network, const QUrl& url, BoundedReply::Bounds bounds, QFile* sink,
                    QObject* parent = nullptr);
     ~UpdateTransfer() override;
 
@@ -34,16 +35,14 @@ Q_SIGNALS:
     void finished(const QString& error);
 
 private:
-    void take();
-    void end();
+    void take(const QByteArray& chunk);
+    void end(const QString& error);
     void fail(const QString& error);
 
-    QPointer<QNetworkReply> reply_;
+    QPointer<BoundedReply> reply_;
     QFile* sink_;
-    qint64 limit_;
     qint64 received_ = 0;
     QByteArray body_;
     Sha256 hash_;
-    QString error_;
     bool reported_ = false;
 };

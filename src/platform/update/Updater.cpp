@@ -19,6 +19,8 @@
 
 namespace {
 constexpr qint64 largestFeed = 1 << 20;
+// The slowest a download may come by default: a second for every this many bytes.
+constexpr qint64 slowestDownloadBytesPerSecond = 64 * 1024;
 constexpr qint64 checkInterval = 24 * 3600;  // seconds
 constexpr int firstCheckDelayMs = 5000;      // the first folder loads before the network is asked
 const QString lastCheckKey = QStringLiteral("lastUpdateCheck");
@@ -117,7 +119,8 @@ void Updater::beginCheck(bool userInitiated) {
         later([this, problem] { abort(problem); });
         return;
     }
-    auto* transfer = new UpdateTransfer(*network_, *feed.url, largestFeed, nullptr, this);
+    auto* transfer =
+        new UpdateTransfer(*network_, *feed.url, {largestFeed, setup_.feedDeadline}, nullptr, this);
     session_->transfer = transfer;
     const QUrl address = *feed.url;
     connect(transfer, &UpdateTransfer::finished, this, [this, transfer, address](const QString& error) {
@@ -177,7 +180,13 @@ void Updater::download() {
         return;
     }
     session_->download = std::move(file);
-    auto* transfer = new UpdateTransfer(*network_, session_->item.url, session_->item.length,
+    // Never more than the signed length, and never longer than the slowest link could take.
+    const qint64 length = session_->item.length;
+    const std::chrono::milliseconds deadline =
+        setup_.downloadDeadline.count() > 0
+            ? setup_.downloadDeadline
+            : std::chrono::minutes(2) + std::chrono::seconds(length / slowestDownloadBytesPerSecond);
+    auto* transfer = new UpdateTransfer(*network_, session_->item.url, {length, deadline},
                                         session_->download.get(), this);
     session_->transfer = transfer;
     if (session_->userApproved && ui_) ui_->showDownloadProgress(session_->item, 0, [this] { cancel(); });

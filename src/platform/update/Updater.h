@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTimer>
 #include <QUrl>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,6 +38,11 @@ public:
         InstallLocation install;
         SettingsStore* settings = nullptr;
         QString downloadFolder;
+        // How long a whole exchange may take, however slowly its bytes come: reading the
+        // feed, and a download (when none is given: two minutes, and a second for every
+        // 64 KiB of its length).
+        std::chrono::milliseconds feedDeadline = std::chrono::minutes(2);
+        std::chrono::milliseconds downloadDeadline{};
         static Setup forThisProgram();
     };
 

@@ -1,0 +1,120 @@
+#include "platform/BoundedReply.h"
+
+namespace {
+// How far the network layer reads ahead of the reader: enough to keep a fast link busy.
+constexpr qint64 readAhead = 1 << 20;
+
+QString where(const QNetworkReply& reply) { return reply.url().toString(QUrl::RemoveUserInfo); }
+
+// An answer that arrived whole: its HTTP status is for the reader to judge.
+bool answered(QNetworkReply::NetworkError error) {
+    return error == QNetworkReply::NoError ||
+           (error >= QNetworkReply::ContentAccessDenied && error < QNetworkReply::ProtocolUnknownError) ||
+           error >= QNetworkReply::InternalServerError;
+}
+}  // namespace
+
+void BoundedReply::prepare(QNetworkRequest& request) {
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+}
+
+BoundedReply::BoundedReply(QNetworkReply* reply, Bounds bounds, QObject* parent)
+    : QObject(parent), reply_(reply), asked_(reply->request()), bounds_(bounds) {
+    reply->setParent(this);
+    reply->setReadBufferSize(readAhead);
+    deadline_.setSingleShot(true);
+    connect(&deadline_, &QTimer::timeout, this, [this] {
+        report(QStringLiteral("%1 didn’t finish answering within %2 seconds.")
+                   .arg(reply_->url().host(), seconds(bounds_.deadline)),
+               QNetworkReply::TimeoutError);
+    });
+    deadline_.start(bounds.deadline);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &BoundedReply::checkAnnouncedLength);
+    connect(reply, &QNetworkReply::redirected, this, [this] {
+        if (++redirects_ > asked_.maximumRedirectsAllowed()) report(loopText(), QNetworkReply::TooManyRedirectsError);
+    });
+    connect(reply, &QNetworkReply::readyRead, this, &BoundedReply::take);
+    connect(reply, &QNetworkReply::finished, this, &BoundedReply::end);
+}
+
+BoundedReply::~BoundedReply() { cancel(); }
+
+int BoundedReply::status() const {
+    return reply_ ? reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
+}
+
+QString BoundedReply::seconds(std::chrono::milliseconds duration) {
+    return QString::number(static_cast<double>(duration.count()) / 1000.0);
+}
+
+QString BoundedReply::loopText() const {
+    return QStringLiteral("The server kept sending the request for %1 on to other addresses (a redirect loop).")
+        .arg(asked_.url().toString(QUrl::RemoveUserInfo));
+}
+
+QString BoundedReply::tooLongText() const {
+    return QStringLiteral("The server sent more than the %1 bytes expected from %2.")
+        .arg(bounds_.mostBytes)
+        .arg(where(*reply_));
+}
+
+void BoundedReply::checkAnnouncedLength() {
+    if (reported_ || !reply_) return;
+    const QVariant announced = reply_->header(QNetworkRequest::ContentLengthHeader);
+    if (announced.isValid() && announced.toLongLong() > bounds_.mostBytes)
+        report(tooLongText(), QNetworkReply::OperationCanceledError);
+}
+
+void BoundedReply::take() {
+    while (!reported_ && reply_ && reply_->bytesAvailable() > 0) {
+        const QByteArray chunk = reply_->read(readAhead);
+        received_ += chunk.size();
+        if (received_ > bounds_.mostBytes) return report(tooLongText(), QNetworkReply::OperationCanceledError);
+        Q_EMIT arrived(chunk);
+    }
+}
+
+void BoundedReply::end() {
+    if (reported_ || !reply_) return;
+    take();
+    if (reported_) return;
+    const QNetworkReply::NetworkError error = reply_->error();
+    const int code = status();
+    // Out of redirects, the network layer may end with no error and a status that is no answer
+    // (a redirect's, or even 100).
+    const bool noAnswerAfterRedirects = redirects_ > 0 && (code < 200 || (code >= 300 && code <= 399));
+    if (error == QNetworkReply::TooManyRedirectsError || noAnswerAfterRedirects)
+        return report(loopText(), QNetworkReply::TooManyRedirectsError);
+    if (code >= 200 && answered(error)) return report({}, QNetworkReply::NoError);
+    switch (error) {
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TimeoutError:
+        // Nothing here aborts without reporting first: this is the network layer's own idle limit.
+        return report(QStringLiteral("%1 stopped answering.").arg(reply_->url().host()), error);
+    default: return report(reply_->errorString(), error);
+    }
+}
+
+void BoundedReply::stop(const QString& error) { report(error, QNetworkReply::OperationCanceledError); }
+
+void BoundedReply::report(const QString& error, QNetworkReply::NetworkError failure) {
+    if (reported_) return;
+    reported_ = true;
+    failure_ = failure;
+    deadline_.stop();
+    if (!error.isEmpty() && reply_ && reply_->isRunning()) {
+        reply_->disconnect(this);
+        reply_->abort();
+    }
+    Q_EMIT finished(error);
+}
+
+void BoundedReply::cancel() {
+    reported_ = true;
+    deadline_.stop();
+    if (!reply_) return;
+    reply_->disconnect(this);
+    reply_->abort();
+    reply_->deleteLater();
+    reply_ = nullptr;
+}
