@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <sys/mount.h>
 
 // Runs a tool and returns its standard output, trimmed.
@@ -26,10 +27,19 @@ struct LoopVolume {
         if (status != 0) return false;
         runTool("mkfs.ext4", {"-q", "-L", label, "-d", content, img}, &status);
         if (status != 0) return false;
-        device = runTool("losetup", {"-f", "--show", img}, &status);
-        if (status != 0 || device.isEmpty()) return false;
-        runTool("mount", {device, at}, &status);
-        return status == 0;
+        // "losetup -f" picks the first free device: another test may take the same one at
+        // once, or the one just detached may not be free for mounting yet. Try afresh.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            device = runTool("losetup", {"-f", "--show", img}, &status);
+            if (status == 0 && !device.isEmpty()) {
+                runTool("mount", {device, at}, &status);
+                if (status == 0) return true;
+                runTool("losetup", {"-d", device});
+            }
+            device.clear();
+            QThread::msleep(200);
+        }
+        return false;
     }
     ~LoopVolume() {
         if (!mountPoint.isEmpty()) ::umount2(mountPoint.toUtf8().constData(), MNT_DETACH);
