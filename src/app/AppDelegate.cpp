@@ -8,6 +8,7 @@
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserWindow.h"
 #include "browser/BrowserWindowController.h"
+#include "controls/SheetQueue.h"
 #include "importwindow/ImportWindowController.h"
 #include "library/Prefs.h"
 #include "platform/MountWatcher.h"
@@ -171,7 +172,10 @@ void AppDelegate::drop(BrowserWindowController* controller) {
 }
 
 BrowserWindowController* AppDelegate::keyBrowser() const {
-    auto* window = qobject_cast<BrowserWindow*>(QApplication::activeWindow());
+    QWidget* active = QApplication::activeWindow();
+    // With a sheet up, the browser is the one in the window under it.
+    if (SheetQueue::isSheet(active)) active = active->parentWidget()->window();
+    auto* window = qobject_cast<BrowserWindow*>(active);
     return window ? window->currentController() : nullptr;
 }
 
@@ -189,6 +193,11 @@ BrowserWindowController* AppDelegate::newWindow() {
 
 BrowserWindowController* AppDelegate::newWindowForTab() {
     BrowserWindowController* key = keyBrowser();
+    // A window with a sheet up takes no new tab until the sheet has gone.
+    if (key && key->window()->sheets()->isShowing()) {
+        QApplication::beep();
+        return nullptr;
+    }
     BrowserWindowController* made = makeBrowser(folderForNewWindow(), ViewMode::grid);
     // Only browser windows hold browser tabs; with another window key (or none) the new
     // browser opens in a window of its own.

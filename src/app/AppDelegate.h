@@ -54,6 +54,8 @@ public:
     void openFirstWindow(const LaunchOptions& options);
     BrowserWindowController* makeBrowser(std::optional<QString> folder, ViewMode view);
     BrowserWindowController* newWindow();
+    // A tab of the key browser window, or a window of its own with no browser key; none
+    // (a beep) while the key browser window has a sheet up.
     BrowserWindowController* newWindowForTab();
     void openFolder(const QString& folder);
     void releaseCard(const QString& cardPath);

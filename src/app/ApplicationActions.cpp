@@ -1,6 +1,7 @@
 #include "app/ApplicationActions.h"
 #include "app/AppDelegate.h"
 #include "browser/BrowserWindow.h"
+#include "controls/SheetQueue.h"
 #include <QAction>
 #include <QApplication>
 #include <QTabBar>
@@ -13,26 +14,36 @@ using Key = QKeySequence;
 // (Settings, the feedback form) cannot.
 bool resizable(const QWidget* w) { return w->minimumSize() != w->maximumSize(); }
 
+// The window a window command acts on: the active one, or the window under the active sheet.
+QWidget* commandWindow() {
+    QWidget* w = QApplication::activeWindow();
+    if (SheetQueue::isSheet(w)) return w->parentWidget()->window();
+    return w;
+}
+
 void closeActive() {
     QWidget* w = QApplication::activeWindow();
     if (!w) return;
+    // A sheet ends through its own buttons: closing it, or the window under it, here
+    // would cut short what it asks or shows.
+    if (SheetQueue::isSheet(w)) return QApplication::beep();
     if (auto* browser = qobject_cast<BrowserWindow*>(w)) browser->closeTab(browser->tabBar()->currentIndex());
     else w->close();
 }
 
 void toggleFullScreen() {
-    QWidget* w = QApplication::activeWindow();
+    QWidget* w = commandWindow();
     if (!w || !resizable(w)) return;
     if (w->isFullScreen()) w->showNormal();
     else w->showFullScreen();
 }
 
 void minimise() {
-    if (QWidget* w = QApplication::activeWindow()) w->showMinimized();
+    if (QWidget* w = commandWindow()) w->showMinimized();
 }
 
 void zoom() {
-    QWidget* w = QApplication::activeWindow();
+    QWidget* w = commandWindow();
     if (!w || !resizable(w) || w->isFullScreen()) return;
     if (w->isMaximized()) w->showNormal();
     else w->showMaximized();
@@ -111,7 +122,7 @@ QList<QAction*> ApplicationActions::all() const { return QList<QAction*>(actions
 void ApplicationActions::addTo(QWidget* window) const { window->addActions(all()); }
 
 void ApplicationActions::updateWindowTitles() {
-    const QWidget* w = QApplication::activeWindow();
+    const QWidget* w = commandWindow();
     const bool full = w && w->isFullScreen();
     action(AppCommand::fullScreen)->setText(full ? QStringLiteral("Exit Full Screen") : QStringLiteral("Enter Full Screen"));
 }

@@ -20,9 +20,11 @@ enum class AppCommand {
 // The application's commands as one QAction each, made once at launch and shown in the
 // menu bar of every browser window, so their checks and enabled states agree everywhere.
 // Their keys work in every window of the program that carries them (browser windows
-// through their menu bars, the other windows through addTo), unless a modal dialog is up.
-// Most go to the application delegate; Close, Enter Full Screen, Minimise and Zoom act on
-// the active window, and Close takes only the current tab of a browser window.
+// through their menu bars, the other windows through addTo), and in the sheets of those
+// windows, unless an application-modal dialog is up. Most go to the application delegate;
+// Close, Enter Full Screen, Minimise and Zoom act on the active window (with a sheet up,
+// on the window under it), and Close takes only the current tab of a browser window and
+// beeps at a sheet, which ends through its own buttons.
 //
 // Main thread only. Nothing here fails: a command with no window to act on does nothing.
 class ApplicationActions : public QObject {

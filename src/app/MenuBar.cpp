@@ -26,6 +26,12 @@ public:
             menus_.push_back(menu);
             if (m.title == QLatin1String("&View"))
                 connect(menu, &QMenu::aboutToShow, &actions, &ApplicationActions::updateWindowTitles);
+            // "Edit in" names the application as it is at the menu's opening.
+            if (m.title == QLatin1String("&File"))
+                connect(menu, &QMenu::aboutToShow, this, [this] {
+                    if (BrowserWindowController* now = window_ ? window_->currentController() : nullptr)
+                        now->browser->actions->updateTitles();
+                });
         }
         connect(window->tabBar(), &QTabBar::currentChanged, this, &Follower::follow);
         follow();
@@ -84,7 +90,12 @@ const std::vector<Menu>& table() {
 QMenuBar* install(BrowserWindow* window, ApplicationActions& actions) {
     auto* bar = new QMenuBar(window);
     new Follower(bar, window, actions);
+    // The size the window was given is its content's: the bar comes on top of it.
+    const QSize content = window->size();
     window->setMenuBar(bar);
+    window->resize(content.width(), content.height() + bar->sizeHint().height());
+    // On the window as well, so that its sheets carry the application's keys (SheetQueue).
+    actions.addTo(window);
     return bar;
 }
 }  // namespace MenuBar

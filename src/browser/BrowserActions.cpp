@@ -128,21 +128,13 @@ void BrowserActions::update() {
     using C = BrowserCommand;
     const BrowserState& s = *browser_->state;
     const bool full = s.mode() == ViewMode::full;
-    const bool files = !s.targetsForFiles().empty();
-    const bool acts = !s.targetsForAction().empty();
     const bool current = bool(s.currentPhoto());
     auto set = [this](C c, bool enabled) { action(c)->setEnabled(enabled); };
     set(C::open, current);
-    set(C::copyTo, files);
-    // On a camera card Move, Rename and Move to Bin stay within reach: each says why it
-    // leaves the card as it is.
-    set(C::moveTo, files);
-    set(C::rename, files);
-    set(C::showInFileManager, files);
-    set(C::editIn, acts);
-    set(C::moveToBin, acts);
+    // The menu bar's photo commands stay enabled whatever the folder holds: with nothing
+    // to act on each answers itself (a beep), and on a camera card Move, Rename and Move
+    // to Bin say why they leave the card as it is.
     set(C::selectAll, !s.visible().empty());
-    set(C::showFullView, current);
     for (C c : {C::previousPhoto, C::nextPhoto}) set(c, full && !s.film().empty());
     for (C c : {C::zoomIn, C::zoomOut, C::fill}) set(c, full);
     for (C c : {C::largerThumbnails, C::smallerThumbnails}) set(c, !full);

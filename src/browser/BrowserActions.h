@@ -21,9 +21,11 @@ enum class BrowserCommand {
 // The browser's commands as one QAction each, made here with its title and key (Ctrl
 // standing for the platform's Command), its check and its enabled state. The bars'
 // buttons, the grid's photo menu and the menu bar show these very actions; the browser's
-// own keys run them too. An action is enabled exactly when the browser would do something
-// with it for the photos and the view at hand (on a camera card nothing is tagged; Move,
-// Rename and Move to Bin stay enabled there and say why they refuse), and follows every
+// own keys run them too. The menu bar's photo and view commands (Open Folder, Copy, Move,
+// Rename, Show in File Manager, Edit in, Move to Bin, Thumbnails, Full View and the panel
+// toggles) are always enabled and answer for themselves when there is nothing to act on;
+// the others are enabled exactly when the browser would do something with them for the
+// photos and the view at hand (on a camera card nothing is tagged), and follow every
 // change of the browser's state.
 //
 // Main thread only; owned by its browser and made by it once.
@@ -45,12 +47,15 @@ public:
     void follow();
     // Enabled states and checks from the browser as it is now.
     void update();
+    // Titles that follow the settings ("Edit in" and the chosen application, the tags'
+    // names); run again when a menu showing them is about to open, since the chosen
+    // application can vanish from disk without any setting changing.
+    void updateTitles();
 
     static constexpr int count = int(BrowserCommand::tag9) + 1;
 
 private:
     void make(BrowserCommand command, const QString& title, std::function<void()> run);
-    void updateTitles();
 
     BrowserViewController* browser_;
     std::array<QAction*, count> actions_{};

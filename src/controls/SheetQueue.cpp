@@ -1,12 +1,16 @@
 #include "controls/SheetQueue.h"
+#include <QAction>
 #include <QDialog>
 #include <QTimer>
+#include <QWidget>
 
 SheetQueue::SheetQueue(QWidget* window) : QObject(window), window_(window) {}
 
 void SheetQueue::present(QDialog* dialog) {
     if (dialog->parentWidget() != window_) dialog->setParent(window_, dialog->windowFlags() | Qt::Sheet);
     dialog->setWindowModality(Qt::WindowModal);
+    for (QAction* a : window_->actions())
+        if (!dialog->actions().contains(a)) dialog->addAction(a);
     waiting_.push_back(dialog);
     if (!current_) openNext();
 }
@@ -30,4 +34,8 @@ void SheetQueue::openNext() {
         });
     });
     dialog->open();
+}
+
+bool SheetQueue::isSheet(const QWidget* window) {
+    return window && window->isWindow() && window->windowModality() == Qt::WindowModal && window->parentWidget();
 }

@@ -10,6 +10,11 @@ class QWidget;
 // The sheets of one window: window-modal dialogs shown one at a time. A dialog handed
 // over while another is up waits and opens when the one before it has finished. The
 // queue owns its dialogs and deletes each after it has finished.
+//
+// A sheet blocks its window's own keys and menu bar, but not the program's: the actions
+// added to the window itself (the application's commands: Quit, New Window, Settings…)
+// are added to each sheet as well, so their keys keep working while it is up. Actions of
+// the widgets inside the window (the browser's photo keys) stay held back.
 class SheetQueue : public QObject {
     Q_OBJECT
 public:
@@ -18,6 +23,9 @@ public:
     bool isShowing() const { return !current_.isNull(); }
     QDialog* current() const { return current_; }
     int waiting() const { return int(waiting_.size()); }
+    // A sheet on some window (the active window while one is up): a window-modal dialog
+    // with a parent window.
+    static bool isSheet(const QWidget* window);
 
 private:
     void openNext();

@@ -129,7 +129,8 @@ QStringList Prefs::favourites() const {
     for (auto loc : {QStandardPaths::DesktopLocation, QStandardPaths::DownloadLocation,
                      QStandardPaths::PicturesLocation}) {
         const QString p = QStandardPaths::writableLocation(loc);
-        if (!p.isEmpty()) defaults << p;
+        // A desktop without one of these folders shows none in its place.
+        if (!p.isEmpty() && QFileInfo(p).isDir()) defaults << p;
     }
     return defaults;
 }

@@ -63,7 +63,8 @@ public:
     std::optional<QString> editorApp() const;
     void setEditorApp(const std::optional<QString>& p);
 
-    // Desktop, Downloads and Pictures when absent or not a list of texts. Setting
+    // Desktop, Downloads and Pictures (those that exist) when absent or not a list of
+    // texts. Setting
     // announces `favouritesChanged`, so every window's sidebar shows the new list.
     QStringList favourites() const;
     void setFavourites(const QStringList& paths);

@@ -8,6 +8,7 @@
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserWindow.h"
 #include "browser/BrowserWindowController.h"
+#include "controls/SheetQueue.h"
 #include "importwindow/ImportWindowController.h"
 #include "library/MetadataLoader.h"
 #include "library/Prefs.h"
@@ -16,12 +17,14 @@
 #include "TestFolder.h"
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
 #include <QUrl>
@@ -272,6 +275,61 @@ TEST_F(MenuBarTest, ApplicationCommandsReachTheDelegateFromAnyWindow) {
             w->close();
         }
     EXPECT_EQ(abouts, 1);
+}
+
+TEST_F(MenuBarTest, EditInNamesTheApplicationAsTheFileMenuOpens) {
+    TestFolder apps;
+    const QString viewer = apps.write("viewer.desktop", "[Desktop Entry]\nType=Application\nName=Viewer\nExec=true %F\n");
+    Prefs::shared().setEditorApp(viewer);
+    QAction* edit = first()->browser->actions->action(B::editIn);
+    QMenu* file = menu(first()->window(), "File");
+    Q_EMIT file->aboutToShow();
+    EXPECT_EQ(edit->text(), "Edit in Viewer");
+    // Removed from disk, with no setting changed: the next opening says so.
+    QFile::remove(viewer);
+    Q_EMIT file->aboutToShow();
+    EXPECT_EQ(edit->text(), "Edit in…");
+    Prefs::shared().setEditorApp(std::nullopt);
+}
+
+// While a sheet covers a browser window, the program's own commands answer their keys in
+// the sheet; the window's commands and the browser's photo keys wait until it has gone.
+TEST_F(MenuBarTest, WithASheetUpTheProgramsKeysWorkAndTheWindowsWait) {
+    BrowserWindow* window = first()->window();
+    auto* sheet = new QDialog;
+    window->sheets()->present(sheet);
+    ASSERT_TRUE(sheet->isVisible());
+    QSignalSpy photoKeys(first()->browser->actions->action(B::toggleInfoPanel), &QAction::triggered);
+    QSignalSpy selectAll(first()->browser->actions->action(B::selectAll), &QAction::triggered);
+    auto press = [sheet](Qt::Key key, Qt::KeyboardModifiers mods) {
+        QApplication::setActiveWindow(sheet);
+        QTest::keyClick(sheet, key, mods);
+    };
+
+    press(Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_TRUE(delegate->settingsWindow);
+    EXPECT_TRUE(delegate->settingsWindow->window()->isVisible());
+    press(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(delegate->controllers.size(), 2u);
+    EXPECT_NE(delegate->controllers.back()->window(), window);
+    EXPECT_EQ(delegate->controllers.back()->browser->state->folder(), folder.path());  // the one under the sheet
+    press(Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+    press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(photoKeys.count() + selectAll.count(), 0);
+    // Close and New Tab leave the window under the sheet as it is.
+    press(Qt::Key_T, Qt::ControlModifier);
+    press(Qt::Key_W, Qt::ControlModifier);
+    QTest::qWait(10);
+    EXPECT_EQ(delegate->controllers.size(), 2u);
+    EXPECT_EQ(window->controllers().size(), 1);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(window->isVisible());
+
+    sheet->reject();
+    QTest::qWait(10);
+    activate(first());
+    QTest::keyClick(window, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(photoKeys.count(), 1);  // the keys are back with the sheet gone
 }
 
 #include "MenuBarTest.moc"

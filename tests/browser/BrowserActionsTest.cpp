@@ -9,6 +9,7 @@
 #include "library/Prefs.h"
 #include <QAction>
 #include <QSignalSpy>
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -16,12 +17,18 @@ using C = BrowserCommand;
 
 // The commands whose enabled state depends on the photos, the selection or the view.
 const std::pair<C, const char*> watched[] = {
-    {C::open, "open"},           {C::copyTo, "copy"},         {C::moveTo, "move"},
-    {C::rename, "rename"},       {C::showInFileManager, "reveal"}, {C::editIn, "edit"},
-    {C::moveToBin, "bin"},       {C::selectAll, "all"},       {C::showFullView, "full"},
-    {C::nextPhoto, "next"},      {C::zoomIn, "zoom"},         {C::largerThumbnails, "size"},
-    {C::tag3, "tag"},
+    {C::open, "open"},      {C::selectAll, "all"},          {C::nextPhoto, "next"},
+    {C::zoomIn, "zoom"},    {C::largerThumbnails, "size"},  {C::tag3, "tag"},
 };
+// The menu bar's photo and view commands: enabled whatever the folder holds.
+const C menuCommands[] = {C::openFolder, C::copyTo, C::moveTo, C::rename, C::showInFileManager, C::editIn,
+                          C::moveToBin, C::showThumbnails, C::showFullView, C::toggleFilmstrip,
+                          C::toggleInfoPanel};
+
+bool menuCommandsEnabled(const BrowserViewController& b) {
+    return std::all_of(std::begin(menuCommands), std::end(menuCommands),
+                       [&b](C c) { return b.actions->action(c)->isEnabled(); });
+}
 
 QStringList enabled(const BrowserViewController& b) {
     QStringList out;
@@ -83,15 +90,20 @@ TEST_F(BrowserActionsTest, EnabledExactlyWhenTheBrowserWouldAct) {
     BrowserViewController b(folder.path(), ViewMode::grid);
     b.finishLoad(b.loadToken, {}, folder.path());
     EXPECT_EQ(enabled(b), (QStringList{"size"}));  // an empty folder: nothing to act on
+    // The menu's commands stay on and answer for themselves: a beep, and nothing changes.
+    EXPECT_TRUE(menuCommandsEnabled(b));
+    b.actions->action(C::showFullView)->trigger();
+    EXPECT_EQ(b.state->mode(), ViewMode::grid);
 
     b.finishLoad(b.loadToken, photos(folder.path(), 3), folder.path());
-    const QStringList grid{"open", "copy", "move", "rename", "reveal", "edit", "bin", "all", "full", "size", "tag"};
+    const QStringList grid{"open", "all", "size", "tag"};
     EXPECT_EQ(enabled(b), grid);
+    EXPECT_TRUE(menuCommandsEnabled(b));
     EXPECT_TRUE(b.actions->action(C::showThumbnails)->isChecked());
 
     b.setMode(ViewMode::full);
-    EXPECT_EQ(enabled(b), (QStringList{"open", "copy", "move", "rename", "reveal", "edit", "bin", "all", "full",
-                                       "next", "zoom", "tag"}));
+    EXPECT_EQ(enabled(b), (QStringList{"open", "all", "next", "zoom", "tag"}));
+    EXPECT_TRUE(menuCommandsEnabled(b));
     EXPECT_TRUE(b.actions->action(C::showFullView)->isChecked());
     EXPECT_TRUE(b.actions->action(C::fill)->isChecked());
     b.zoomIn();
@@ -101,6 +113,7 @@ TEST_F(BrowserActionsTest, EnabledExactlyWhenTheBrowserWouldAct) {
     b.setMode(ViewMode::grid);
     b.chipClicked(7);
     EXPECT_EQ(enabled(b), (QStringList{"size"}));
+    EXPECT_TRUE(menuCommandsEnabled(b));
     b.showAll();
     EXPECT_EQ(enabled(b), grid);
 
@@ -110,8 +123,8 @@ TEST_F(BrowserActionsTest, EnabledExactlyWhenTheBrowserWouldAct) {
     const FakeCard card(cardRoot.path());
     BrowserViewController onCard(cardRoot.path(), ViewMode::grid);
     onCard.finishLoad(onCard.loadToken, photos(cardRoot.path(), 2), cardRoot.path());
-    EXPECT_EQ(enabled(onCard),
-              (QStringList{"open", "copy", "move", "rename", "reveal", "edit", "bin", "all", "full", "size"}));
+    EXPECT_EQ(enabled(onCard), (QStringList{"open", "all", "size"}));
+    EXPECT_TRUE(menuCommandsEnabled(onCard));
 }
 
 TEST_F(BrowserActionsTest, KeysButtonsAndShortcutsRunTheSameActions) {

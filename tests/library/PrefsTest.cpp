@@ -1,9 +1,12 @@
 #include "library/Prefs.h"
 #include "platform/SettingsStore.h"
 #include "TestFolder.h"
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,7 +81,14 @@ TEST(Prefs, TypedReadsAndDefaults) {
 TEST(Prefs, FavouritesAndEditor) {
     Fixture f;
     Prefs prefs(f.store);
-    EXPECT_FALSE(prefs.favourites().isEmpty());
+    // The defaults leave out the desktop's folders that do not exist.
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    QDir().rmdir(downloads);
+    ASSERT_FALSE(QFileInfo::exists(downloads));
+    EXPECT_TRUE(prefs.favourites().contains(pictures));
+    EXPECT_FALSE(prefs.favourites().contains(downloads));
     f.store.setValue("favourites", QJsonArray());
     EXPECT_TRUE(prefs.favourites().isEmpty());
     f.store.setValue("editorApp", "/nonexistent/editor.desktop");
