@@ -13,7 +13,8 @@ const QHash<QString, MediaKind>& imageTable() {
     static const QHash<QString, MediaKind> t{
         {"jpg", MediaKind::jpeg}, {"jpeg", MediaKind::jpeg}, {"png", MediaKind::png},
         {"gif", MediaKind::gif},  {"heic", MediaKind::heic}, {"heif", MediaKind::heic},
-        {"tif", MediaKind::tiff}, {"tiff", MediaKind::tiff}};
+        // Canon bodies write their HEIF stills as .HIF.
+        {"hif", MediaKind::heic}, {"tif", MediaKind::tiff}, {"tiff", MediaKind::tiff}};
     return t;
 }
 const QSet<QString>& videoSet() {

@@ -6,6 +6,8 @@
 #include "formats/RawPreview.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace RawExif {
@@ -13,6 +15,7 @@ namespace {
 
 constexpr int64_t minFileSize = 65;
 constexpr int maxDirectories = 6;
+constexpr int64_t maxSubIFDs = 4;
 // Longer texts are cut: no tag this reader keeps is anywhere near as long.
 constexpr int64_t maxText = 64 * 1024;
 
@@ -20,8 +23,8 @@ constexpr int64_t maxText = 64 * 1024;
 constexpr char canonUuid[] = "\x85\xC0\xB6\x87\x82\x0F\x11\xE0\x81\x11\xF4\xCE\x46\x2B\x6A\x48";
 
 int64_t valueSize(uint16_t type) {
-    static constexpr int sizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
-    return type <= 12 ? sizes[type] : 8;
+    static constexpr int sizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
+    return type < std::size(sizes) ? sizes[type] : 8;
 }
 
 QStringView trimSpacesAndTabs(QStringView s) {
@@ -48,6 +51,22 @@ std::optional<double> rational(const Bytes& b, int64_t v, uint16_t type) {
     if (den == 0) return std::nullopt;
     if (type == 10) return double(int32_t(num)) / double(int32_t(den));
     return double(num) / double(den);
+}
+
+// Element `index` of a SHORT, LONG or RATIONAL value as a number.
+std::optional<double> element(const Bytes& b, int64_t v, uint16_t type, int64_t index) {
+    switch (type) {
+    case 3: return b.has(v + 2 * index, 2) ? std::optional<double>(b.u16(v + 2 * index)) : std::nullopt;
+    case 4: return b.has(v + 4 * index, 4) ? std::optional<double>(b.u32(v + 4 * index)) : std::nullopt;
+    case 5: return rational(b, v + 8 * index, type);
+    default: return std::nullopt;
+    }
+}
+
+// A positive pixel count that fits an int, rounded.
+std::optional<int> pixels(std::optional<double> v) {
+    if (!v || !(*v >= 0.5) || *v > double(std::numeric_limits<int>::max())) return std::nullopt;
+    return int(std::lround(*v));
 }
 
 // A byte range of another source, seen from its own offset 0.
@@ -86,7 +105,11 @@ bool tiff(const ByteSource& source, int64_t base, Info& info) {
         visited.push_back(position);
         const int64_t n = b.u16(position);
         if (n < 1 || n > 999) continue;
+        const bool first = visited.size() == 1;
 
+        // What this directory says of the image it holds, when it names one.
+        std::optional<int64_t> subfileType;
+        std::optional<int> width, height, cropWidth, cropHeight;
         for (int64_t i = 0; i < n; ++i) {
             const int64_t p = position + 2 + 12 * i;
             if (!b.has(p, 12)) break;
@@ -95,12 +118,22 @@ bool tiff(const ByteSource& source, int64_t base, Info& info) {
             const int64_t v = count * valueSize(type) <= 4 ? p + 8 : base + int64_t(b.u32(p + 8));
             const auto number = [&] { return type == 3 ? int64_t(b.u16(v)) : int64_t(b.u32(v)); };
             switch (tag) {
-            case 256: if (info.width == 0) info.width = number(); break;
-            case 257: if (info.height == 0) info.height = number(); break;
+            case 254: subfileType = number(); break;
+            case 256:
+                width = pixels(element(b, v, type, 0));
+                if (info.width == 0) info.width = number();
+                break;
+            case 257:
+                height = pixels(element(b, v, type, 0));
+                if (info.height == 0) info.height = number();
+                break;
             case 271: if (!info.make) info.make = text(b, v, count); break;
             case 272: if (!info.model) info.model = text(b, v, count); break;
-            case 274: info.orientation = int(std::clamp<int64_t>(number(), 1, 8)); break;
+            case 274: if (first) info.orientation = int(std::clamp<int64_t>(number(), 1, 8)); break;
             case 306: if (!info.dateString) info.dateString = text(b, v, count); break;
+            case 330:  // SubIFDs: a DNG's full-size image (nearly always the first) and previews
+                for (int64_t k = std::min(count, maxSubIFDs) - 1; k >= 0; --k) stack.push_back(b.u32(v + 4 * k));
+                break;
             case 33434: info.exposure = rational(b, v, type); break;
             case 33437: info.fNumber = rational(b, v, type); break;
             case 34665: stack.push_back(number()); break;
@@ -112,8 +145,19 @@ bool tiff(const ByteSource& source, int64_t base, Info& info) {
             case 40962: if (info.pixelXDimension == 0) info.pixelXDimension = number(); break;
             case 40963: if (info.pixelYDimension == 0) info.pixelYDimension = number(); break;
             case 42036: info.lens = text(b, v, count); break;
+            case 50706: if (first) info.dng = true; break;
+            case 50720:
+                if (count == 2) {
+                    cropWidth = pixels(element(b, v, type, 0));
+                    cropHeight = pixels(element(b, v, type, 1));
+                }
+                break;
             default: break;
             }
+        }
+        if (subfileType == 0 && !info.mainImage) {
+            if (cropWidth && cropHeight) info.mainImage = QSize(*cropWidth, *cropHeight);
+            else if (width && height) info.mainImage = QSize(*width, *height);
         }
     }
     return !visited.empty();
@@ -197,6 +241,14 @@ std::optional<Info> read(const ByteSource& source, const QString& path) {
         if (!tiff(source, 0, info)) return std::nullopt;
     } else if (ext == u"cr3") {
         if (!cr3(source, info)) return std::nullopt;
+    } else if (ext == u"dng") {
+        // The photo is the full-size image, not IFD0's thumbnail; a file that names none
+        // goes the ordinary way.
+        if (!tiff(source, 0, info) || !info.dng || !info.mainImage) return std::nullopt;
+        if (info.dateString) info.captured = ExifDate::parseDate(*info.dateString, info.subsec);
+        info.width = info.mainImage->width();
+        info.height = info.mainImage->height();
+        return info;
     } else {
         return std::nullopt;
     }

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <optional>
 
-// EXIF fields of Canon CR2 and CR3 files, read straight from the container: the TIFF directories
-// of a CR2, the CMT1/CMT2 blocks of a CR3. Stateless and read-only; safe on any thread.
+// EXIF fields of Canon CR2 and CR3 files and of DNG files, read straight from the container: the
+// TIFF directories of a CR2 or DNG, the CMT1/CMT2 blocks of a CR3. Stateless and read-only; safe
+// on any thread.
 namespace RawExif {
 
 struct Info {
@@ -29,16 +30,22 @@ struct Info {
     std::optional<QString> subsec;      // SubSecTimeOriginal
     int64_t pixelXDimension = 0;        // 40962, the first one read
     int64_t pixelYDimension = 0;        // 40963
+    bool dng = false;                   // 50706 DNGVersion
+    // The size of the first directory that says it holds the full-size image (254
+    // NewSubfileType 0): its 50720 DefaultCropSize, else its 256 and 257. A DNG's photo size.
+    std::optional<QSize> mainImage;
 };
 
-// The record of a cr2 or cr3 file (by extension, any case); nothing for other extensions,
-// files of 64 bytes or fewer, unreadable files and containers that do not parse.
+// The record of a cr2, cr3 or dng file (by extension, any case); nothing for other extensions,
+// files of 64 bytes or fewer, unreadable files, containers that do not parse and a DNG whose
+// directories name no DNG version or no full-size image.
 std::optional<Info> read(const QString& path);
 // The same over bytes already open; `path` only chooses the reader by its extension.
 std::optional<Info> read(const ByteSource& source, const QString& path);
 
-// Walks the TIFF block whose header is at `base` (IFD0 and the Exif directories it points to,
-// at most 6 directories); true when at least one directory was visited.
+// Walks the TIFF block whose header is at `base` (IFD0 and the Exif directories and SubIFDs
+// it points to, at most 6 directories); true when at least one directory was visited. Only
+// the directories and the values of the tags kept are read, never the image data.
 bool tiff(const ByteSource& source, int64_t base, Info& info);
 // Finds Canon's metadata box in a CR3 and reads its CMT1 and CMT2 blocks; true when one was read.
 bool cr3(const ByteSource& source, Info& info);

@@ -3,10 +3,23 @@
 #include "formats/ByteSource.h"
 #include "formats/Exiv2Support.h"
 #include "formats/TiffPreviews.h"
+#include "imaging/ImageSource.h"
 
 #include <exiv2/exiv2.hpp>
 
 namespace RawThumbnail {
+namespace {
+
+// The pixels a preview's directory claims, or nothing when either side or their product is
+// beyond what the decoder takes: a damaged file may claim any 32-bit size, so each side is
+// checked before they are multiplied.
+std::optional<int64_t> claimedPixels(uint32_t width, uint32_t height) {
+    if (width > uint64_t(maxDecodePixels) || height > uint64_t(maxDecodePixels)) return std::nullopt;
+    if (width != 0 && height > uint64_t(maxDecodePixels) / width) return std::nullopt;
+    return int64_t(width) * int64_t(height);
+}
+
+}  // namespace
 
 std::optional<Preview> largestPreview(const QString& path) {
     // Exiv2 parses TIFF-based RAW files from memory: read the file with pread rather than let
@@ -36,7 +49,9 @@ std::optional<Preview> largestPreview(const QString& path) {
         Exiv2::PreviewManager previews(*image);
         const Exiv2::PreviewPropertiesList list = previews.getPreviewProperties();  // smallest first
         for (auto p = list.rbegin(); p != list.rend(); ++p) {
-            if (int64_t(p->width_) * p->height_ < ownPixels) break;
+            const auto pixels = claimedPixels(p->width_, p->height_);
+            if (!pixels) continue;  // no picture that size could be shown: not this one
+            if (*pixels < ownPixels) break;
             const Exiv2::PreviewImage preview = previews.getPreviewImage(*p);
             if (preview.size() == 0) continue;
             out.data = QByteArray(reinterpret_cast<const char*>(preview.pData()), qsizetype(preview.size()));

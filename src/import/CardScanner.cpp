@@ -38,8 +38,8 @@ struct Walk {
         const qsizetype dot = name.lastIndexOf(u'.');
         const QString ext = dot > 0 ? name.mid(dot + 1).toLower() : QString();
         if (ext.isEmpty()) return false;
-        return Formats::isRaw(ext) || Formats::imageKind(ext) || Formats::isVideo(ext) ||
-               extraMedia().contains(ext);
+        // The browser's own format table, so every photo taken is one it shows.
+        return Formats::kind(ext).has_value() || extraMedia().contains(ext);
     }
 
     void list(int dirfd, const QString& prefix) {

@@ -1,5 +1,6 @@
 #include "importwindow/ReadyChecks.h"
 #include "import/ImportSafety.h"
+#include "import/UnshownFiles.h"
 #include "platform/Volumes.h"
 #include <QDateTime>
 
@@ -32,6 +33,21 @@ void blockingRows(const Inputs& in, const QString& name, std::vector<Row>& rows)
         rows.push_back({QString::fromUtf8(ImportSafety::folderNameProblem), problem});
 }
 
+// New files the browser will not list, with their extensions (a handful at most).
+std::optional<QString> unshownRow(const ImportPlan& plan) {
+    const UnshownFiles::Summary unshown = UnshownFiles::of(plan);
+    if (unshown.count == 0) return std::nullopt;
+    constexpr qsizetype named = 5;
+    QString kinds = unshown.extensions.mid(0, named).join(QStringLiteral(", "));
+    if (unshown.extensions.size() > named) kinds += QStringLiteral(", …");
+    const bool one = unshown.count == 1;
+    return n(unshown.count) + (one ? QStringLiteral(" file isn’t") : QStringLiteral(" files aren’t")) +
+           QStringLiteral(" a photo or video Quillmoor shows") +
+           (kinds.isEmpty() ? QString() : QStringLiteral(" (") + kinds + u')') +
+           (one ? QStringLiteral(". It’s") : QStringLiteral(". They’re")) +
+           QStringLiteral(" copied and checked all the same.");
+}
+
 // Rows 7 to 13: what the plan will do.
 void planRows(const Inputs& in, std::vector<Row>& rows) {
     const ImportPlan& plan = *in.plan;
@@ -57,6 +73,7 @@ void planRows(const Inputs& in, std::vector<Row>& rows) {
     for (qsizetype i = 0; i < std::min<qsizetype>(3, plan.problems.size()); ++i) rows.push_back({plan.problems[i], problem});
     if (plan.problems.size() > 3)
         rows.push_back({QStringLiteral("…and ") + n(plan.problems.size() - 3) + QStringLiteral(" more that couldn’t be read"), problem});
+    if (const auto unshown = unshownRow(plan)) rows.push_back({*unshown, warn});
     rows.push_back({QStringLiteral("Every photo is checked against the card after copying"), ok});
 }
 

@@ -1,6 +1,6 @@
 // Reading one file's capture time, pixel size and orientation: videos from the file
-// system and the container, CR2, CR3 and JPEG with our own readers, other still images from
-// their EXIF through Exiv2 (HEIC through libheif's metadata items).
+// system and the container, CR2, CR3, DNG and JPEG with our own readers, other still images
+// from their EXIF through Exiv2 (HEIF from the EXIF item our own reader takes from the container).
 #include "formats/ExifDate.h"
 #include "formats/Exiv2Support.h"
 #include "formats/HeifMeta.h"
@@ -140,7 +140,7 @@ Meta readImage(const QString& path, MediaKind kind) {
 
 Meta MetadataLoader::read(const QString& path, MediaKind kind) {
     if (kind == MediaKind::video) return readVideo(path);
-    // Canon RAW: our own container reader; anything it rejects goes the ordinary way.
+    // Canon RAW and DNG: our own container reader; anything it rejects goes the ordinary way.
     if (const auto raw = RawExif::read(path)) {
         Meta meta;
         meta.width = int(raw->width);

@@ -1,5 +1,6 @@
 // The rows of the information panel's "Info" section for one photo or video.
 #include "formats/Exiv2Support.h"
+#include "formats/HeifMeta.h"
 #include "formats/RawExif.h"
 #include "formats/VideoProbe.h"
 #include "library/ByteCount.h"
@@ -76,6 +77,23 @@ CameraValues fromImage(const QString& path) {
     return v;
 }
 
+CameraValues fromExif(const RawExif::Info& info) {
+    return CameraValues{info.model, info.lens, info.focal,
+                        info.iso ? std::optional<long>(long(*info.iso)) : std::nullopt,
+                        info.fNumber, info.exposure, info.bias};
+}
+
+// A HEIF's EXIF item, taken from the container by our own reader: Exiv2 refuses a whole file
+// over a fault elsewhere in it (a Samsung phone's ICC profile of a wrong length).
+std::optional<CameraValues> fromHeif(const QString& path) {
+    const auto heif = HeifMeta::read(path);
+    if (!heif || heif->exif.isEmpty()) return std::nullopt;
+    const MemorySource exif(heif->exif);
+    RawExif::Info info;
+    if (!RawExif::tiff(exif, 0, info)) return std::nullopt;
+    return fromExif(info);
+}
+
 // Half away from zero, when the value fits an integer.
 std::optional<long long> rounded(double v) {
     if (!std::isfinite(v)) return std::nullopt;
@@ -124,9 +142,9 @@ std::vector<std::pair<QString, QString>> MetadataLoader::details(const PhotoItem
             rows.emplace_back("Duration", QString::asprintf("%lld:%02lld", s / 60, s % 60));
         }
     } else if (const auto raw = RawExif::read(photo.path)) {
-        addCameraRows(rows, CameraValues{raw->model, raw->lens, raw->focal,
-                                         raw->iso ? std::optional<long>(long(*raw->iso)) : std::nullopt,
-                                         raw->fNumber, raw->exposure, raw->bias});
+        addCameraRows(rows, fromExif(*raw));
+    } else if (const auto heif = photo.kind == MediaKind::heic ? fromHeif(photo.path) : std::nullopt) {
+        addCameraRows(rows, *heif);
     } else {
         addCameraRows(rows, fromImage(photo.path));  // other kinds, and RAWs it rejects
     }

@@ -238,3 +238,51 @@ TEST(RawExif, JpegSizeSkipsSegmentsUpToTheFrame) {
     EXPECT_FALSE(RawExif::jpegSize(QByteArray("\xFF\xD8\xFF\xE1\xFF\xFF", 6)));
     EXPECT_FALSE(RawExif::jpegSize(QByteArray()));
 }
+
+TEST(RawExif, DngSizeIsTheFullSizeImagesDefaultCrop) {
+    constexpr uint16_t subIFDs = 330, newSubfileType = 254, dngVersion = 50706, defaultCrop = 50720;
+    const TiffEntry version{dngVersion, 1, 4, 0, QByteArray("\x01\x04\x00\x00", 4)};
+    // IFD0 is a 256 x 171 thumbnail; SubIFDs at 512 (a preview) and 768 (the full-size image).
+    // The Exif directory at 1536 holds the capture time; rationals and texts from 2048.
+    const auto dng = [&](std::initializer_list<TiffEntry> fullSize, bool withVersion = true) {
+        Fixture f;
+        f.tiffHeader(0, 16);
+        f.u32(2048, 512), f.u32(2052, 768);
+        f.u32(2064, 6000), f.u32(2068, 1), f.u32(2072, 4000), f.u32(2076, 1);
+        f.bytes(2100, "2019:06:06 07:29:51");
+        f.bytes(2200, "Canon EOS 6D");
+        std::initializer_list<TiffEntry> withIt = {{newSubfileType, LONG, 1, 1}, {256, LONG, 1, 256}, {257, LONG, 1, 171},
+                                                   {272, ASCII, 13, 2200}, {274, SHORT, 1, 6},
+                                                   {subIFDs, LONG, 2, 2048}, {exifPointer, LONG, 1, 1536}, version};
+        std::initializer_list<TiffEntry> without = {{newSubfileType, LONG, 1, 1}, {256, LONG, 1, 256}, {257, LONG, 1, 171},
+                                                    {subIFDs, LONG, 2, 2048}, {exifPointer, LONG, 1, 1536}};
+        f.ifd(16, withVersion ? withIt : without);
+        f.ifd(512, {{newSubfileType, LONG, 1, 1}, {256, LONG, 1, 1024}, {257, LONG, 1, 683}, {274, SHORT, 1, 3}});
+        f.ifd(768, fullSize);
+        f.ifd(1536, {{36867, ASCII, 20, 2100}, {37521, ASCII, 3, 0, QByteArray("50", 3)}});
+        return f.bytes();
+    };
+    struct Case { const char* what; QByteArray bytes; std::optional<QSize> size; };
+    const Case cases[] = {
+        {"crop as rationals", dng({{newSubfileType, LONG, 1, 0}, {256, LONG, 1, 6080}, {257, LONG, 1, 4044},
+                                   {defaultCrop, RATIONAL, 2, 2064}}), QSize(6000, 4000)},
+        {"crop as shorts", dng({{newSubfileType, LONG, 1, 0}, {256, LONG, 1, 6080}, {257, LONG, 1, 4044},
+                                {defaultCrop, SHORT, 2, 0, QByteArray("\x70\x17\xA0\x0F", 4)}}), QSize(6000, 4000)},
+        {"no crop", dng({{newSubfileType, LONG, 1, 0}, {256, SHORT, 1, 6080}, {257, SHORT, 1, 4044}}), QSize(6080, 4044)},
+        // No directory says it holds the full-size image, or the file names no DNG version:
+        // no record, so the file goes the ordinary way.
+        {"no full-size image", dng({{256, LONG, 1, 6080}, {257, LONG, 1, 4044}}), std::nullopt},
+        {"no DNG version", dng({{newSubfileType, LONG, 1, 0}, {256, LONG, 1, 6080}, {257, LONG, 1, 4044}}, false),
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto info = readAs(c.bytes, "IMG_1.DNG");
+        ASSERT_EQ(info.has_value(), c.size.has_value());
+        if (!info) continue;
+        EXPECT_EQ(QSize(int(info->width), int(info->height)), *c.size);
+        EXPECT_EQ(info->orientation, 6);  // IFD0's, not the preview's
+        EXPECT_EQ(info->model, QString("Canon EOS 6D"));
+        EXPECT_EQ(info->captured, local(2019, 6, 6, 7, 29, 51) + 0.5);
+    }
+}

@@ -6,6 +6,7 @@
 #include "formats/TiffPreviews.h"
 #include "imaging/Decoder.h"
 #include "imaging/JpegImage.h"
+#include "imaging/RawThumbnail.h"
 #include "library/PhotoItem.h"
 
 #include <QRandomGenerator>
@@ -94,5 +95,34 @@ TEST(DamagedInput, JpegDecodesOfByteFlipsGiveAnImageOrNone) {
         if (!jpeg) continue;
         const QImage image = jpeg->decode(1 + round % 8, 4'000'000);
         if (!image.isNull()) EXPECT_EQ(image.size(), jpeg->scaledSize(1 + round % 8));
+    }
+}
+
+// Preview directories that claim 0xFFFFFFF0 x 0xFFFFFFF0 pixels (ImageWidth and ImageLength
+// made LONGs of that value) are passed over without multiplying the two sides: the previews
+// our own walk finds by their JPEG frames still serve.
+TEST(DamagedInput, PreviewSizesBeyondThePixelLimitArePassedOver) {
+    struct Case { const char* file; std::vector<int> widthEntries; std::optional<QSize> shown; };
+    const Case cases[] = {
+        {"raw/nef/Nikon_D70_stripped.nef", {22}, std::nullopt},                      // IFD0, its only preview
+        {"raw/dng/Canon_EOS_6D_lossy_reduced.dng", {22}, QSize(1024, 683)},          // IFD0's thumbnail
+        {"raw/dng/Canon_EOS_6D_lossy_reduced.dng", {134992}, QSize(1024, 683)},      // SubIFD1's preview
+        {"raw/dng/Canon_EOS_6D_lossy_reduced.dng", {22, 134992}, QSize(1024, 683)},  // both
+    };
+    TestFolder folder;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.widthEntries.size()));
+        QByteArray bytes = readAll(sample(c.file));
+        for (int width : c.widthEntries) {
+            for (int entry : {width, width + 12}) {
+                ASSERT_EQ(uchar(bytes[entry]) | uchar(bytes[entry + 1]) << 8, entry == width ? 256 : 257);
+                bytes.replace(entry + 2, 10, QByteArray("\x04\x00\x01\x00\x00\x00\xF0\xFF\xFF\xFF", 10));
+            }
+        }
+        const QString path = folder.write(QString::number(++n) + FileNames::lastComponent(c.file), bytes);
+        const auto preview = RawThumbnail::largestPreview(path);
+        ASSERT_EQ(preview.has_value(), c.shown.has_value());
+        if (preview) { EXPECT_EQ(RawExif::jpegSize(preview->data), c.shown); }
     }
 }

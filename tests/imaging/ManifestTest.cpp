@@ -4,7 +4,9 @@
 #include "formats/ExifDate.h"
 #include "formats/RawExif.h"
 #include "formats/RawPreview.h"
+#include "formats/MediaKind.h"
 #include "imaging/Decoder.h"
+#include "library/FolderScanner.h"
 #include "library/MetadataLoader.h"
 
 #include <QDateTime>
@@ -184,4 +186,43 @@ TEST(Manifest, EveryRawSampleAgreesWithExiftool) {
         ++checked;
     }
     EXPECT_EQ(checked, 8);
+}
+
+// Every HEIF sample, whatever its extension (a Canon body writes .HIF), as the browser sees it:
+// listed as a HEIF still, the size and capture time it sorts and lays out by, and the
+// information panel's camera rows wherever exiftool reads the values behind them.
+TEST(Manifest, EveryHeifSampleAgreesWithExiftool) {
+    int checked = 0;
+    for (const QJsonValue& v : manifest()) {
+        const QJsonObject entry = v.toObject();
+        if (entry["category"].toString() != "heic") continue;
+        const QString file = entry["file"].toString();
+        SCOPED_TRACE(file.toStdString());
+        const QJsonObject ex = entry["exiftool"].toObject();
+        TestFolder dir;
+        const QString path = dir.file(QFileInfo(file).fileName());
+        ASSERT_TRUE(QFile::copy(sample(file), path));
+
+        const auto listed = FolderScanner::list(dir.path());
+        ASSERT_TRUE(listed);
+        ASSERT_EQ(listed->size(), 1u);
+        EXPECT_EQ(listed->front()->kind, MediaKind::heic);
+
+        const Meta meta = MetadataLoader::read(path, MediaKind::heic);
+        EXPECT_EQ(QSize(meta.width, meta.height), QSize(ex["ImageWidth"].toInt(), ex["ImageHeight"].toInt()));
+        const auto captured = expectedCapture(ex);
+        ASSERT_EQ(meta.captured.has_value(), captured.has_value());
+        if (captured) { EXPECT_NEAR(*meta.captured, *captured, 1e-6); }
+
+        PhotoItem photo(path, MediaKind::heic, 1, 1e9);
+        std::map<QString, QString> rows;
+        for (const auto& [name, value] : MetadataLoader::details(photo)) rows[name] = value;
+        const auto row = [&](const char* name) { return rows.count(name) ? rows.at(name) : QString("(none)"); };
+        EXPECT_EQ(row("Camera"), ex.contains("Model") ? ex["Model"].toString() : "(none)");
+        EXPECT_EQ(row("ISO"), ex.contains("ISO") ? text(ex["ISO"]) : "(none)");
+        EXPECT_EQ(row("Aperture"), ex.contains("FNumber") ? QString::asprintf("f/%.1f", number(ex["FNumber"])) : "(none)");
+        EXPECT_EQ(rows.count("Shutter"), size_t(ex.contains("ExposureTime")));
+        ++checked;
+    }
+    EXPECT_EQ(checked, 4);
 }

@@ -178,3 +178,34 @@ TEST_F(Checks, NothingNewToImport) {
     in.hasScan = false;
     EXPECT_FALSE(evaluate(in).importEnabled);
 }
+
+TEST_F(Checks, FilesTheBrowserWillNotShowAreNamed) {
+    struct Case { QStringList names; QString row; };
+    const Case cases[] = {
+        // Photos of every kind the browser lists (a Canon HEIF still among them) and sidecars.
+        {{"IMG_0107.HIF", "A.CR3", "A.xmp", "B.heic", "C.MP4", "D.dng"}, QString()},
+        {{"IMG_0107.HIF", "CLIP.CRM"},
+         "1 file isn’t a photo or video Quillmoor shows (CRM). It’s copied and checked all the same."},
+        {{"a.wav", "b.WAV", "c.mxf", "README", "d.jpg"},
+         "4 files aren’t a photo or video Quillmoor shows (MXF, WAV). They’re copied and checked all the same."},
+        {{"a.b1", "a.b2", "a.b3", "a.b4", "a.b5", "a.b6"},
+         "6 files aren’t a photo or video Quillmoor shows (B1, B2, B3, B4, B5, …). They’re copied and checked all the same."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names.join(' ').toStdString());
+        ImportPlan plan = makePlan(int(c.names.size()) + 1, int(c.names.size()));
+        for (qsizetype i = 0; i < c.names.size(); ++i) {
+            plan.files[size_t(i)].path = "/c/" + c.names[i];
+            plan.targets[0].names[int(i)] = c.names[i];
+        }
+        plan.files.back().path = "/c/EARLIER.WAV";  // imported earlier: not copied now, not counted
+        in.plan = &plan;
+        const Outcome o = evaluate(in);
+        std::vector<QString> expected = {"There’s room on the drive", "No name clashes with photos already in the folder"};
+        if (!c.row.isEmpty()) expected.push_back(c.row);
+        expected.push_back(lastCheck);
+        EXPECT_EQ(texts(o), expected);
+        if (!c.row.isEmpty()) { EXPECT_EQ(o.rows[2].level, warn); }
+        EXPECT_TRUE(o.importEnabled);  // a note, never a block
+    }
+}

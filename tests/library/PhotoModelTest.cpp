@@ -9,6 +9,7 @@ TEST(Formats, KindByExtensionInAnyCase) {
     const Case cases[] = {
         {"JPG", MediaKind::jpeg}, {"jpeg", MediaKind::jpeg}, {"Jpeg", MediaKind::jpeg},
         {"DNG", MediaKind::raw},  {"cr3", MediaKind::raw},   {"heif", MediaKind::heic},
+        {"HIF", MediaKind::heic}, {"hif", MediaKind::heic},
         {"TIF", MediaKind::tiff}, {"gif", MediaKind::gif},   {"png", MediaKind::png},
         {"MOV", MediaKind::video}, {"m4v", MediaKind::video},
         {"xmp", std::nullopt},    {"txt", std::nullopt},     {"", std::nullopt}};

@@ -78,7 +78,7 @@ find "$testdata" -type f ! -name '*.json' ! -name '*.md' ! -name '*.xmp' -exec c
 chmod u+w "$all"/*
 names=$(cd "$all" && for f in *; do case "${f##*.}" in
   [Cc][Rr][23Ww]|[Oo][Rr][Ff]|[Pp][Ee][Ff]|[Ss][Rr][Ww]|[Nn][Ee][Ff]|[Dd][Nn][Gg]|[Rr][Aa][Ff]|[Rr][Ww]2|[Aa][Rr][Ww]|[Jj][Pp][Gg]|[Jj][Pp][Ee][Gg]|\
-  [Pp][Nn][Gg]|[Gg][Ii][Ff]|[Hh][Ee][Ii][CcFf]|[Tt][Ii][Ff]|[Tt][Ii][Ff][Ff]|[Mm][Pp]4|[Mm][Oo][Vv]|[Mm]4[Vv]) echo "$f";;
+  [Pp][Nn][Gg]|[Gg][Ii][Ff]|[Hh][Ee][Ii][CcFf]|[Hh][Ii][Ff]|[Tt][Ii][Ff]|[Tt][Ii][Ff][Ff]|[Mm][Pp]4|[Mm][Oo][Vv]|[Mm]4[Vv]) echo "$f";;
 esac; done | LC_ALL=C sort)
 check_run "$all" "$(printf '%s\n' "$names" | grep -c .)" "$names"
 
