@@ -31,7 +31,7 @@ ImportPlan card(const QTemporaryDir& dir) {
         const QString name = QString("IMG_%1.JPG").arg(i, 5, 10, QChar('0'));
         const QString path = dir.filePath(name);
         if (i > 0 && ::link(first.toLocal8Bit().constData(), path.toLocal8Bit().constData()) != 0) QFile::copy(first, path);
-        plan.files.push_back({path, name, QFile(path).size(), double(1795000000 + i)});
+        plan.files.push_back({path, name, QFile(path).size(), double(1795000000 + i), {}});
         if (i < photos / 10) main.present.insert(i);
         else main.names.insert(i, name);
     }

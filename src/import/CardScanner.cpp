@@ -1,5 +1,6 @@
 #include "import/CardScanner.h"
 #include "formats/MediaKind.h"
+#include "library/ShownName.h"
 #include "library/Sorter.h"
 #include "platform/SafeFiles.h"
 #include <QDir>
@@ -42,7 +43,8 @@ struct Walk {
         return Formats::kind(ext).has_value() || extraMedia().contains(ext);
     }
 
-    void list(int dirfd, const QString& prefix) {
+    // `prefix` is the relative folder as text, `rawPrefix` as the listing gave its bytes.
+    void list(int dirfd, const QString& prefix, const QByteArray& rawPrefix) {
         DIR* dir = ::fdopendir(dirfd);
         if (!dir) {
             ::close(dirfd);
@@ -55,7 +57,7 @@ struct Walk {
             const bool hidden = raw.startsWith('.');
             struct stat st;
             if (::fstatat(dirfd, raw.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                if (!hidden) entryProblems << QStringLiteral("Couldn't read %1 on the card").arg(name);
+                if (!hidden) entryProblems << QStringLiteral("Couldn't read %1 on the card").arg(ShownName::of(raw));
                 continue;
             }
             if (S_ISDIR(st.st_mode)) {
@@ -63,23 +65,21 @@ struct Walk {
                 const int sub = SafeFiles::openUntouched(dirfd, raw.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
                 if (sub < 0) {
                     listingProblems << QStringLiteral("Couldn't read %1 on the card: %2")
-                                           .arg(name, SafeFiles::errorText(errno));
+                                           .arg(ShownName::of(raw), SafeFiles::errorText(errno));
                     continue;
                 }
-                list(sub, prefix + name + u'/');
+                list(sub, prefix + name + u'/', rawPrefix + raw + '/');
                 continue;
             }
             if (hidden || !S_ISREG(st.st_mode)) continue;
-            // A name that is not UTF-8 cannot be named again later: say so rather than
-            // leave the file out without a word.
-            if (name.toUtf8() != raw) {
-                entryProblems << QStringLiteral("Couldn't read %1 on the card").arg(name);
-                continue;
-            }
             const QString relative = prefix + name;
             if (!takes(relative, name)) continue;
             SourceFile f;
-            f.path = givenRoot + u'/' + relative;
+            // A path that is not UTF-8 (the name or a folder above it) cannot be named
+            // again as text: the file is kept, counted and reported, but given no path.
+            const QByteArray rawRelative = rawPrefix + raw;
+            if (relative.toUtf8() != rawRelative) f.unreadableRelative = rawRelative;
+            else f.path = givenRoot + u'/' + relative;
             f.relative = relative;
             f.size = st.st_size;
             f.modified = double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9;
@@ -106,7 +106,7 @@ ScanResult scan(const ImportSource& source) {
     if (walk.givenRoot == QLatin1String("/")) walk.givenRoot.clear();
     struct stat st;
     walk.dcim = ::fstatat(rootfd, "DCIM", &st, AT_SYMLINK_NOFOLLOW) == 0;
-    walk.list(rootfd, QString());
+    walk.list(rootfd, QString(), QByteArray());
     result.files = std::move(walk.files);
     result.problems = walk.entryProblems + walk.listingProblems;
     std::stable_sort(result.files.begin(), result.files.end(), [](const SourceFile& a, const SourceFile& b) {

@@ -4,7 +4,9 @@
 
 // Lists a card or folder into the files an import considers. On a card "DCIM" is taken
 // whole and the rest only for photo, video and sidecar files; a source without "DCIM"
-// is taken whole. Reads only the listing, never a file, never writes.
+// is taken whole. A file whose path is not UTF-8 is taken too, with its bytes and without
+// a path (SourceFile::unreadableRelative), so that it is counted and reported rather
+// than lost from sight. Reads only the listing, never a file, never writes.
 namespace CardScanner {
 // Folder names never entered (exact, case-sensitive).
 const QSet<QString>& systemFolders();

@@ -1,4 +1,5 @@
 #include "import/ImportModel.h"
+#include "library/ShownName.h"
 #include "platform/Paths.h"
 #include "platform/Volumes.h"
 #include <QFileInfo>
@@ -6,6 +7,15 @@
 #include <cmath>
 
 QString SourceFile::name() const { return QFileInfo(path).fileName(); }
+
+QString SourceFile::shownRelative() const {
+    return ShownName::of(nameUnreadable() ? unreadableRelative : relative.toUtf8());
+}
+
+QString SourceFile::shownName() const {
+    const QByteArray bytes = nameUnreadable() ? unreadableRelative : relative.toUtf8();
+    return ShownName::of(bytes.mid(bytes.lastIndexOf('/') + 1));
+}
 
 QString SourceFile::key() const {
     const long long seconds = std::llround(modified);  // halves away from zero

@@ -31,9 +31,16 @@ struct SourceFile {
     QString relative;  // below the resolved root, no leading "/" ("DCIM/100EOSR5/IMG_0001.CR3")
     std::int64_t size = 0;
     double modified = distantPast;
+    // The bytes of `relative` when they are not valid UTF-8, else empty. Text cannot name
+    // such a file again, so it has no `path`: it is counted and listed, never opened.
+    QByteArray unreadableRelative;
 
     bool operator==(const SourceFile&) const = default;
     QString name() const;
+    bool nameUnreadable() const { return !unreadableRelative.isEmpty(); }
+    // `relative` and its last component as one line each (ShownName), from the bytes.
+    QString shownRelative() const;
+    QString shownName() const;
     // "img_0001.cr3|4096|101": lower-cased name, size, modification time rounded to
     // whole seconds with halves away from zero. The folder is not part of it.
     QString key() const;
@@ -70,8 +77,8 @@ struct ImportPlan {
     int backupCatchUp() const;
     int renamedCount() const;
     // Files some destination neither has nor gets, because no name could be found for
-    // them there (names that differ only in letter case, or no free suffix): they are
-    // never counted as imported earlier.
+    // them there (names that differ only in letter case, no free suffix, or a name that
+    // is not UTF-8): they are never counted as imported earlier.
     std::vector<int> unnamedIndices() const;
 };
 

@@ -135,6 +135,7 @@ ImportPlan plan(const ImportSource& source, const ScanResult& scan, const QStrin
         std::vector<int> toCopy;
         for (int i = 0; i < int(p.files.size()); ++i) {
             const SourceFile& f = p.files[i];
+            if (f.nameUnreadable()) continue;  // no name to copy it by: neither present nor named
             if (recorded.contains(f.key())) {
                 t.present.insert(i);
                 continue;

@@ -1,6 +1,7 @@
 #include "import/ImportReceipt.h"
 #include "import/FileHasher.h"
 #include "library/ByteCount.h"
+#include "library/ShownName.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -51,47 +52,65 @@ std::vector<std::pair<int, QString>> notCopied(const ImportPlan& plan, const Imp
             out.push_back({i, f != result.failed.end() ? f->second
                                                         : QStringLiteral("not copied (the import stopped first)")});
         } else if (contains(unnamed, i)) {
-            out.push_back({i, QStringLiteral("not copied (no free name for it in the import folder)")});
+            out.push_back({i, plan.files[std::size_t(i)].nameUnreadable()
+                                  ? QStringLiteral("not copied (its name isn't valid UTF-8 text)")
+                                  : QStringLiteral("not copied (no free name for it in the import folder)")});
         }
     }
     return out;
 }
 
+Counts counts(const ImportPlan& plan, const ImportEngine::Result& result) {
+    const auto missing = notCopied(plan, result);
+    Counts c;
+    c.onCard = plan.files.size();
+    c.already = plan.doneIndices().size();
+    c.notCopied = missing.size();
+    for (int i : result.copied)
+        c.copiedNow += std::none_of(missing.begin(), missing.end(), [i](const auto& m) { return m.first == i; }) ? 1 : 0;
+    return c;
+}
+
 QString text(const ImportPlan& plan, const ImportEngine::Result& result, const std::optional<QString>& camera) {
+    // Names and messages come from the card and the drives: each goes in as one line.
     QStringList l;
     l << QStringLiteral("Quillmoor import receipt") << QString();
-    l << QStringLiteral("From:      ") + plan.source.name + (camera ? QStringLiteral(" (") + *camera + u')' : QString());
+    l << QStringLiteral("From:      ") + ShownName::of(plan.source.name) +
+             (camera ? QStringLiteral(" (") + ShownName::of(*camera) + u')' : QString());
     for (std::size_t k = 0; k < plan.targets.size(); ++k)
-        l << (k == 0 ? QStringLiteral("Copied to: ") : QString(11, u' ')) + plan.targets[k].folder;
+        l << (k == 0 ? QStringLiteral("Copied to: ") : QString(11, u' ')) + ShownName::of(plan.targets[k].folder);
     l << QStringLiteral("Started:   ") + britishTime(result.started, QStringLiteral("d MMM yyyy, HH:mm:ss"));
     l << QStringLiteral("Finished:  ") + britishTime(result.finished, QStringLiteral("d MMM yyyy, HH:mm:ss"));
     l << QString();
     const auto missing = notCopied(plan, result);
-    l << QStringLiteral("On the card:            ") + QString::number(plan.files.size());
-    l << QStringLiteral("Copied now:             ") + QString::number(result.copied.size());
-    l << QStringLiteral("Already in the folder:  ") + QString::number(plan.doneIndices().size());
-    l << QStringLiteral("Not copied:             ") + QString::number(missing.size());
+    const Counts n = counts(plan, result);
+    l << QStringLiteral("On the card:            ") + QString::number(n.onCard);
+    l << QStringLiteral("Copied now:             ") + QString::number(n.copiedNow);
+    l << QStringLiteral("Already in the folder:  ") + QString::number(n.already);
+    l << QStringLiteral("Not copied:             ") + QString::number(n.notCopied);
     l << QString();
     if (!missing.empty() || !plan.problems.isEmpty()) {
         l << QStringLiteral("NOT EVERYTHING WAS COPIED. These need another try:");
-        for (const auto& [i, why] : missing) l << QStringLiteral("  ") + plan.files[std::size_t(i)].relative + QStringLiteral("  ") + why;
-        for (const QString& p : plan.problems) l << QStringLiteral("  ") + p;
+        for (const auto& [i, why] : missing)
+            l << QStringLiteral("  ") + plan.files[std::size_t(i)].shownRelative() + QStringLiteral("  ") + ShownName::line(why);
+        for (const QString& p : plan.problems) l << QStringLiteral("  ") + ShownName::line(p);
     } else {
         l << QStringLiteral("Every photo on the card is accounted for.");
         l << QStringLiteral("Every copy was read back from the drive and matched the card (SHA-256).");
     }
     l << QStringLiteral("Nothing on the card was changed.");
-    if (result.halted) l << QString() << *result.halted;
+    if (result.halted) l << QString() << ShownName::line(*result.halted);
     l << QString() << QStringLiteral("Copied now:");
     for (int i : result.copied) {
         const SourceFile& f = plan.files[std::size_t(i)];
-        QString line = QStringLiteral("  ") + f.relative + QStringLiteral("  ") + ByteCount::file(f.size) +
+        QString line = QStringLiteral("  ") + f.shownRelative() + QStringLiteral("  ") + ByteCount::file(f.size) +
                        QStringLiteral("  sha256 ") + result.hashes.value(i);
         QStringList names;
         for (const auto& saved : result.saved)
             if (saved.contains(i) && !names.contains(saved.value(i))) names << saved.value(i);
         if (!(names.size() == 1 && names.first() == f.name())) {
             std::sort(names.begin(), names.end());
+            for (QString& name : names) name = ShownName::of(name);
             line += QStringLiteral("  saved as ") + names.join(QStringLiteral(", "));
         }
         l << line;
@@ -103,11 +122,12 @@ QByteArray historyLine(const ImportPlan& plan, const ImportEngine::Result& resul
     QJsonObject o;
     QJsonArray to;
     for (const ImportTarget& t : plan.targets) to.append(t.folder);
-    o.insert("already", qint64(plan.doneIndices().size()));
+    o.insert("already", qint64(plan.doneIndices().size()));  // == counts().already
     o.insert("at", result.finished);
     o.insert("card", plan.source.name);
-    o.insert("copied", qint64(result.copied.size()));
-    o.insert("notCopied", qint64(notCopied(plan, result).size()));
+    const Counts n = counts(plan, result);
+    o.insert("copied", qint64(n.copiedNow));
+    o.insert("notCopied", qint64(n.notCopied));
     o.insert("to", to);
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }

@@ -4,6 +4,13 @@
 // The receipt left in each destination's import folder after an import, whatever its
 // outcome, and the line appended to the application-wide import history.
 namespace ImportReceipt {
+// The receipt's counts. Every file of the plan is in exactly one of the last three, so
+// onCard == copiedNow + already + notCopied: a file that some destination still lacks
+// is not copied, even when another destination got it now.
+struct Counts {
+    std::size_t onCard = 0, copiedNow = 0, already = 0, notCopied = 0;
+};
+Counts counts(const ImportPlan& plan, const ImportEngine::Result& result);
 // The receipt's text, lines joined with "\n" and a final "\n".
 QString text(const ImportPlan& plan, const ImportEngine::Result& result, const std::optional<QString>& camera);
 // The history object as one compact JSON line with sorted keys, without the "\n".

@@ -4,6 +4,7 @@
 #include "import/FileHasher.h"
 #include "import/ImportEngine.h"
 #include "import/ImportRecord.h"
+#include "library/ShownName.h"
 #include "platform/SafeFiles.h"
 #include "platform/Sha256.h"
 #include <QDateTime>
@@ -80,10 +81,11 @@ QString ImportEngine::copy(int i, int attempt, std::map<int, QString>& placed, c
     const SourceFile& file = plan.files[std::size_t(i)];
     if (hooks.beforeRead) hooks.beforeRead(i, file);
     const QString name = file.name();
+    const QString shown = ShownName::of(name);  // as messages show it
 
     Cleanup c{files_};
     if (const int err = files_.openCard(file.path, c.card))
-        throw failure(ImportFailure::read, QStringLiteral("Couldn't open %1 on the card (%2)").arg(name, SafeFiles::errorText(err)));
+        throw failure(ImportFailure::read, QStringLiteral("Couldn't open %1 on the card (%2)").arg(shown, SafeFiles::errorText(err)));
     ::posix_fadvise(c.card, 0, 0, POSIX_FADV_SEQUENTIAL);
 
     for (std::size_t k = 0; k < plan.targets.size(); ++k) {
@@ -100,7 +102,7 @@ QString ImportEngine::copy(int i, int attempt, std::map<int, QString>& placed, c
             const QString drive = volumeName(t.base);
             if (refusesTheName(err))
                 throw failure(ImportFailure::refused,
-                              QStringLiteral("%1 doesn't accept the name %2 (%3)").arg(drive, planned, SafeFiles::errorText(err)), err);
+                              QStringLiteral("%1 doesn't accept the name %2 (%3)").arg(drive, ShownName::of(planned), SafeFiles::errorText(err)), err);
             throw failure(ImportFailure::write, QStringLiteral("Couldn't write to %1 (%2)").arg(drive, SafeFiles::errorText(err)), err);
         }
         c.outs.push_back({int(k), fd, temp, planned});
@@ -112,7 +114,7 @@ QString ImportEngine::copy(int i, int attempt, std::map<int, QString>& placed, c
     for (;;) {
         std::size_t n = 0;
         if (const int err = files_.readAt(c.card, buf.data(), chunkSize, read, n))
-            throw failure(ImportFailure::read, QStringLiteral("Couldn't read %1 from the card (%2)").arg(name, SafeFiles::errorText(err)), err);
+            throw failure(ImportFailure::read, QStringLiteral("Couldn't read %1 from the card (%2)").arg(shown, SafeFiles::errorText(err)), err);
         if (n == 0) break;
         hash.update(buf.data(), n);
         for (const Out& o : c.outs) {
@@ -121,7 +123,7 @@ QString ImportEngine::copy(int i, int attempt, std::map<int, QString>& placed, c
             } catch (ImportFailure& f) {
                 if (f.kind == ImportFailure::refused)
                     f.message = QStringLiteral("%1 is too large for the file system of %2")
-                                    .arg(name, volumeName(plan.targets[std::size_t(o.k)].base));
+                                    .arg(shown, volumeName(plan.targets[std::size_t(o.k)].base));
                 throw;
             }
         }
@@ -137,7 +139,7 @@ QString ImportEngine::copy(int i, int attempt, std::map<int, QString>& placed, c
     }
     if (read != file.size)
         throw failure(ImportFailure::changed, QStringLiteral("%1 wasn't the size the card said it was (%2 of %3 bytes)")
-                                               .arg(name).arg(read).arg(file.size));
+                                               .arg(shown).arg(read).arg(file.size));
 
     // The copies are flushed, and later read back, side by side: each drive works on
     // its own copy while the other does.
@@ -148,11 +150,11 @@ QString ImportEngine::copy(int i, int attempt, std::map<int, QString>& placed, c
         const QString drive = volumeName(plan.targets[std::size_t(o.k)].base);
         if (flushError[n] != 0)
             throw failure(ImportFailure::write, QStringLiteral("Couldn't finish writing %1 to %2 (%3)")
-                                                    .arg(name, drive, SafeFiles::errorText(flushError[n])), flushError[n]);
+                                                    .arg(shown, drive, SafeFiles::errorText(flushError[n])), flushError[n]);
         const int fd = o.fd;
         o.fd = -1;
         if (const int err = files_.close(fd))
-            throw failure(ImportFailure::write, QStringLiteral("Couldn't finish writing %1 to %2").arg(name, drive), err);
+            throw failure(ImportFailure::write, QStringLiteral("Couldn't finish writing %1 to %2").arg(shown, drive), err);
     }
     const QString sha = hex(hash.finish());
 
@@ -170,9 +172,9 @@ QString ImportEngine::copy(int i, int attempt, std::map<int, QString>& placed, c
         const Out& o = c.outs[n];
         const QString drive = volumeName(plan.targets[std::size_t(o.k)].base);
         if (!back[n])
-            throw failure(ImportFailure::mismatch, QStringLiteral("Couldn't read back the copy of %1 on %2").arg(name, drive));
+            throw failure(ImportFailure::mismatch, QStringLiteral("Couldn't read back the copy of %1 on %2").arg(shown, drive));
         if (back[n]->size != read || back[n]->sha256 != sha)
-            throw failure(ImportFailure::mismatch, QStringLiteral("The copy of %1 on %2 didn't match the card").arg(name, drive));
+            throw failure(ImportFailure::mismatch, QStringLiteral("The copy of %1 on %2 didn't match the card").arg(shown, drive));
         emit(Event::checkedOf(i, o.k));
     }
 
@@ -218,7 +220,7 @@ QString ImportEngine::place(const QString& temp, const QString& folder, const QS
         if (err == 0) return candidate;
         if (err == EEXIST) return std::nullopt;
         const QString text = QStringLiteral("Couldn't name the copy %1 on %2 (%3)")
-                                 .arg(candidate, volumeName(folder), SafeFiles::errorText(err));
+                                 .arg(ShownName::of(candidate), volumeName(folder), SafeFiles::errorText(err));
         throw ImportFailure{refusesTheName(err) ? ImportFailure::refused : ImportFailure::write, text, err};
     };
     if (auto given = attempt(planned)) return *given;
@@ -227,7 +229,7 @@ QString ImportEngine::place(const QString& temp, const QString& folder, const QS
         if (candidate == planned) continue;
         if (auto given = attempt(candidate)) return *given;
     }
-    throw ImportFailure{ImportFailure::write, QStringLiteral("Couldn't find a free name for %1").arg(original)};
+    throw ImportFailure{ImportFailure::write, QStringLiteral("Couldn't find a free name for %1").arg(ShownName::of(original))};
 }
 
 bool ImportEngine::sourceStillThere() const {

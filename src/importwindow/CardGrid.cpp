@@ -128,7 +128,7 @@ std::shared_ptr<GridCell> CardGrid::cellForItem(GridCollectionView* view, int it
     const QFileInfo info(f.path);
     const auto kind = Formats::kind(info.suffix());
     cell->representedURL = f.path;
-    cell->name = info.fileName();
+    cell->name = f.shownName();
     cell->extension = info.suffix();
     cell->imported = imported_[std::size_t(item)];
     cell->hasKind = kind.has_value();

@@ -1,4 +1,5 @@
 #include "importwindow/DoneOutcome.h"
+#include "import/ImportReceipt.h"
 #include <QDateTime>
 #include <QFileInfo>
 #include <cmath>
@@ -51,17 +52,18 @@ std::vector<Row> rows(const ImportPlan& plan, const ImportEngine::Result& result
         const QString text = locale.toString(qulonglong(v));
         return text.isEmpty() ? QString::number(v) : text;
     };
-    const int missing = notCopied(plan, result);
-    return {{QStringLiteral("Photos on the card"), count(plan.files.size())},
-            {QStringLiteral("Copied now"), count(result.copied.size())},
-            {QStringLiteral("Already in the folder"), count(plan.doneIndices().size())},
-            {QStringLiteral("Not copied"), count(std::size_t(missing)), missing > 0 ? Row::red : Row::green},
+    const ImportReceipt::Counts n = ImportReceipt::counts(plan, result);
+    return {{QStringLiteral("Photos on the card"), count(n.onCard)},
+            {QStringLiteral("Copied now"), count(n.copiedNow)},
+            {QStringLiteral("Already in the folder"), count(n.already)},
+            {QStringLiteral("Not copied"), count(n.notCopied), n.notCopied > 0 ? Row::red : Row::green},
             {QStringLiteral("Copied to"), driveNames.join(QStringLiteral(", "))}};
 }
 
 std::vector<CheckLine> checkLines(const ImportPlan& plan, const ImportEngine::Result& result, int receiptsSaved) {
     std::vector<CheckLine> lines{
-        {QStringLiteral("Every photo on the card is accounted for"), notCopied(plan, result) == 0 && plan.problems.isEmpty()},
+        {QStringLiteral("Every photo on the card is accounted for"),
+         ImportReceipt::counts(plan, result).notCopied == 0 && plan.problems.isEmpty()},
         {QStringLiteral("Every copy matches the card, byte for byte"), true},
         {QStringLiteral("Nothing on the card was changed"), true}};
     if (receiptsSaved == int(plan.targets.size()))

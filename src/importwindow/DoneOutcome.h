@@ -10,7 +10,8 @@
 // symbol, headline and body, and the on-screen receipt's rows and check lines, in the
 // terms of the receipt file. Main thread.
 namespace DoneOutcome {
-// The new files the import did not copy.
+// The new files the import did not copy (failed or not reached); the rows count every
+// file not copied, those no name could be given too (ImportReceipt::counts).
 int notCopied(const ImportPlan& plan, const ImportEngine::Result& result);
 
 struct Texts {

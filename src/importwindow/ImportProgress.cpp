@@ -74,6 +74,7 @@ QString progressText(const QDateTime& started, const QDateTime& now, std::int64_
 
 bool allSafe(const ImportPlan& plan, const ImportEngine::Result& result) {
     return result.failed.empty() && !result.stopped && !result.halted &&
-           result.copied.size() == plan.newIndices().size() && plan.problems.isEmpty();
+           result.copied.size() == plan.newIndices().size() && plan.unnamedIndices().empty() &&
+           plan.problems.isEmpty();
 }
 }  // namespace ImportProgress

@@ -34,7 +34,8 @@ Counts countsOf(const Ledger& ledger, const ImportPlan& plan);
 QString progressText(const QDateTime& started, const QDateTime& now, std::int64_t bytesDone,
                      std::int64_t bytesTotal, bool stopping, int targets);
 
-// Nothing failed, nothing was stopped or halted, every new file was copied and the scan
-// read everything: only then is the card ejected and the folder opened.
+// Nothing failed, nothing was stopped or halted, every new file was copied, every file
+// could be given a name on every destination and the scan read everything: only then is
+// the card ejected and the folder opened.
 bool allSafe(const ImportPlan& plan, const ImportEngine::Result& result);
 }  // namespace ImportProgress

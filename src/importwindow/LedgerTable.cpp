@@ -102,7 +102,7 @@ QVariant LedgerModel::data(const QModelIndex& index, int role) const {
     if (role == pictureRole)
         return column == photo && !unavailable_.count(file) ? QVariant(pictureFor(file)) : QVariant();
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
-    if (column == photo) return f.name();
+    if (column == photo) return f.shownName();
     if (column == size) return ByteCount::file(f.size);
     if (column == matchColumn()) {
         const auto m = LedgerCells::match(state);

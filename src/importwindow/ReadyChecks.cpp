@@ -70,6 +70,16 @@ void planRows(const Inputs& in, std::vector<Row>& rows) {
                             (k == 1 ? QStringLiteral("it’ll") : QStringLiteral("they’ll")) +
                             QStringLiteral(" be added to the backup."),
                         warn});
+    std::vector<int> unreadable;
+    for (int i : plan.unnamedIndices())
+        if (plan.files[std::size_t(i)].nameUnreadable()) unreadable.push_back(i);
+    if (unreadable.size() == 1)
+        rows.push_back({plan.files[std::size_t(unreadable.front())].shownRelative() +
+                            QStringLiteral(" can’t be copied: its name isn’t valid UTF-8 text"),
+                        problem});
+    else if (unreadable.size() > 1)
+        rows.push_back({n(qsizetype(unreadable.size())) + QStringLiteral(" files can’t be copied: their names aren’t valid UTF-8 text"),
+                        problem});
     for (qsizetype i = 0; i < std::min<qsizetype>(3, plan.problems.size()); ++i) rows.push_back({plan.problems[i], problem});
     if (plan.problems.size() > 3)
         rows.push_back({QStringLiteral("…and ") + n(plan.problems.size() - 3) + QStringLiteral(" more that couldn’t be read"), problem});

@@ -2,6 +2,7 @@
 #include "import/Cards.h"
 #include "import/ImportRun.h"
 #include "library/ByteCount.h"
+#include "library/ShownName.h"
 #include "platform/Volumes.h"
 #include "selftest/ImportChecks.h"
 #include "selftest/SelfTest.h"
@@ -23,6 +24,10 @@ void print(const QString& line) {
 
 QString location(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
+// Names of cards, folders and files print as one line each (ShownName); so do messages
+// that hold them.
+QString shown(const QString& name) { return ShownName::of(name); }
+
 // Scans and plans through the run, waiting for its answer.
 ImportRun::Planned waitForPlan(ImportRun& run, const ImportSource& source, const QString& folderName,
                                const QStringList& bases) {
@@ -40,6 +45,7 @@ ImportRun::Planned waitForPlan(ImportRun& run, const ImportSource& source, const
 QString quoted(const QStringList& texts) {
     QStringList out;
     for (QString t : texts) {
+        t = ShownName::line(t);
         t.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
         out << u'"' + t + u'"';
     }
@@ -64,15 +70,16 @@ bool run(const QStringList& args) {
     const std::vector<ImportSource> cards = Cards::mounted();
     QStringList listed;
     for (const ImportSource& c : cards)
-        listed << c.name + QStringLiteral(" at ") + c.root + QStringLiteral(" id ") + c.volumeID.value_or(QStringLiteral("none"));
+        listed << shown(c.name) + QStringLiteral(" at ") + shown(c.root) + QStringLiteral(" id ") +
+                      shown(c.volumeID.value_or(QStringLiteral("none")));
     print(QStringLiteral("Cards: ") + listed.join(QStringLiteral("; ")));
     const auto found = std::find_if(cards.begin(), cards.end(), [&](const ImportSource& c) { return QDir::cleanPath(c.root) == cardPath; });
     if (found == cards.end()) {
-        check(false, QStringLiteral("sees ") + cardPath + QStringLiteral(" as a camera card"));
+        check(false, QStringLiteral("sees ") + shown(cardPath) + QStringLiteral(" as a camera card"));
         return false;
     }
     const ImportSource source = *found;
-    check(true, QStringLiteral("sees ") + source.name + QStringLiteral(" as a camera card"));
+    check(true, QStringLiteral("sees ") + shown(source.name) + QStringLiteral(" as a camera card"));
 
     const QString folderName = QStringLiteral("2026-11-21 Greta & Olav");
     const QStringList bases{mainBase, backupBase};
@@ -103,12 +110,12 @@ bool run(const QStringList& args) {
             loop.quit();
         });
         const QStringList refused = run.start(plan, planned.camera, options);
-        for (const QString& reason : refused) print(QStringLiteral("Refused: ") + reason);
+        for (const QString& reason : refused) print(QStringLiteral("Refused: ") + ShownName::line(reason));
         if (refused.isEmpty()) loop.exec();
     }
     const double seconds = double(QDateTime::currentMSecsSinceEpoch() - start) / 1000.0;
-    std::int64_t bytes = 0;
-    for (int i : news) bytes += plan.files[std::size_t(i)].size;
+    std::int64_t bytes = 0;  // what was copied, not what was planned
+    for (int i : result.copied) bytes += plan.files[std::size_t(i)].size;
     print(QStringLiteral("Copied %1 photos (%2) to two places in %3 s")
               .arg(result.copied.size()).arg(ByteCount::file(bytes)).arg(seconds, 0, 'f', 1));
     check(result.copied.size() == news.size() && result.failed.empty() && !result.halted,
@@ -131,7 +138,7 @@ bool run(const QStringList& args) {
         if (error.isEmpty())
             check(!QFileInfo::exists(source.root + QStringLiteral("/DCIM")), QStringLiteral("ejects the card"));
         else
-            check(false, QStringLiteral("ejects the card (") + error + u')');
+            check(false, QStringLiteral("ejects the card (") + ShownName::line(error) + u')');
     }
 
     if (SelfTest::failures == 0) print(QStringLiteral("\nAll import checks passed"));

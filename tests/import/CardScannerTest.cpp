@@ -1,10 +1,12 @@
 #include "import/CardScanner.h"
 #include "ImportFixtures.h"
 #include <QFile>
+#include <fcntl.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 QStringList relatives(const ScanResult& r) {
@@ -86,4 +88,31 @@ TEST(CardScanner, AnUnreadableEntryIsAProblemAndTheScanGoesOn) {
     ::chmod(dir.file("card/DCIM/100EOSR5").toUtf8().constData(), 0755);
     EXPECT_EQ(relatives(r), QStringList({"DCIM/101EOSR5/KT1_0002.CR3"}));
     EXPECT_EQ(r.problems, QStringList({"Couldn't read KT1_0001.CR3 on the card"}));
+}
+
+TEST(CardScanner, APathThatIsNotUtf8IsTakenWithItsBytesAndNoPath) {
+    TestFolder dir;
+    dir.write("card/DCIM/100/A.JPG");
+    const QByteArray dcim = QFile::encodeName(dir.file("card/DCIM"));
+    ::close(::open((dcim + "/100/B_\xff.JPG").constData(), O_WRONLY | O_CREAT, 0644));
+    ::mkdir((dcim + "/1\xfe").constData(), 0755);
+    ::close(::open((dcim + "/1\xfe/C.JPG").constData(), O_WRONLY | O_CREAT, 0644));
+    const ScanResult r = CardScanner::scan(card(dir.file("card")));
+    EXPECT_TRUE(r.problems.isEmpty());
+    ASSERT_EQ(r.files.size(), 3u);
+    std::map<QString, const SourceFile*> byShown;
+    for (const SourceFile& f : r.files) byShown[f.shownRelative()] = &f;
+    ASSERT_EQ(byShown.count("DCIM/100/A.JPG"), 1u);
+    EXPECT_FALSE(byShown["DCIM/100/A.JPG"]->nameUnreadable());
+    EXPECT_TRUE(QFile::exists(byShown["DCIM/100/A.JPG"]->path));
+    // Text cannot name these again: they keep their bytes, and nothing can open them by a
+    // name that might be another file's.
+    for (const char* shown : {"DCIM/100/B_\\xFF.JPG", "DCIM/1\\xFE/C.JPG"}) {
+        SCOPED_TRACE(shown);
+        ASSERT_EQ(byShown.count(shown), 1u);
+        EXPECT_TRUE(byShown[shown]->nameUnreadable());
+        EXPECT_TRUE(byShown[shown]->path.isEmpty());
+    }
+    EXPECT_EQ(byShown["DCIM/1\\xFE/C.JPG"]->unreadableRelative, "DCIM/1\xfe/C.JPG");
+    EXPECT_EQ(byShown["DCIM/100/B_\\xFF.JPG"]->shownName(), "B_\\xFF.JPG");
 }

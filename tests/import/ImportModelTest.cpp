@@ -8,14 +8,14 @@ TEST(SourceFile, KeyRoundsHalvesAwayFromZero) {
         {100.5, "img_0001.cr3|4096|101"}, {-0.5, "img_0001.cr3|4096|-1"},
         {100.4999, "img_0001.cr3|4096|100"}, {-1.4, "img_0001.cr3|4096|-1"}};
     for (const auto& [modified, key] : cases) {
-        SourceFile f{"/card/DCIM/100/IMG_0001.CR3", "DCIM/100/IMG_0001.CR3", 4096, modified};
+        SourceFile f{"/card/DCIM/100/IMG_0001.CR3", "DCIM/100/IMG_0001.CR3", 4096, modified, {}};
         EXPECT_EQ(f.key(), key) << modified;
     }
     SourceFile unknown{"/card/A.JPG", "A.JPG"};
     EXPECT_EQ(unknown.key().split('|').size(), 3);
     EXPECT_EQ(unknown.key(), "a.jpg|0|-62135596800");
-    SourceFile other{"/card/DCIM/101/IMG_0001.CR3", "DCIM/101/IMG_0001.CR3", 4096, 100.5};
-    EXPECT_EQ(other.key(), SourceFile({"/x/IMG_0001.CR3", "IMG_0001.CR3", 4096, 100.5}).key());
+    SourceFile other{"/card/DCIM/101/IMG_0001.CR3", "DCIM/101/IMG_0001.CR3", 4096, 100.5, {}};
+    EXPECT_EQ(other.key(), SourceFile({"/x/IMG_0001.CR3", "IMG_0001.CR3", 4096, 100.5, {}}).key());
 }
 
 TEST(ImportPlan, DerivedIndexLists) {

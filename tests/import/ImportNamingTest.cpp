@@ -45,7 +45,7 @@ TEST(ImportNaming, RememberKeepsTheOtherEntries) {
 TEST(ImportNaming, DefaultNameIsTheNewestDateInTheLocalZone) {
     const QTimeZone london("Europe/London");
     const QDateTime now(QDate(2026, 5, 2), QTime(9, 0), london);
-    auto file = [](double modified) { return SourceFile{"/c/x.jpg", "x.jpg", 1, modified}; };
+    auto file = [](double modified) { return SourceFile{"/c/x.jpg", "x.jpg", 1, modified, {}}; };
     // 2026-03-13 23:30 and 2026-03-14 00:10 in London (GMT in March).
     EXPECT_EQ(ImportNaming::defaultFolderName({file(1773444600), file(1773447000)}, now), "2026-03-14");
     // Dates at or before 1970 and the scanner's "no date" are passed over.
@@ -64,7 +64,7 @@ TEST(ImportNaming, CameraOfTheFirstStillPhotoOnly) {
     QFile::copy(sample("jpeg/PhotoMechanic_IPTC_8x8.jpg"), withoutModel);
     const QString clip = dir.write("a/MVI_0001.MP4", seeded(100, 1));
     const QString sidecar = dir.write("a/IMG_0001.XMP", "<x/>");
-    auto f = [](const QString& p) { return SourceFile{p, QFileInfo(p).fileName(), QFileInfo(p).size(), 1}; };
+    auto f = [](const QString& p) { return SourceFile{p, QFileInfo(p).fileName(), QFileInfo(p).size(), 1, {}}; };
     EXPECT_EQ(ImportNaming::cameraModel({f(clip), f(sidecar), f(withModel), f(withoutModel)}), QString("iPhone 5"));
     EXPECT_FALSE(ImportNaming::cameraModel({f(withoutModel), f(withModel)}));
     EXPECT_FALSE(ImportNaming::cameraModel({f(clip), f(sidecar)}));

@@ -1,6 +1,11 @@
+#include "import/CardScanner.h"
+#include "import/ImportPlanner.h"
 #include "import/ImportReceipt.h"
 #include "ImportFixtures.h"
 #include <QFile>
+#include <QRegularExpression>
+#include <fcntl.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <ctime>
@@ -16,7 +21,7 @@ struct Receipt : ::testing::Test {
         ::tzset();
         plan.source = {"/media/card", "EOS_DIGITAL", true, QString("CARD-1")};
         for (const char* n : {"A.CR3", "B.CR3", "C.CR3", "D.CR3", "E.CR3"})
-            plan.files.push_back({QString("/media/card/DCIM/") + n, QString("DCIM/") + n, 1000, 0});
+            plan.files.push_back({QString("/media/card/DCIM/") + n, QString("DCIM/") + n, 1000, 0, {}});
         plan.files[1].size = 2500000;
         ImportTarget main, backup;
         main.folder = dir.file("m/Job");
@@ -113,4 +118,102 @@ TEST_F(Receipt, WritesUnderFreeNamesAndAppendsHistory) {
     EXPECT_EQ(second, QStringList({dir.file("m/Job/Quillmoor Import 2026-11-21 14.05-2.txt")}));
     const QByteArray lines = readAll(history + "/import-history.jsonl");
     EXPECT_EQ(lines, ImportReceipt::historyLine(plan, result) + "\n" + ImportReceipt::historyLine(plan, result) + "\n");
+}
+
+// Card names that could break or forge receipt lines: each file is one line of the
+// receipt, listed by what it is, and the counts cover every file on the card.
+TEST(ReceiptNames, EveryFileIsOneLineAndEveryFileIsCounted) {
+    setenv("TZ", "UTC", 1);
+    ::tzset();
+    TestFolder dir;
+    writeFile(dir, "card/DCIM/100TEST/IMG_0001.JPG", 3000, 1);
+    const ImportSource source{dir.file("card"), "EOS_DIGITAL", true, QString("CARD-1")};
+    const QStringList bases{dir.file("main"), dir.file("backup")};
+    {  // IMG_0001.JPG was imported before
+        ImportEngine first(ImportPlanner::plan(source, CardScanner::scan(source), "Job", bases));
+        ASSERT_EQ(first.run([](const ImportEngine::Event&) {}).copied.size(), 1u);
+    }
+    const QByteArray hex64(64, 'a');
+    struct Name {
+        QByteArray raw;      // below DCIM/100TEST, as the card holds it
+        QByteArray shown;    // as the receipt shows it, in UTF-8
+        bool copied;
+    };
+    const Name names[] = {
+        {"A\n  IMG_0002.JPG  3 KB  sha256 " + hex64 + ".JPG", "A\\n  IMG_0002.JPG  3 KB  sha256 " + hex64 + ".JPG", true},
+        {"B\rNothing on the card was changed..JPG", "B\\rNothing on the card was changed..JPG", true},
+        {"C\tD.JPG", "C\\tD.JPG", true},
+        {"E\xe2\x80\xaegpj.JPG", "E\\u202Egpj.JPG", true},
+        {"F\xe2\x80\xa8G.JPG", "F\\u2028G.JPG", true},
+        {"H_\xff.JPG", "H_\\xFF.JPG", false},
+        {"DCIM\xe2\x88\x95I.JPG", "DCIM\xe2\x88\x95I.JPG", true},  // a look-alike slash, shown as it is
+    };
+    const QByteArray folder = QFile::encodeName(dir.file("card/DCIM/100TEST"));
+    for (const Name& n : names) {
+        const int fd = ::open((folder + '/' + n.raw).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0) << n.shown.constData();
+        ASSERT_EQ(::write(fd, n.raw.constData(), size_t(n.raw.size())), n.raw.size());
+        ::close(fd);
+    }
+    const QByteArray badFolder = QFile::encodeName(dir.file("card/DCIM")) + "/1\xfe";  // a folder not in UTF-8
+    ::mkdir(badFolder.constData(), 0755);
+    ::close(::open((badFolder + "/J.JPG").constData(), O_WRONLY | O_CREAT, 0644));
+
+    const ImportPlan plan = ImportPlanner::plan(source, CardScanner::scan(source), "Job", bases);
+    ImportEngine engine(plan);
+    const ImportEngine::Result result = engine.run([](const ImportEngine::Event&) {});
+    const QString text = ImportReceipt::text(plan, result, QString("Canon\nEOS R5"));
+    const QStringList lines = text.split(u'\n');
+
+    // Only "\n" ends a line; nothing reorders one.
+    EXPECT_FALSE(text.contains(QRegularExpression(QString::fromUtf8("[\\x{0}-\\x{9}\\x{b}-\\x{1f}\\x{7f}-\\x{9f}"
+                                                                   "\\x{2028}\\x{2029}\\x{200e}\\x{200f}\\x{202a}-\\x{202e}"
+                                                                   "\\x{2066}-\\x{2069}\\x{61c}\\x{fffd}]"))));
+    EXPECT_TRUE(text.contains("From:      EOS_DIGITAL (Canon\\nEOS R5)\n"));
+    auto linesStarting = [&](const QString& start) {
+        return std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(start); });
+    };
+    for (const Name& n : names) {
+        SCOPED_TRACE(n.shown.constData());
+        const QString start = "  DCIM/100TEST/" + QString::fromUtf8(n.shown) + "  ";
+        EXPECT_EQ(linesStarting(start), 1);
+        if (n.copied) {
+            EXPECT_TRUE(QFile::exists(dir.file("main/Job/") + QString::fromUtf8(n.raw)));  // under its own name
+            EXPECT_EQ(linesStarting(start + QString::number(n.raw.size()) + " bytes  sha256 "), 1);
+        } else {
+            EXPECT_TRUE(text.contains(start + "not copied (its name isn't valid UTF-8 text)\n"));
+        }
+    }
+    EXPECT_TRUE(text.contains("  DCIM/1\\xFE/J.JPG  not copied (its name isn't valid UTF-8 text)\n"));
+    EXPECT_EQ(linesStarting("  DCIM/"), 8);  // six copied, two not: one line each
+    EXPECT_EQ(lines.count("Nothing on the card was changed."), 1);
+
+    const ImportReceipt::Counts n = ImportReceipt::counts(plan, result);
+    EXPECT_EQ(n.onCard, 9u);
+    EXPECT_EQ(n.copiedNow, 6u);
+    EXPECT_EQ(n.already, 1u);
+    EXPECT_EQ(n.notCopied, 2u);
+    EXPECT_TRUE(text.contains("On the card:            9\nCopied now:             6\n"
+                              "Already in the folder:  1\nNot copied:             2\n"));
+    EXPECT_TRUE(ImportReceipt::historyLine(plan, result).contains("\"already\":1,"));
+    EXPECT_TRUE(ImportReceipt::historyLine(plan, result).contains("\"copied\":6,"));
+    EXPECT_TRUE(ImportReceipt::historyLine(plan, result).contains("\"notCopied\":2,"));
+}
+
+// A file that reached one destination but got no name on the other is not copied: it
+// counts once, so the counts add up whichever way a file falls.
+TEST_F(Receipt, CountsAddUpWhenAFileReachedOnlyOneDestination) {
+    plan.problems.clear();
+    result.failed.clear();
+    result.stopped = false;
+    plan.targets[0].names.remove(2), plan.targets[0].names.remove(4);
+    plan.targets[1].names.remove(2), plan.targets[1].names.remove(4);
+    plan.targets[0].present += {2, 4}, plan.targets[1].present += {2, 4};
+    plan.targets[1].names.remove(1);  // B.CR3 copied to the main copy only: no name on the backup
+    const ImportReceipt::Counts n = ImportReceipt::counts(plan, result);
+    EXPECT_EQ(n.onCard, n.copiedNow + n.already + n.notCopied);
+    EXPECT_EQ(n.copiedNow, 1u);
+    EXPECT_EQ(n.notCopied, 1u);
+    EXPECT_TRUE(ImportReceipt::text(plan, result, std::nullopt)
+                    .contains("  DCIM/B.CR3  not copied (no free name for it in the import folder)\n"));
 }

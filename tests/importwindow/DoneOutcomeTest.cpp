@@ -11,7 +11,7 @@ ImportPlan planOf(int count, int targets) {
     plan.folderName = "2026-03-14";
     ImportTarget t;
     for (int i = 0; i < count; ++i) {
-        plan.files.push_back({QString("/c/%1.JPG").arg(i), QString("%1.JPG").arg(i), 1, 1});
+        plan.files.push_back({QString("/c/%1.JPG").arg(i), QString("%1.JPG").arg(i), 1, 1, {}});
         t.names.insert(i, QString("%1.JPG").arg(i));
     }
     t.base = "/media/me/Data";
@@ -98,6 +98,16 @@ TEST(DoneOutcome, ReceiptRowsAndCheckLines) {
                                         {"Copied to", "Data, Data (backup)"}}));
     EXPECT_EQ(rows(plan, stopped, {}, QLocale(QLocale::German, QLocale::Germany))[0].value, "1.204");
     EXPECT_EQ(rows(planOf(2, 1), copiedFirst(2), {"Data"})[3], (Row{"Not copied", "0", Row::green}));
+    // A file that could be given no name (its name not UTF-8) is on the card and not copied.
+    ImportPlan unnamed = planOf(3, 1);
+    unnamed.targets[0].names.remove(2);
+    unnamed.files[2].unreadableRelative = "2\xff.JPG";
+    const auto counted = rows(unnamed, copiedFirst(2), {"Data"});
+    EXPECT_EQ(counted[0].value, "3");
+    EXPECT_EQ(counted[1].value, "2");
+    EXPECT_EQ(counted[2].value, "0");
+    EXPECT_EQ(counted[3], (Row{"Not copied", "1", Row::red}));
+    EXPECT_FALSE(checkLines(unnamed, copiedFirst(2), 1)[0].passed);
 
     const auto lines = checkLines(plan, stopped, 2);
     ASSERT_EQ(lines.size(), 4u);

@@ -10,7 +10,7 @@ double secondsOf(const QDateTime& t) { return double(t.toMSecsSinceEpoch()) / 10
 ImportPlan mixed() {
     ImportPlan plan;
     for (int i = 0; i < 5; ++i)
-        plan.files.push_back({QString("/c/IMG_%1.JPG").arg(i), QString("IMG_%1.JPG").arg(i), 700'000'000, 1});
+        plan.files.push_back({QString("/c/IMG_%1.JPG").arg(i), QString("IMG_%1.JPG").arg(i), 700'000'000, 1, {}});
     ImportTarget t;
     t.names = {{0, "IMG_0.JPG"}, {2, "IMG_2.JPG"}, {4, "IMG_4.JPG"}};
     t.present = {1, 3};

@@ -7,7 +7,7 @@ using E = ImportEngine::Event;
 TEST(ImportProgress, LedgerFollowsTheEvents) {
     // Files 1 and 3 go to both drives; file 4 only to the backup (the main drive has it).
     ImportPlan plan;
-    for (int i = 0; i < 5; ++i) plan.files.push_back({QString("/c/%1.JPG").arg(i), QString(), 1, 1});
+    for (int i = 0; i < 5; ++i) plan.files.push_back({QString("/c/%1.JPG").arg(i), QString(), 1, 1, {}});
     ImportTarget main, backup;
     main.names = {{1, "1.JPG"}, {2, "2.JPG"}, {3, "3.JPG"}};
     main.present = {4};
@@ -65,7 +65,7 @@ TEST(ImportProgress, ProgressLine) {
 
 TEST(ImportProgress, AllSafeOnlyWhenNothingIsMissing) {
     ImportPlan plan;
-    for (int i = 0; i < 3; ++i) plan.files.push_back({QString("/c/%1.JPG").arg(i), QString(), 1, 1});
+    for (int i = 0; i < 3; ++i) plan.files.push_back({QString("/c/%1.JPG").arg(i), QString(), 1, 1, {}});
     ImportTarget t;
     t.names = {{0, "0.JPG"}, {1, "1.JPG"}};
     t.present = {2};  // imported earlier: not counted against it
@@ -81,5 +81,8 @@ TEST(ImportProgress, AllSafeOnlyWhenNothingIsMissing) {
     short_.copied = {0};
     for (const auto* r : {&failed, &stopped, &halted, &short_}) EXPECT_FALSE(allSafe(plan, *r));
     plan.problems = {"Couldn't read “DCIM/bad”"};
+    EXPECT_FALSE(allSafe(plan, clean));
+    plan.problems.clear();
+    plan.targets[0].present.remove(2);  // a file no name could be given: nothing failed, yet it is not there
     EXPECT_FALSE(allSafe(plan, clean));
 }

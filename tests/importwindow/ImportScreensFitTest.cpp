@@ -127,7 +127,7 @@ TEST_F(ImportWindowTest, EveryDoneScreenFitsTheSmallestWindowAtALargeFont) {
 }
 
 TEST_F(ImportWindowTest, TheDoneScreenOfAScanShortfallFitsTheSmallestWindowAtALargeFont) {
-    // A name that is not valid UTF-8: the scan cannot read it, everything else is copied.
+    // A name that is not valid UTF-8: that file cannot be copied, everything else is.
     const QByteArray bad = QFile::encodeName(dir.file("card/DCIM/100TEST")) + "/BAD_\xff.JPG";
     ::close(::open(bad.constData(), O_WRONLY | O_CREAT, 0644));
     ImportWindowController c(card, into(*this, "short"));

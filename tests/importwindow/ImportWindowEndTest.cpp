@@ -111,7 +111,7 @@ TEST_F(ImportWindowTest, ACleanImportReleasesThenEjectsTheCardAndOpensTheFolder)
 }
 
 TEST_F(ImportWindowTest, AnImportThatIsNotAllSafeNeverEjectsOrOpens) {
-    // A name that is not valid UTF-8 on the card: the scan cannot read it.
+    // A name that is not valid UTF-8 on the card: the file cannot be copied by name.
     const QByteArray bad = QFile::encodeName(dir.file("card/DCIM/100TEST")) + "/BAD_\xff.JPG";
     ::close(::open(bad.constData(), O_WRONLY | O_CREAT, 0644));
     ImportWindowController c(card, std::nullopt);
@@ -119,8 +119,8 @@ TEST_F(ImportWindowTest, AnImportThatIsNotAllSafeNeverEjectsOrOpens) {
     c.onReleaseCard = [&](const QString&) { ++released; };
     c.onOpenFolder = [&](const QString&) { ++opened; };
     ASSERT_TRUE(planned(c));
-    ASSERT_FALSE(c.plan()->problems.isEmpty());
-    EXPECT_TRUE(c.checks().importEnabled);  // what couldn't be read never blocks
+    ASSERT_EQ(c.plan()->unnamedIndices().size(), 1u);
+    EXPECT_TRUE(c.checks().importEnabled);  // what can't be copied never blocks
     c.startImport();
     ASSERT_TRUE(reaches(c, Phase::done));
     EXPECT_EQ(c.result()->copied.size(), 3u);

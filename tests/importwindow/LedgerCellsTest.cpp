@@ -9,7 +9,7 @@ namespace {
 // on the main drive from an earlier import and only the backup still needs it.
 ImportPlan twoDrives() {
     ImportPlan plan;
-    plan.files = {{"/c/A.JPG", "A.JPG", 10, 1}, {"/c/B.JPG", "B.JPG", 10, 1}};
+    plan.files = {{"/c/A.JPG", "A.JPG", 10, 1, {}}, {"/c/B.JPG", "B.JPG", 10, 1, {}}};
     ImportTarget main, backup;
     main.names = {{0, "A.JPG"}};
     main.present = {1};

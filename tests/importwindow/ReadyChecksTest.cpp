@@ -15,7 +15,7 @@ const QString lastCheck = "Every photo is checked against the card after copying
 ImportPlan makePlan(int files, int news, int targets = 1, int catchUp = 0) {
     ImportPlan p;
     p.folderName = "Job";
-    for (int i = 0; i < files; ++i) p.files.push_back({QString("/c/IMG_%1.JPG").arg(i), QString(), 10, 1});
+    for (int i = 0; i < files; ++i) p.files.push_back({QString("/c/IMG_%1.JPG").arg(i), QString(), 10, 1, {}});
     for (int k = 0; k < targets; ++k) {
         ImportTarget t{QString("/t%1").arg(k), QString("/t%1/Job").arg(k), {}, {}, 0, 0};
         for (int i = 0; i < files; ++i) {
@@ -153,6 +153,24 @@ TEST_F(Checks, WhatThePlanWillDo) {
     EXPECT_TRUE(o.blocked);
     EXPECT_FALSE(o.importEnabled);
     EXPECT_EQ(o.footer, "7 new will be copied to both drives and checked. 5 were imported earlier and are skipped.");
+}
+
+TEST_F(Checks, FilesWhoseNamesAreNotUtf8AreNamedAheadOfTheImport) {
+    ImportPlan plan = makePlan(4, 4);
+    for (int i : {2, 3}) {
+        plan.targets[0].names.remove(i);
+        plan.files[std::size_t(i)].unreadableRelative = QByteArray("DCIM/B\xff") + char('0' + i) + "\n.JPG";
+    }
+    in.plan = &plan;
+    EXPECT_EQ(texts(evaluate(in)), (std::vector<QString>{"There’s room on the drive",
+                                                         "No name clashes with photos already in the folder",
+                                                         "2 files can’t be copied: their names aren’t valid UTF-8 text",
+                                                         lastCheck}));
+    plan.targets[0].names.insert(3, "IMG_3.JPG");
+    plan.files[3].unreadableRelative.clear();
+    const Outcome o = evaluate(in);
+    EXPECT_EQ(o.rows[2], (Row{"DCIM/B\\xFF2\\n.JPG can’t be copied: its name isn’t valid UTF-8 text", problem}));
+    EXPECT_TRUE(o.importEnabled);
 }
 
 TEST_F(Checks, NothingNewToImport) {

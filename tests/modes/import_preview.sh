@@ -124,8 +124,8 @@ import -window "$win" "$artifacts/import-done-failures.png"
 stop
 [ ! -e "$work/failed/Shoot/IMG_0004.JPG" ] || fail "a file that changed on the card was kept"
 cmp -s "$src/DCIM/100TEST/IMG_0003.JPG" "$work/failed/Shoot/IMG_0003.JPG" || fail "IMG_0003 was not copied"
-# A name that is not valid UTF-8 cannot be read by the scan: the rest is copied, and the
-# done screen says the card is not all accounted for.
+# A name that is not valid UTF-8 cannot be copied by name: the rest is copied, the receipt
+# counts and lists it, and the done screen says the card is not all accounted for.
 cp -a "$src" "$work/card3"
 touch "$work/card3/DCIM/100TEST/BAD_"$'\xff'".JPG"
 preview importing --source "$work/card3" --main "$work/short" --folder Shoot
@@ -134,4 +134,7 @@ sleep 0.5
 import -window "$win" "$artifacts/import-done-shortfall.png"
 stop
 for n in 1 2 3 4; do cmp -s "$src/DCIM/100TEST/IMG_000$n.JPG" "$work/short/Shoot/IMG_000$n.JPG" || fail "IMG_000$n was not copied beside the unreadable name"; done
+receipt=$(cat "$work/short/Shoot/"Quillmoor\ Import\ *.txt)
+printf '%s\n' "$receipt" | grep -qxF '  DCIM/100TEST/BAD_\xFF.JPG  not copied (its name isn'"'"'t valid UTF-8 text)' || fail "the receipt does not list the unreadable name on one line"
+printf '%s\n' "$receipt" | grep -qx 'Not copied:             1' || fail "the receipt does not count the unreadable name"
 echo "import preview: passed (screenshots in $artifacts)"

@@ -32,6 +32,12 @@ fail() { echo "$1"; printf '%s\n' "$2"; exit 1; }
 out=$("$bin" --import-test 2>&1); status=$?
 [ $status -eq 1 ] && [ "$out" = "usage: --import-test <card> <main> <backup>" ] || fail "usage line missing" "$out"
 
+# Main and backup in one folder: refused before anything is copied, and it says so.
+out=$("$bin" --import-test "$work/card" "$work/main" "$work/main" 2>&1); status=$?
+[ $status -eq 1 ] || fail "a refused import passed" "$out"
+printf '%s\n' "$out" | grep -q "^Refused: " || fail "no refusal printed" "$out"
+printf '%s\n' "$out" | grep -q "^Copied 0 photos (Zero KB)" || fail "a refused import printed what it planned as copied" "$out"
+
 out=$("$bin" --import-test "$work/card/" "$work/main" "$work/backup" --expect-new 4 2>&1); status=$?
 [ $status -eq 0 ] || fail "first run exited $status" "$out"
 printf '%s\n' "$out" | grep -q "^Copied 4 photos (" || fail "first run copied the wrong number" "$out"

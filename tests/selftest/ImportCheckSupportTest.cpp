@@ -122,7 +122,7 @@ TEST(ImportChecksSupport, CopiesAndDatesAgainstTheCard) {
     const QString card = dir.write("card/A.CR3", ImportChecks::bytes(5000, 1));
     const QString copy = dir.write("dest/A.CR3", ImportChecks::bytes(5000, 1));
     ImportPlan plan;
-    plan.files = {{card, "A.CR3", 5000, 1795000000}};
+    plan.files = {{card, "A.CR3", 5000, 1795000000, {}}};
     ImportTarget t;
     t.folder = dir.file("dest");
     t.names = {{0, "A.CR3"}};
