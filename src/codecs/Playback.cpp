@@ -23,21 +23,25 @@ public:
         }
         sink_ = new QVideoSink(parent);
         player_->setVideoSink(sink_);
-        const auto changed = [this] { if (listener_.changed) listener_.changed(); };
+        // Frames come from the backend's thread, queued: one may arrive after this is gone.
+        const auto alive = alive_;
+        const auto changed = [this, alive] { if (*alive && listener_.changed) listener_.changed(); };
         QObject::connect(player_, &QMediaPlayer::durationChanged, context_, changed);
         QObject::connect(player_, &QMediaPlayer::positionChanged, context_, changed);
         QObject::connect(player_, &QMediaPlayer::playbackStateChanged, context_, changed);
-        QObject::connect(player_, &QMediaPlayer::errorOccurred, context_, [this] { fail(); });
+        QObject::connect(player_, &QMediaPlayer::errorOccurred, context_, [this, alive] { if (*alive) fail(); });
         QObject::connect(player_, &QMediaPlayer::mediaStatusChanged, context_,
-                         [this](QMediaPlayer::MediaStatus status) {
-                             if (status == QMediaPlayer::InvalidMedia) fail();
+                         [this, alive](QMediaPlayer::MediaStatus status) {
+                             if (*alive && status == QMediaPlayer::InvalidMedia) fail();
                          });
-        QObject::connect(sink_, &QVideoSink::videoFrameChanged, context_, [this](const QVideoFrame& frame) {
-            if (frame.isValid() && listener_.frame) listener_.frame(frame.toImage());
+        QObject::connect(sink_, &QVideoSink::videoFrameChanged, context_, [this, alive](const QVideoFrame& frame) {
+            if (*alive && frame.isValid() && listener_.frame) listener_.frame(frame.toImage());
         });
     }
     ~Playback() override {
-        // Cut every connection first: this may run inside one of them.
+        // Cut every connection first: this may run inside one of them, and calls already
+        // queued find it gone.
+        *alive_ = false;
         QObject::disconnect(player_, nullptr, context_, nullptr);
         QObject::disconnect(sink_, nullptr, context_, nullptr);
         context_->deleteLater();
@@ -65,6 +69,7 @@ private:
     void fail() { if (listener_.failed) listener_.failed(); }
 
     Listener listener_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     QObject* context_;
     QMediaPlayer* player_;
     QAudioOutput* audio_ = nullptr;
