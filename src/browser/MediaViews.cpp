@@ -1,14 +1,12 @@
 #include "browser/MediaViews.h"
+#include "browser/VideoPlayback.h"
 #include "library/Palette.h"
 #include "formats/VideoProbe.h"
+#include "platform/CodecModule.h"
 #include "platform/MediaBackend.h"
 #include "platform/Queues.h"
-#include <QAudioDevice>
-#include <QAudioOutput>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMediaDevices>
-#include <QMediaPlayer>
 #include <QMovie>
 #include <QPainter>
 #include <QPushButton>
@@ -16,11 +14,19 @@
 #include <QVBoxLayout>
 #include <QThreadPool>
 #include <QTransform>
-#include <QVideoFrame>
-#include <QVideoSink>
 #include <utility>
 
 namespace {
+// Qt Multimedia's player, from the codec module; null where the module cannot be loaded.
+VideoPlayback::Maker* playbackMaker() {
+    static VideoPlayback::Maker* const maker = [] {
+        const auto entry = reinterpret_cast<VideoPlayback::Maker* (*)()>(CodecModule::entry(VideoPlayback::entry));
+        return entry ? entry() : nullptr;
+    }();
+    return maker;
+}
+
+
 QString clock(qint64 ms) {
     const qint64 s = std::max<qint64>(0, ms / 1000);
     return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
@@ -64,8 +70,6 @@ VideoPlayerView::VideoPlayerView(QWidget* parent) : QWidget(parent) {
     message_->hide();
     column->addWidget(message_, 0, Qt::AlignHCenter);
     v->addWidget(screen_, 1);
-    sink_ = new QVideoSink(this);
-    connect(sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) { drawFrame(frame); });
     auto* controls = controls_ = new QWidget;
     controls->setAttribute(Qt::WA_StyledBackground, true);
     controls->setStyleSheet(QStringLiteral("background: rgba(0,0,0,150); color: %1;").arg(Theme::text().name()));
@@ -85,7 +89,7 @@ VideoPlayerView::VideoPlayerView(QWidget* parent) : QWidget(parent) {
     v->addWidget(controls);
     connect(playButton_, &QPushButton::clicked, this, &VideoPlayerView::togglePlay);
     connect(position_, &QSlider::sliderMoved, this, [this](int value) {
-        if (player_) player_->setPosition(value);
+        if (playback_) playback_->setPosition(value);
     });
 }
 
@@ -96,21 +100,11 @@ int VideoPlayerView::controlsHeight() const { return controls_->sizeHint().heigh
 void VideoPlayerView::setSource(const QUrl& url) {
     clear();
     const int generation = ++generation_;
-    player_ = new QMediaPlayer(this);
-    // An audio output without a device to play on ends the program once playing starts:
-    // attach one only where the machine has a device, and play silently elsewhere.
-    if (!QMediaDevices::audioOutputs().isEmpty()) {
-        audio_ = new QAudioOutput(this);
-        player_->setAudioOutput(audio_);
+    VideoPlayback::Maker* maker = playbackMaker();
+    if (maker) {
+        playback_ = maker->make(this, {[this] { updateControls(); }, [this] { cannotPlay(); },
+                                       [this](const QImage& frame) { drawFrame(frame); }});
     }
-    player_->setVideoSink(sink_);
-    connect(player_, &QMediaPlayer::durationChanged, this, [this] { updateControls(); });
-    connect(player_, &QMediaPlayer::positionChanged, this, [this] { updateControls(); });
-    connect(player_, &QMediaPlayer::playbackStateChanged, this, [this] { updateControls(); });
-    connect(player_, &QMediaPlayer::errorOccurred, this, [this] { cannotPlay(); });
-    connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::InvalidMedia) cannotPlay();
-    });
     // The track's rotation, read off the main thread; frames wait for it.
     QPointer<VideoPlayerView> self(this);
     const QString path = url.toLocalFile();
@@ -123,10 +117,12 @@ void VideoPlayerView::setSource(const QUrl& url) {
             if (!self->pendingFrame_.isNull()) self->drawFrame(std::exchange(self->pendingFrame_, QImage()));
         });
     });
-    if (!player_->isAvailable()) {
+    if (!playback_) {
+        cannotPlayWithout();
+    } else if (!playback_->isAvailable()) {
         cannotPlay();
     } else {
-        player_->setSource(url);
+        playback_->setSource(url);
     }
     updateControls();
 }
@@ -141,13 +137,8 @@ bool VideoPlayerView::showsPoster() const { return !drewFrame_; }
 
 QString VideoPlayerView::message() const { return message_->isHidden() ? QString() : message_->text(); }
 
-void VideoPlayerView::drawFrame(const QVideoFrame& frame) {
-    if (!player_ || !frame.isValid()) return;
-    drawFrame(frame.toImage());
-}
-
 void VideoPlayerView::drawFrame(const QImage& image) {
-    if (image.isNull()) return;
+    if (!playback_ || image.isNull()) return;
     if (!rotation_) {
         pendingFrame_ = image;  // the rotation is not known yet
         return;
@@ -158,12 +149,16 @@ void VideoPlayerView::drawFrame(const QImage& image) {
 }
 
 void VideoPlayerView::cannotPlay() {
-    if (!player_) return;
+    if (!playback_) return;
     // The frame stays, with a word on why nothing moves; the player is kept only so that
     // the controls read 0:00, and Play does nothing more.
+    cannotPlayWithout();
+    if (!playback_->isStopped()) playback_->stop();
+}
+
+void VideoPlayerView::cannotPlayWithout() {
     message_->setText(cannotPlayText());
     message_->show();
-    if (player_->playbackState() != QMediaPlayer::StoppedState) player_->stop();
     playButton_->setEnabled(false);
 }
 
@@ -176,34 +171,27 @@ void VideoPlayerView::clear() {
     screen_->update();
     message_->hide();
     playButton_->setEnabled(true);
-    if (!player_) return;
-    player_->pause();
-    player_->setVideoSink(nullptr);
-    player_->deleteLater();
-    if (audio_) audio_->deleteLater();
-    player_ = nullptr;
-    audio_ = nullptr;
+    if (!playback_) return;
+    playback_.reset();
     updateControls();
 }
 
-bool VideoPlayerView::isPlaying() const {
-    return player_ && player_->playbackState() == QMediaPlayer::PlayingState && player_->playbackRate() > 0;
-}
+bool VideoPlayerView::isPlaying() const { return playback_ && playback_->isPlaying(); }
 
 void VideoPlayerView::play() {
-    if (player_ && playButton_->isEnabled()) player_->play();
+    if (playback_ && playButton_->isEnabled()) playback_->play();
 }
-void VideoPlayerView::pause() { if (player_) player_->pause(); }
+void VideoPlayerView::pause() { if (playback_) playback_->pause(); }
 
 void VideoPlayerView::togglePlay() {
-    if (!player_) return;
+    if (!playback_) return;
     if (isPlaying()) pause();
     else play();
 }
 
 void VideoPlayerView::updateControls() {
-    const qint64 duration = player_ ? player_->duration() : 0;
-    const qint64 position = player_ ? player_->position() : 0;
+    const qint64 duration = playback_ ? playback_->duration() : 0;
+    const qint64 position = playback_ ? playback_->position() : 0;
     position_->setRange(0, int(std::min<qint64>(duration, INT_MAX)));
     if (!position_->isSliderDown()) position_->setValue(int(std::min<qint64>(position, INT_MAX)));
     time_->setText(clock(position) + QStringLiteral(" / ") + clock(duration));

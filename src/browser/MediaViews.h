@@ -3,22 +3,21 @@
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class QLabel;
-class QMediaPlayer;
-class QAudioOutput;
 class QMovie;
 class QPushButton;
 class QSlider;
-class QVideoFrame;
-class QVideoSink;
+class VideoPlayback;
 
 // A video with inline controls: play/pause, a position slider and the time. The player is
 // made for each file and started only when the user asks; until then a frame the decoder
 // made stands in for the video. Sound goes to the default output where the machine has one
 // and the video plays silently where it has none. A file the backend cannot play keeps its
-// frame with a short message under it. Main thread only.
+// frame with a short message under it. Qt Multimedia is loaded (in the codec module) when the
+// first player is made. Main thread only.
 class VideoPlayerView : public QWidget {
     Q_OBJECT
 public:
@@ -34,26 +33,24 @@ public:
     // The text under the frame when the video cannot be played; empty otherwise.
     QString message() const;
     static QString cannotPlayText() { return QStringLiteral("This video cannot be played here."); }
-    bool hasPlayer() const { return player_ != nullptr; }
+    bool hasPlayer() const { return playback_ != nullptr; }
     // The player's rate is above 0: it is playing.
     bool isPlaying() const;
     void play();
     void pause();
     // Pause when playing, else play; nothing without a player.
     void togglePlay();
-    QMediaPlayer* player() const { return player_; }
     // The height of the bar of controls along the bottom, which overlays keep clear of.
     int controlsHeight() const;
 
 private:
     void updateControls();
     void cannotPlay();
-    void drawFrame(const QVideoFrame& frame);
+    void cannotPlayWithout();  // the message and a disabled Play, with or without a player
     void drawFrame(const QImage& image);
 
     class FrameView* screen_;
     QLabel* message_;
-    QVideoSink* sink_;
     int generation_ = 0;                // of sources: a late rotation is dropped
     std::optional<int> rotation_;       // clockwise degrees, once the probe has told
     QImage pendingFrame_;               // the last frame that came before the rotation
@@ -62,8 +59,7 @@ private:
     QPushButton* playButton_;
     QSlider* position_;
     QLabel* time_;
-    QMediaPlayer* player_ = nullptr;
-    QAudioOutput* audio_ = nullptr;
+    std::unique_ptr<VideoPlayback> playback_;
 };
 
 // An animated image (GIF), scaled proportionally up or down to the view, playing.

@@ -1,20 +1,21 @@
 #include "formats/VideoProbe.h"
+#include "platform/CodecModule.h"
 #include <QDateTime>
 #include <QFile>
 #include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/display.h>
-#include <libavutil/log.h>
-}
 
 namespace VideoProbe {
 
 int clockwiseRotation(const int32_t* displayMatrix) {
     if (!displayMatrix) return 0;
-    const double counterClockwise = av_display_rotation_get(displayMatrix);
+    // The matrix's 16.16 fixed-point a, b, c, d: the angle of its first column, as FFmpeg's
+    // av_display_rotation_get reads it (anticlockwise degrees).
+    const auto fixed = [displayMatrix](int i) { return displayMatrix[i] / 65536.0; };
+    const double scaleX = std::hypot(fixed(0), fixed(3)), scaleY = std::hypot(fixed(1), fixed(4));
+    if (scaleX == 0.0 || scaleY == 0.0) return 0;
+    const double counterClockwise = -std::atan2(fixed(1) / scaleY, fixed(0) / scaleX) * 180.0 / M_PI;
     if (!std::isfinite(counterClockwise)) return 0;
     int degrees = int(std::lround(-counterClockwise)) % 360;
     if (degrees < 0) degrees += 360;
@@ -22,38 +23,27 @@ int clockwiseRotation(const int32_t* displayMatrix) {
 }
 
 std::optional<Info> probe(const QString& path) {
-    static const bool quiet = [] {
-        av_log_set_level(AV_LOG_QUIET);
-        return true;
+    static Codec* const codec = [] {
+        const auto entry = reinterpret_cast<Codec* (*)()>(CodecModule::entry(codecEntry));
+        return entry ? entry() : nullptr;
     }();
-    (void)quiet;
-    AVFormatContext* ctx = nullptr;
-    const QByteArray file = QFile::encodeName(path);
-    if (avformat_open_input(&ctx, file.constData(), nullptr, nullptr) != 0) return std::nullopt;
+    if (!codec) return std::nullopt;
+    const auto container = codec->read(path);
+    if (!container) return std::nullopt;
     Info info;
-    if (ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0)
-        info.duration = double(ctx->duration) / AV_TIME_BASE;
-    if (const AVDictionaryEntry* e = av_dict_get(ctx->metadata, "creation_time", nullptr, 0)) {
-        QDateTime t = QDateTime::fromString(QString::fromUtf8(e->value), Qt::ISODateWithMs);
+    info.duration = container->duration;
+    if (!container->creationTime.isEmpty()) {
+        const QDateTime t = QDateTime::fromString(container->creationTime, Qt::ISODateWithMs);
         if (t.isValid()) info.creationTime = t.toMSecsSinceEpoch() / 1000.0;
     }
-    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-        const AVStream* s = ctx->streams[i];
-        if (s->codecpar->codec_type != AVMEDIA_TYPE_VIDEO ||
-            (s->disposition & AV_DISPOSITION_ATTACHED_PIC))
-            continue;
-        int w = std::abs(s->codecpar->width);
-        int h = std::abs(s->codecpar->height);
-        const auto* matrix = reinterpret_cast<const int32_t*>(
-            av_stream_get_side_data(s, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
-        info.rotation = clockwiseRotation(matrix);
+    if (container->hasVideo) {
+        int w = std::abs(container->width), h = std::abs(container->height);
+        info.rotation = clockwiseRotation(container->hasMatrix ? container->displayMatrix : nullptr);
         // A quarter turn either way stands the picture on its side.
         if (info.rotation % 180 == 90) std::swap(w, h);
         info.width = w;
         info.height = h;
-        break;
     }
-    avformat_close_input(&ctx);
     return info;
 }
 

@@ -4,9 +4,7 @@
 #include <QString>
 #include <memory>
 
-struct heif_image_handle;
-
-// The primary image of a HEIC/HEIF file through libheif, decoded on libheif's threads, with its
+// The primary image of a HEIC/HEIF file through libheif (in the codec module), decoded on libheif's threads, with its
 // colour profile attached. The decoded YCbCr planes are reduced and converted to RGB in one
 // pass, so a thumbnail never converts, copies or turns the full-size picture; the container's
 // rotation and mirroring are left to the caller as an EXIF orientation where that is all the
@@ -14,7 +12,8 @@ struct heif_image_handle;
 // one object serves one thread at a time.
 class HeifImage {
 public:
-    // Null when libheif cannot read the file or its picture is implausibly large.
+    // Null when libheif cannot read the file (or the codec module cannot be loaded) or its
+    // picture is implausibly large.
     static std::unique_ptr<HeifImage> open(const QString& path);
     ~HeifImage();
     QSize size() const;  // as displayed, after the file's own rotation
@@ -34,7 +33,6 @@ private:
     struct Handles;
     HeifImage(std::unique_ptr<Handles> h, int containerOrientation);
     QImage decodePlanes(int factor, bool turn);
-    QImage decodeRgb(heif_image_handle* handle);
 
     std::unique_ptr<Handles> h_;
     int containerOrientation_ = 1;  // the 'irot'/'imir' of the primary image
