@@ -15,8 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QPointingDevice>
+#include <QTextEdit>
 #include <QWheelEvent>
 #include <cmath>
 #include <numeric>
