@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointingDevice>
 #include <QTextEdit>
 #include <QWheelEvent>
 #include <cmath>
@@ -26,6 +27,17 @@ constexpr double stepDistance = 24;
 constexpr double gesturePause = 0.35;
 // One notch of a classic wheel; high-resolution wheels send it in parts.
 constexpr int notch = 120;
+// A touchpad that reports angles only (X11 with libinput) turns each point of finger travel
+// into 8 eighths of a degree.
+constexpr double anglePerPoint = 8;
+
+// Precise scrolling: pixel deltas, or a touchpad even when it reports angles only, so that
+// a swipe is measured in points rather than taken as wheel notches.
+bool isPreciseScroll(const QWheelEvent* event) {
+    if (!event->pixelDelta().isNull()) return true;
+    const QPointingDevice* device = event->pointingDevice();
+    return device && device->type() == QInputDevice::DeviceType::TouchPad;
+}
 
 bool isTextEditor(const QWidget* w) {
     if (!w) return false;
@@ -109,9 +121,11 @@ bool BrowserViewController::claimsKey(const QKeyEvent* event) { return bool(keyA
 
 bool BrowserViewController::wheel(QWheelEvent* event) {
     if (state->mode() == ViewMode::grid || QApplication::activeModalWidget()) return false;
-    const bool precise = !event->pixelDelta().isNull();
-    const QPoint raw = precise ? event->pixelDelta() : event->angleDelta();
-    const double delta = std::abs(raw.x()) > std::abs(raw.y()) ? raw.x() : raw.y();
+    const bool precise = isPreciseScroll(event);
+    const bool pixels = !event->pixelDelta().isNull();
+    const QPoint raw = pixels ? event->pixelDelta() : event->angleDelta();
+    const double larger = std::abs(raw.x()) > std::abs(raw.y()) ? raw.x() : raw.y();
+    const double delta = precise && !pixels ? larger / anglePerPoint : larger;
     const double now = QDateTime::currentMSecsSinceEpoch() / 1000.0;
     const Qt::ScrollPhase phase = event->phase();
 
@@ -126,9 +140,9 @@ bool BrowserViewController::wheel(QWheelEvent* event) {
         wheelTotal += delta;
         if (!wheelStepped && std::abs(wheelTotal) > stepDistance) {
             step(wheelTotal < 0 ? +1 : -1);
-            // A touchpad gesture steps once, with or without phases: without them the
-            // gesture lasts until the events pause.
-            wheelStepped = true;
+            // A gesture with phases steps once; phase-less scrolling has no gesture to
+            // end, so it steps again every further stretch of the same distance.
+            wheelStepped = phase != Qt::NoScrollPhase;
             wheelTotal = 0;
         }
         return true;

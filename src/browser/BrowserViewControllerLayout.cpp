@@ -5,6 +5,7 @@
 #include "browser/SidebarController.h"
 #include "browser/SidebarView.h"
 #include "controls/BarView.h"
+#include "controls/FigureLabel.h"
 #include "controls/FlatButton.h"
 #include "controls/OneLineLabel.h"
 #include "controls/Pin.h"
@@ -287,7 +288,7 @@ void BrowserViewController::buildFullBar() {
 
     auto* zoomOutButton = commandButton(QStringLiteral("−"), FlatButton::Style::square, command(BrowserCommand::zoomOut));
     zoomOutButton->setAccessibilityName(QStringLiteral("Zoom out"));
-    zoomLabel = new OneLineLabel(QStringLiteral("Fill"), 12.5, Theme::text());
+    zoomLabel = new FigureLabel(QStringLiteral("Fill"), 12.5, Theme::text());
     zoomLabel->setFixedWidth(92);
     zoomLabel->setAlignment(Qt::AlignCenter);
     auto* zoomInButton = commandButton(QStringLiteral("+"), FlatButton::Style::square, command(BrowserCommand::zoomIn));
@@ -461,7 +462,11 @@ void BrowserViewController::updateStatus() {
         position = QStringLiteral("%1 of %2 selected").arg(n).arg(state->film().size());
     }
     QString left;
-    if (photo) left = photo->name + dot3 + position + dot3 + fullZoomText();
+    if (photo) {
+        left = photo->name + dot3 + position;
+        // A GIF or a video has no zoom figure.
+        if (const QString zoom = fullZoomText(); !zoom.isEmpty()) left += dot3 + zoom;
+    }
     if (Prefs::shared().showTimings() && lastDecode)
         left += dot3 + lastDecode->what + QLatin1Char(' ') + QString::number(lastDecode->ms, 'f', 0) +
                 QStringLiteral(" ms");

@@ -115,6 +115,8 @@ bool BrowserViewController::applyRename(const std::vector<FileMove>& moves, bool
     replace(state->all());
     if (state->fullItems()) replace(*state->fullItems());
     state->replacePhotos(replacements);
+    // The new order may have taken the current photo out of sight: bring it back.
+    if (state->mode() == ViewMode::grid) scrollToCurrent();
     // Photos renamed before their metadata arrived get it under their new names.
     if (!waitingForMetadata.empty() && state->folder()) startMetadata(waitingForMetadata, *state->folder(), false);
 

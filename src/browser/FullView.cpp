@@ -125,9 +125,11 @@ void FullView::setCanvasContents(const QImage& img) { canvas->setContents(img); 
 void FullView::display(const PhotoRef& photo) {
     if (!photo) {
         item.reset();
+        zoomShown_ = false;
         setCanvasContents(QImage());
         player->clear();
         gifView->clear();
+        Q_EMIT zoomChanged();  // nothing shown: no figure
         return;
     }
     if (photo == item) {
@@ -135,6 +137,7 @@ void FullView::display(const PhotoRef& photo) {
         return;
     }
     item = photo;
+    zoomShown_ = false;
     player->clear();
     gifView->clear();
     showingFull = false;
@@ -156,6 +159,7 @@ void FullView::display(const PhotoRef& photo) {
         gifView->show();
         layoutStage();
         gifView->setFile(photo->path);
+        Q_EMIT zoomChanged();  // a GIF has no zoom figure
         return;
     }
     if (photo->kind == MediaKind::video) {
@@ -165,6 +169,7 @@ void FullView::display(const PhotoRef& photo) {
         layoutStage();
         player->setSource(photo->url());
         showVideoFrame(photo);
+        Q_EMIT zoomChanged();  // nor has a video
         return;
     }
     scroll->show();
@@ -274,6 +279,7 @@ void FullView::applyZoom() {
                                    : scroll->visibleDocumentRect().center();
         recenter = false;
         scroll->setMagnification(target, centre);
+        zoomShown_ = true;
         info->setZoom(zoom_.index, zoom_.fit);
         maybeLoadFull();
         updatePanCursor();
@@ -299,14 +305,21 @@ void FullView::liveMagnifyEnded() {
     Q_EMIT zoomChanged();
 }
 
+std::optional<double> FullView::shownMagnification() const {
+    if (!item || !zoomShown_ || scroll->isHidden()) return std::nullopt;
+    return scroll->magnification();
+}
+
+// The figure is the magnification the photo is drawn at, so it tells the truth where the
+// scroll view's limits hold Fill back (a tiny photo) and shows nothing for a GIF or video.
 QString FullView::zoomText() const {
-    if (zoom_.percent) return QString::number(*zoom_.percent) + QStringLiteral("%");
-    if (zoom_.fit) {
-        const double fill = fillScale();
-        if (docSize.width() <= 0 || docSize.height() <= 0 || !(fill > 0)) return QStringLiteral("Fill");
-        return QStringLiteral("Fill \u00B7 ") + QString::number(roundHalfAway(fill * 100)) + QStringLiteral("%");
-    }
-    return QString::number(zooms[size_t(zoom_.index)]) + QStringLiteral("%");
+    if (item && (item->kind == MediaKind::gif || item->kind == MediaKind::video)) return {};
+    const std::optional<double> shown = shownMagnification();
+    if (zoom_.fit && !shown) return QStringLiteral("Fill");
+    const int percent = shown ? roundHalfAway(*shown * 100)
+                        : zoom_.percent ? *zoom_.percent
+                                        : zooms[size_t(zoom_.index)];
+    return (zoom_.fit ? QStringLiteral("Fill \u00B7 ") : QString()) + QString::number(percent) + QStringLiteral("%");
 }
 
 bool FullView::canPan() const {

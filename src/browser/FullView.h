@@ -84,7 +84,12 @@ public:
     void display(const PhotoRef& photo);
     void applyZoom();
     void liveMagnifyEnded();
+    // What the zoom label and the status line show: "Fill", "Fill · 43%" or "150%", and
+    // nothing for a GIF or a video.
     QString zoomText() const;
+    // The magnification the photo is drawn at, once its zoom is applied; none for a GIF, a
+    // video or no photo.
+    std::optional<double> shownMagnification() const;
     bool canPan() const;
     int previewPixels() const;
     void refreshTag();
@@ -116,6 +121,9 @@ private:
 
     FullViewServices services_;
     Zoom zoom_;
+    // The zoom has been applied to the photo shown, so the scroll view's magnification is
+    // the one it is drawn at.
+    bool zoomShown_ = false;
     int infoWidth_ = 282;
     int filmHeight_ = 96;
     QWidget* line_;

@@ -1,4 +1,5 @@
 #include "BrowserFixture.h"
+#include "FileCommandsFixture.h"
 #include "browser/FullView.h"
 #include "controls/GridCollectionView.h"
 #include "controls/FlatButton.h"
@@ -6,6 +7,7 @@
 #include "library/Prefs.h"
 #include "library/XMPStore.h"
 #include <QDir>
+#include <QPointingDevice>
 #include <QWheelEvent>
 
 namespace {
@@ -84,10 +86,42 @@ TEST(BrowserNavigation, BackFromTheFullViewTheCurrentPhotoInTheLastRowIsFullyVis
         << w.b->grid->viewport()->height();
 }
 
-TEST(BrowserNavigation, OneStepPerGestureWhateverTheWheel) {
+TEST(BrowserNavigation, ARenameThatMovesTheCurrentPhotoBringsItFullyIntoView) {
+    Prefs::shared().setSortKey(SortKey::name);
+    Prefs::shared().setSortAscending(true);
+    TestFolder folder;
+    Window w(numbered(folder, 40), 40);
+    auto fullyVisible = [&w](int index) {
+        const QRect cell = w.b->grid->itemViewportRect(index);
+        return w.b->grid->viewport()->rect().contains(cell);
+    };
+    QTest::mouseClick(w.b->grid->viewport(), Qt::LeftButton, {}, w.b->grid->itemViewportRect(0).center());
+    ASSERT_EQ(w.b->state->current(), 0);
+    // Renamed to sort last, the photo moves from the first row to the last.
+    w.key(Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    RenameSheet* sheet = waitForSheet<RenameSheet>(w);
+    ASSERT_TRUE(sheet);
+    QTest::keyClicks(sheet->nameField(), "Z-{filenamebase}");
+    QTest::keyClick(sheet->windowHandle(), Qt::Key_Return);
+    ASSERT_TRUE(noSheet(w));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.name(w.b->state->current()), "Z-P00.jpg");
+    EXPECT_EQ(w.b->state->current(), 39);
+    EXPECT_TRUE(fullyVisible(39)) << "cell " << w.b->grid->itemViewportRect(39).top() << ".."
+                                  << w.b->grid->itemViewportRect(39).bottom() << " in a viewport of height "
+                                  << w.b->grid->viewport()->height();
+    // Undone, it moves back to the top, and the grid follows it there.
+    w.key(Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.name(w.b->state->current()), "P00.jpg");
+    EXPECT_EQ(w.b->state->current(), 0);
+    EXPECT_TRUE(fullyVisible(0)) << "cell top " << w.b->grid->itemViewportRect(0).top();
+}
+
+TEST(BrowserNavigation, AGestureStepsOnceAndScrollingWithoutPhasesEvery24Points) {
     Prefs::shared().setSortKey(SortKey::name);
     TestFolder folder;
-    Window w(numbered(folder, 10), 10);
+    Window w(numbered(folder, 12), 12);
     w.key(Qt::Key_Return);
     ASSERT_EQ(w.b->state->mode(), ViewMode::full);
     ASSERT_EQ(w.b->state->current(), 0);
@@ -97,17 +131,32 @@ TEST(BrowserNavigation, OneStepPerGestureWhateverTheWheel) {
     wheelEvent(w.b, {}, {}, Qt::ScrollEnd);
     for (int i = 0; i < 10; ++i) wheelEvent(w.b, QPoint(0, -10), QPoint(0, -10), Qt::ScrollMomentum);
     EXPECT_EQ(w.b->state->current(), 1);
-    // The same swipe without phases, as X11 touchpads send it, also steps once.
+    // The same swipe without phases has no gesture to end: it steps again every further
+    // 24 points, at 30, 60 and 90 of its 100.
     w.b->lastWheel = 0;
     for (int i = 0; i < 10; ++i) wheelEvent(w.b, QPoint(0, -10), QPoint(0, -10), Qt::NoScrollPhase);
-    EXPECT_EQ(w.b->state->current(), 2);
-    // A classic wheel steps a photo a notch; a high-resolution one adds its parts up.
-    wheelEvent(w.b, {}, QPoint(0, -120), Qt::NoScrollPhase);
-    EXPECT_EQ(w.b->state->current(), 3);
-    for (int i = 0; i < 8; ++i) wheelEvent(w.b, {}, QPoint(0, -15), Qt::NoScrollPhase);
     EXPECT_EQ(w.b->state->current(), 4);
-    wheelEvent(w.b, {}, QPoint(0, 120), Qt::NoScrollPhase);
+    // A touchpad that reports angles only, 8 eighths of a degree a point, is measured alike:
+    // 50 points back step one photo back.
+    QPointingDevice touchpad(QStringLiteral("touchpad"), 7, QInputDevice::DeviceType::TouchPad,
+                             QPointingDevice::PointerType::Finger,
+                             QInputDevice::Capability::Position | QInputDevice::Capability::Scroll, 2, 0);
+    w.b->lastWheel = 0;
+    for (int i = 0; i < 5; ++i) {
+        QWheelEvent e(QPointF(10, 10), QPointF(10, 10), {}, QPoint(0, 80), Qt::NoButton, {}, Qt::NoScrollPhase,
+                      false, Qt::MouseEventNotSynthesized, &touchpad);
+        w.b->wheel(&e);
+    }
     EXPECT_EQ(w.b->state->current(), 3);
+    // A mouse wheel steps one photo a notch, however fast the notches come; a
+    // high-resolution one adds its parts up to a notch.
+    w.b->lastWheel = 0;
+    for (int i = 0; i < 3; ++i) wheelEvent(w.b, {}, QPoint(0, -120), Qt::NoScrollPhase);
+    EXPECT_EQ(w.b->state->current(), 6);
+    for (int i = 0; i < 8; ++i) wheelEvent(w.b, {}, QPoint(0, -15), Qt::NoScrollPhase);
+    EXPECT_EQ(w.b->state->current(), 7);
+    wheelEvent(w.b, {}, QPoint(0, 120), Qt::NoScrollPhase);
+    EXPECT_EQ(w.b->state->current(), 6);
 }
 
 TEST(BrowserTags, PressingATagAgainTakesItOffAndOnlyChangedPhotosAreWritten) {
