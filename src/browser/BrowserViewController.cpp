@@ -1,6 +1,7 @@
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserActions.h"
 #include "browser/BrowserSeams.h"
+#include "browser/TagSaver.h"
 #include "controls/FlatButton.h"
 #include "controls/SegmentedControl.h"
 #include "controls/SheetQueue.h"
@@ -39,12 +40,14 @@ BrowserViewController::BrowserViewController(std::optional<QString> folderArg, V
       state(new BrowserState(Prefs::shared().sortKey(), Prefs::shared().sortAscending(), this)),
       undoStack(new QUndoStack(this)),
       actions(new BrowserActions(this, undoStack)),
+      tagSaver(new TagSaver(state, this)),
       startMode(initialView) {
     if (folderArg) state->setFolder(*folderArg);
     refreshWork = new QTimer(this);
     refreshWork->setSingleShot(true);
     connect(refreshWork, &QTimer::timeout, this, [this] { refreshAfterMetadata(); });
     watcher = new FolderWatcher(this);
+    tagSaver->onKeptOldTags = [this](const QString& message) { showToast(message); };
     build();
     followState();
     actions->follow();

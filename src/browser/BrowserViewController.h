@@ -35,6 +35,7 @@ class QWheelEvent;
 class SegmentedControl;
 class SheetQueue;
 class SidebarController;
+class TagSaver;
 class ThinSplitView;
 class ToastView;
 
@@ -70,6 +71,8 @@ public:
     QUndoStack* const undoStack;
     // One action per command, shared by the bars, the menus and the keys.
     BrowserActions* const actions;
+    // Takes tags to the sidecars and back where a sidecar refuses them.
+    TagSaver* const tagSaver;
     QPointer<QDialog> renameSheet;       // the open rename sheet
     QList<QWidget*> gridOptional;        // grid-bar items hidden first for room
     QList<QWidget*> fullOptional;        // full-bar items hidden first for room

@@ -2,13 +2,13 @@
 #include "browser/BrowserViewController.h"
 #include "browser/FullView.h"
 #include "controls/GridCollectionView.h"
+#include "browser/TagSaver.h"
 #include "browser/ThumbCell.h"
 #include "controls/FlatButton.h"
 #include "controls/ToastView.h"
 #include "import/Cards.h"
 #include "library/Prefs.h"
 #include "library/XMPStore.h"
-#include <QPointer>
 #include <array>
 #include <map>
 
@@ -37,21 +37,19 @@ void BrowserViewController::applyTag(int n) {
     std::map<QString, std::vector<PhotoRef>> bySidecar;
     for (const auto& item : state->all()) bySidecar[XMPStore::sidecarPath(item->path)].push_back(item);
 
+    // One write per sidecar; one whose sidecar refuses it takes its photos back to the tag
+    // on disk, and the user hears of it once for the whole tagging.
     std::set<QString> written;
+    std::vector<PhotoRef> toWrite;
     for (int i : targets) {
         const PhotoRef& photo = visible[size_t(i)];
         if (photo->tag == v) continue;
         const QString sidecar = XMPStore::sidecarPath(photo->path);
         for (const auto& partner : bySidecar[sidecar]) partner->tag = v;
         photo->tag = v;
-        if (!written.insert(sidecar).second) continue;
-        const QString name = photo->name;
-        XMPStore::writeAsync(v, label, photo->path, this, [this, name](const QString& error) {
-            // Never lost in silence: the user learns which photo kept its old tag on disk.
-            toast->showMessage(QStringLiteral("Couldn't save the tag of ") + name + QStringLiteral(": ") + error);
-            layoutOverlays();
-        });
+        if (written.insert(sidecar).second) toWrite.push_back(photo);
     }
+    tagSaver->save(toWrite, v, label);
 
     // Photos that no longer match the filter leave the view; otherwise only colours change.
     if (!state->filter().empty())

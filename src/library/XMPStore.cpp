@@ -111,20 +111,27 @@ int readTag(const QString& photoPath, const LabelMap& labels) {
     return 0;
 }
 
-bool write(int tag, const std::optional<QString>& label, const QString& photoPath, QString* error) {
+namespace {
+
+// Why a sidecar was not written: its file name and a clause that follows it in a sentence
+// ("was left as it is: it is read-only").
+struct Failure {
+    QString sidecarName;
+    QString clause;
+};
+
+std::optional<Failure> tryWrite(int tag, const std::optional<QString>& label, const QString& photoPath) {
     const auto existing = existingSidecar(photoPath);
     const QString path = existing.value_or(sidecarPath(photoPath));
-    auto failed = [&](const QString& clause) {
-        if (error) *error = QStringLiteral("The sidecar %1 %2.").arg(FileNames::lastComponent(path), clause);
-        return false;
-    };
+    auto failed = [&](const QString& clause) { return Failure{FileNames::lastComponent(path), clause}; };
     const QString leftAlone = QStringLiteral("was left as it is: ");
     QString why;
     if (!existing) {
         const auto text = tagEdit(tag, label, templateText(), &why);
         if (!text) return failed(QStringLiteral("was not written: ") + why);
         const QString problem = SidecarFile::create(path, text->toUtf8());
-        return problem.isEmpty() || failed(problem);
+        if (problem.isEmpty()) return std::nullopt;
+        return failed(problem);
     }
     const auto contents = SidecarFile::read(path, &why);
     if (!contents) return failed(why);
@@ -139,7 +146,28 @@ bool write(int tag, const std::optional<QString>& label, const QString& photoPat
         return failed(leftAlone + QStringLiteral("it is written in %1, which can’t hold the label “%2”")
                                       .arg(decoded->encoding.name, label.value_or(QString())));
     const QString problem = SidecarFile::replace(path, *bytes, contents->status);
-    return problem.isEmpty() || failed(problem);
+    if (problem.isEmpty()) return std::nullopt;
+    return failed(problem);
+}
+
+// The failure said in few words with the file name as its subject: "IMG_1.xmp is
+// read-only" for "was left as it is: it is read-only".
+QString briefly(const Failure& f) {
+    QString clause = f.clause;
+    for (const QString& prefix : {QStringLiteral("was left as it is: "), QStringLiteral("was not written: ")})
+        if (clause.startsWith(prefix)) clause = clause.mid(prefix.size());
+    if (clause.startsWith(QStringLiteral("it "))) return f.sidecarName + clause.mid(2);
+    if (clause.startsWith(QStringLiteral("could not "))) return f.sidecarName + QLatin1Char(' ') + clause;
+    return f.sidecarName + QStringLiteral(": ") + clause;
+}
+
+}  // namespace
+
+bool write(int tag, const std::optional<QString>& label, const QString& photoPath, QString* error) {
+    const auto failure = tryWrite(tag, label, photoPath);
+    if (failure && error)
+        *error = QStringLiteral("The sidecar %1 %2.").arg(failure->sidecarName, failure->clause);
+    return !failure;
 }
 
 void writeAsync(int tag, const QString& photoPath) {
@@ -155,12 +183,19 @@ void writeAsync(int tag, const std::optional<QString>& label, const QString& pho
     queue().async([tag, label, photoPath] { write(tag, label, photoPath); });
 }
 
-void writeAsync(int tag, const std::optional<QString>& label, const QString& photoPath,
-                QObject* receiver, std::function<void(const QString& error)> failed) {
+void writeAll(std::vector<TagWrite> writes, LabelMap labels, QObject* receiver,
+              std::function<void(std::vector<Refusal> refused)> done) {
     hookQuit();
-    queue().async([tag, label, photoPath, to = QPointer<QObject>(receiver), failed = std::move(failed)] {
-        QString error;
-        if (!write(tag, label, photoPath, &error) && failed) postTo(to, [failed, error] { failed(error); });
+    queue().async([writes = std::move(writes), labels = std::move(labels), to = QPointer<QObject>(receiver),
+                   done = std::move(done)] {
+        std::vector<Refusal> refused;
+        for (const TagWrite& w : writes) {
+            const auto failure = tryWrite(w.tag, w.label, w.photoPath);
+            if (!failure) continue;
+            // Read back after the refusal: what the photo shows must be what is on disk.
+            refused.push_back({w.photoPath, failure->sidecarName, briefly(*failure), readTag(w.photoPath, labels)});
+        }
+        if (done) postTo(to, [done, refused = std::move(refused)]() mutable { done(std::move(refused)); });
     });
 }
 

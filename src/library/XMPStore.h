@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 class QObject;
 
@@ -68,11 +69,28 @@ bool write(int tag, const std::optional<QString>& label, const QString& photoPat
 void writeAsync(int tag, const QString& photoPath);
 // The same with a label chosen by the caller.
 void writeAsync(int tag, const std::optional<QString>& label, const QString& photoPath);
-// The same, and `failed` receives the error sentence on the main thread when the write
-// fails, so that the user can be told; dropped when `receiver` has gone by then. Call on
-// the main thread.
-void writeAsync(int tag, const std::optional<QString>& label, const QString& photoPath,
-                QObject* receiver, std::function<void(const QString& error)> failed);
+
+// One sidecar write of a tagging.
+struct TagWrite {
+    QString photoPath;
+    int tag = 0;
+    std::optional<QString> label;
+};
+// A write that was refused, and what the photo's sidecar says instead.
+struct Refusal {
+    QString photoPath;
+    QString sidecarName;  // "IMG_0007.xmp"
+    // What stopped the write, said of the sidecar: "IMG_0007.xmp is read-only".
+    QString reason;
+    // The tag the photo has on disk still, as reading its folder again gives it.
+    int tagOnDisk = 0;
+};
+// Queues the writes of one tagging on the sidecar queue, in order, and returns at once.
+// After the last of them `done` receives the refused ones (none when every write reached
+// its file) on the main thread, once; dropped when `receiver` has gone by then. `labels`
+// reads the tags the refused sidecars hold. Call on the main thread.
+void writeAll(std::vector<TagWrite> writes, LabelMap labels, QObject* receiver,
+              std::function<void(std::vector<Refusal> refused)> done);
 // Blocks until every queued write has reached its file. Called when the application quits
 // (and also hooked to the application's aboutToQuit on first use).
 void drain();

@@ -179,7 +179,7 @@ TEST(BrowserTags, PressingATagAgainTakesItOffAndOnlyChangedPhotosAreWritten) {
     EXPECT_EQ(w.b->untaggedChip->label(), "Untagged 4");
 }
 
-TEST(BrowserTags, AFailedSidecarWriteIsShownWithTheFilesName) {
+TEST(BrowserTags, AFailedSidecarWriteIsShownWithTheSidecarsName) {
     Prefs::shared().setSortKey(SortKey::name);
     TestFolder folder;
     numbered(folder, 2);
@@ -190,6 +190,8 @@ TEST(BrowserTags, AFailedSidecarWriteIsShownWithTheFilesName) {
     w.key(Qt::Key_Right);
     w.key('4');
     XMPStore::drain();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.b->toast->text().contains("P01.jpg"); }, 2000)) << w.b->toast->text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.b->toast->text().startsWith("1 photo kept its old tag: P01.xmp "); }, 2000))
+        << w.b->toast->text().toStdString();
+    EXPECT_EQ(w.b->state->visible()[1]->tag, 0);
     EXPECT_EQ(readAll(folder.file("P01.xmp")), binary);
 }

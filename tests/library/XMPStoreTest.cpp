@@ -1,5 +1,6 @@
 #include "library/XMPStore.h"
 #include "TestFolder.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -9,7 +10,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -219,3 +222,31 @@ TEST(XMPStore, QueuedWritesLandInOrderAndDrain) {
     EXPECT_EQ(XMPStore::value(labelProperty, text), QString("Yellow"));
 }
 
+
+TEST(XMPStore, ATaggingReportsItsRefusalsOnceWithTheTagOnDisk) {
+    TestFolder dir;
+    const QString a = dir.write("A.JPG"), b = dir.write("B.JPG"), c = dir.write("C.JPG");
+    ASSERT_TRUE(XMPStore::write(5, QString("Green"), b));
+    dir.mkdir("C.xmp");  // nothing can be written where a folder stands
+    ::chmod(dir.file("B.xmp").toUtf8().constData(), 0444);
+    QObject receiver;
+    int calls = 0;
+    std::vector<XMPStore::Refusal> refused;
+    XMPStore::writeAll({{a, 1, QString("Blue")}, {b, 1, QString("Blue")}, {c, 1, QString("Blue")}}, labelMap,
+                       &receiver, [&](std::vector<XMPStore::Refusal> r) {
+                           ++calls;
+                           refused = std::move(r);
+                       });
+    XMPStore::drain();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, 2000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(XMPStore::readTag(a, labelMap), 1);
+    ASSERT_EQ(refused.size(), 2u);
+    EXPECT_EQ(refused[0].photoPath, b);
+    EXPECT_EQ(refused[0].sidecarName, "B.xmp");
+    EXPECT_EQ(refused[0].reason, "B.xmp is read-only");
+    EXPECT_EQ(refused[0].tagOnDisk, 5);
+    EXPECT_TRUE(refused[1].reason.startsWith("C.xmp could not be written (")) << refused[1].reason.toStdString();
+    EXPECT_EQ(refused[1].tagOnDisk, 0);
+}

@@ -1,0 +1,141 @@
+// Tags whose sidecars refuse them: what the browser shows must be what is on disk.
+#include "BrowserFixture.h"
+#include "browser/FullView.h"
+#include "browser/InfoPanel.h"
+#include "browser/TagSaver.h"
+#include "browser/ThumbCell.h"
+#include "controls/FlatButton.h"
+#include "controls/GridCollectionView.h"
+#include "controls/ToastView.h"
+#include "library/Palette.h"
+#include "library/Prefs.h"
+#include "library/XMPStore.h"
+#include <QFileInfo>
+#include <sys/stat.h>
+
+namespace {
+
+std::optional<QString> colourName(int tag) {
+    const auto colour = Prefs::shared().colour(tag);
+    return colour ? std::optional<QString>(colour->name) : std::nullopt;
+}
+
+// Five photos; IMG_0002's sidecar is read-only and says 4, IMG_0004's is a link to a
+// sidecar elsewhere that says 3 (never read through, so the photo reads untagged).
+struct RefusingShoot {
+    TestFolder folder;
+    QString readOnly, link, linkTarget;
+    QByteArray readOnlyBytes, linkTargetBytes;
+    RefusingShoot() {
+        const QString jpeg = sample("jpeg/o1_HMD_Nokia_8.3_5G_offset.jpg");
+        folder.mkdir("shoot");
+        for (int i = 1; i <= 5; ++i) QFile::copy(jpeg, folder.file(QString("shoot/IMG_000%1.JPG").arg(i)));
+        readOnly = folder.file("shoot/IMG_0002.xmp");
+        EXPECT_TRUE(XMPStore::write(4, colourName(4), folder.file("shoot/IMG_0002.JPG")));
+        ::chmod(readOnly.toUtf8().constData(), 0444);
+        readOnlyBytes = readAll(readOnly);
+        const QString elsewhere = folder.write("elsewhere/OTHER.JPG");
+        EXPECT_TRUE(XMPStore::write(3, colourName(3), elsewhere));
+        linkTarget = folder.file("elsewhere/OTHER.xmp");
+        linkTargetBytes = readAll(linkTarget);
+        link = folder.file("shoot/IMG_0004.xmp");
+        EXPECT_TRUE(QFile::link(linkTarget, link));
+    }
+    QString shoot() const { return folder.file("shoot"); }
+    QString photo(int i) const { return folder.file(QString("shoot/IMG_000%1.JPG").arg(i)); }
+};
+
+// Waits for the tagging's outcome to come back to the main thread.
+void settle(Window& w, const QString& toastText) {
+    XMPStore::drain();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.b->toast->text() == toastText; }, 3000))
+        << w.b->toast->text().toStdString();
+}
+
+std::vector<int> tagsShown(const Window& w) {
+    std::vector<int> tags;
+    for (const PhotoRef& p : w.b->state->visible()) tags.push_back(p->tag);
+    return tags;
+}
+
+}  // namespace
+
+TEST(TagSaving, RefusedSidecarsKeepTheirTagOnScreenInTheCountsAndOnDisk) {
+    Prefs::shared().setSortKey(SortKey::name);
+    RefusingShoot s;
+    Window w(s.shoot(), 5);
+    ASSERT_EQ(tagsShown(w), (std::vector<int>{0, 4, 0, 0, 0}));
+
+    w.key(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(w.b->state->selection().size(), 5u);
+    w.key('2');
+    settle(w, "2 photos kept their old tag: IMG_0002.xmp is read-only, IMG_0004.xmp is a link to another file");
+
+    // On screen: the state and the cells drawn from it.
+    EXPECT_EQ(tagsShown(w), (std::vector<int>{2, 4, 2, 0, 2}));
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(w.name(i).toStdString());
+        auto cell = std::dynamic_pointer_cast<ThumbCell>(w.b->grid->cellForItem(i));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->tagColour(), Prefs::shared().tagColour(tagsShown(w)[size_t(i)]).value_or(Theme::tagTrack()));
+    }
+    // The filter bar counts what the sidecars hold.
+    EXPECT_EQ(w.b->chips[1]->label(), "3");
+    EXPECT_EQ(w.b->chips[3]->label(), "1");
+    EXPECT_EQ(w.b->chips[2]->label(), "0");
+    EXPECT_EQ(w.b->untaggedChip->label(), "Untagged 1");
+    // On disk: the three written, the two refused left byte for byte as they were.
+    const auto labels = Prefs::shared().labelMap();
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(XMPStore::readTag(s.photo(i), labels), tagsShown(w)[size_t(i - 1)]) << i;
+    EXPECT_EQ(readAll(s.readOnly), s.readOnlyBytes);
+    EXPECT_EQ(QFileInfo(s.readOnly).permissions() & QFile::WriteOwner, 0);
+    EXPECT_TRUE(QFileInfo(s.link).isSymLink());
+    EXPECT_EQ(readAll(s.linkTarget), s.linkTargetBytes);
+
+    // In the full view the pill and the tag keys go back too.
+    w.b->state->setCurrent(1);
+    w.b->state->setSelection({1});
+    ASSERT_EQ(w.name(w.b->state->current()), "IMG_0002.JPG");
+    w.key(Qt::Key_Return);
+    ASSERT_EQ(w.b->state->mode(), ViewMode::full);
+    w.key('5');
+    settle(w, "1 photo kept its old tag: IMG_0002.xmp is read-only");
+    EXPECT_EQ(w.b->state->currentPhoto()->tag, 4);
+    EXPECT_EQ(w.b->full->pill->text(), colourName(4).value_or("") + " · 4");
+    EXPECT_TRUE(w.b->tagKeys[3]->isOn());
+    EXPECT_FALSE(w.b->tagKeys[4]->isOn());
+    EXPECT_EQ(w.b->chips[3]->label(), "1");
+    EXPECT_EQ(readAll(s.readOnly), s.readOnlyBytes);
+}
+
+TEST(TagSaving, ARefusedPhotoComesBackIntoTheFilteredGrid) {
+    Prefs::shared().setSortKey(SortKey::name);
+    RefusingShoot s;
+    Window w(s.shoot(), 5);
+    QTest::mouseClick(w.b->chips[3], Qt::LeftButton);  // tag 4: IMG_0002 alone
+    ASSERT_EQ(w.b->state->visible().size(), 1u);
+    const PhotoRef photo = w.b->state->visible()[0];
+    std::vector<size_t> shown;
+    QObject::connect(w.b->state, &BrowserState::photosChanged, [&] { shown.push_back(w.b->state->visible().size()); });
+    w.key('6');
+    settle(w, "1 photo kept its old tag: IMG_0002.xmp is read-only");
+    // Tagged 6 it leaves the grid at once; refused, it comes back.
+    EXPECT_EQ(shown, (std::vector<size_t>{0, 1}));
+    ASSERT_EQ(w.b->state->visible().size(), 1u);
+    EXPECT_EQ(w.b->state->visible()[0], photo);
+    EXPECT_EQ(photo->tag, 4);
+}
+
+TEST(TagSaving, MessageNamesTheFirstFewReasons) {
+    const struct {
+        int photos;
+        std::vector<QString> reasons;
+        QString text;
+    } cases[] = {
+        {1, {"A.xmp is read-only"}, "1 photo kept its old tag: A.xmp is read-only"},
+        {2, {"A.xmp is read-only"}, "2 photos kept their old tag: A.xmp is read-only"},  // a pair
+        {4, {"A.xmp is read-only", "B.xmp is read-only", "C.xmp is read-only", "D.xmp is read-only"},
+         "4 photos kept their old tag: A.xmp is read-only, B.xmp is read-only, C.xmp is read-only, …"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TagSaver::message(c.photos, c.reasons), c.text);
+}
