@@ -18,6 +18,7 @@ private_home "$work"
 artifacts=$(dirname "$bin")/artifacts
 mkdir -p "$artifacts"
 fail() { echo "FAILED: $1"; [ -f "$work/out" ] && cat "$work/out"; exit 1; }
+count() { find "$1" -mindepth 1 -maxdepth 1 -printf x | wc -c; }  # a name may hold a line break
 echo '{"sortKey": "name"}' >"$XDG_CONFIG_HOME/app.quillmoor.Quillmoor.json"
 
 photos=$work/shoot
@@ -51,8 +52,8 @@ import -window root "$artifacts/bin-toast.png" 2>/dev/null
 kill "$app" 2>/dev/null; wait "$app" 2>/dev/null; app=
 [ -z "$(ls -A "$photos")" ] || fail "still in the folder: $(ls -A "$photos")"
 trash=$XDG_DATA_HOME/Trash
-[ "$(ls -A "$trash/files" | wc -l)" -eq ${#names[@]} ] || fail "the Bin holds: $(ls -A "$trash/files")"
-[ "$(ls -A "$trash/info" | wc -l)" -eq ${#names[@]} ] || fail "the Bin's records: $(ls -A "$trash/info")"
+[ "$(count "$trash/files")" -eq ${#names[@]} ] || fail "the Bin holds: $(ls -A "$trash/files")"
+[ "$(count "$trash/info")" -eq ${#names[@]} ] || fail "the Bin's records: $(ls -A "$trash/info")"
 for place in "$HOME" "$work" "$PWD"; do
   [ ! -e "$place/files" ] && [ ! -e "$place/info" ] || fail "files were put in $place"
 done
@@ -67,6 +68,6 @@ for name in "${names[@]}"; do
   n=$((n + 1))
   cmp -s "$photos/$name" "$kept/$n" || fail "'$name' did not come back as it was: $(ls -A "$photos")"
 done
-[ "$(ls -A "$photos" | wc -l)" -eq ${#names[@]} ] || fail "the folder holds: $(ls -A "$photos")"
+[ "$(count "$photos")" -eq ${#names[@]} ] || fail "the folder holds: $(ls -A "$photos")"
 [ -z "$(ls -A "$trash/files")" ] || fail "left in the Bin: $(ls -A "$trash/files")"
 echo "${#names[@]} files binned and put back under their own names by trash-restore"
