@@ -199,6 +199,25 @@ TEST(MoveToBin, EitherARealBinWithItsRecordOrThePhotoStaysWithTheReason) {
     }
 }
 
+TEST(MoveToBin, ANameTakenInTheBinIsNeitherReplacedNorReused) {
+    // A file left in the Bin without its record, and a record without its file, both keep
+    // their names: the photo takes the next name free in both folders.
+    TestFolder t;
+    qputenv("XDG_DATA_HOME", t.mkdir("share").toUtf8());
+    const QString bin = t.file("share/Trash");
+    t.write("share/Trash/files/IMG.jpg", "left behind");
+    t.write("share/Trash/info/IMG.2.jpg.trashinfo", "someone else's");
+    const QString photo = t.write("photos/IMG.jpg", "photo");
+    const auto r = FileOps::moveToBin({photo});
+    ASSERT_TRUE(r.failed.empty()) << r.failed[0].second.toStdString();
+    EXPECT_EQ(r.binned.value(photo).toStdString(), (bin + "/files/IMG.3.jpg").toStdString());
+    EXPECT_EQ(readAll(bin + "/files/IMG.3.jpg"), "photo");
+    EXPECT_EQ(BinRecord::originalPathOf(bin + "/files/IMG.3.jpg").toStdString(), photo.toStdString());
+    EXPECT_EQ(readAll(bin + "/files/IMG.jpg"), "left behind");
+    EXPECT_EQ(readAll(bin + "/info/IMG.2.jpg.trashinfo"), "someone else's");
+    EXPECT_FALSE(QFileInfo::exists(bin + "/info/IMG.jpg.trashinfo"));
+}
+
 TEST(MoveToBin, AFileWhoseBinRecordCannotBeWrittenStaysWhereItWas) {
     // A drive too full for the Bin's record, played with a file-size limit of nothing: the
     // file itself moves (a rename), its record stays empty.
