@@ -13,13 +13,14 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick libimage-exiftool-perl libjpeg-turbo-progs libheif-examples
   fonts-inter clang libclang-rt-14-dev e2fsprogs util-linux libblkid-dev dbus-daemon
-  libglib2.0-dev pulseaudio pulseaudio-utils
+  libglib2.0-dev pulseaudio pulseaudio-utils trash-cli
 )
 # Video plays on Qt Multimedia's FFmpeg backend (src/platform/MediaBackend.h), which ships in
 # libqt6multimedia6 and stands on the FFmpeg libraries above; GStreamer is not used. PulseAudio
 # is only for the tests: a private server with a null sink gives the player an audio device.
 # JPEG is decoded through libjpeg-turbo's own API. djpeg (libjpeg-turbo-progs), heif-convert
 # (libheif-examples) and exiftool are only for the benchmarks, which time them beside ours.
+# trash-restore (trash-cli) is only for the tests: it puts binned photos back as a file manager would.
 
 missing=()
 for p in "${packages[@]}"; do

@@ -63,9 +63,10 @@ TransferResult transfer(const QStringList& paths, const QString& destination, bo
 // every media file of the same base name is selected.
 QStringList binPlan(const QStringList& paths);
 
-// Moves the files of binPlan to the user's Bin (freedesktop trash). A file whose record in
-// the Bin (where it came from) could not be written whole, as on a full drive, could never
-// be put back by a file manager: it is taken back out to where it was and listed as failed.
+// Moves the files of binPlan to the Bin of their drive (BinFolder), each with its record of
+// where it came from written first: a file whose record cannot be written whole, as on a
+// full drive, or whose Bin is not a usable folder, stays where it was and is listed as
+// failed with the reason. A file never goes anywhere but into a Bin.
 BinResult moveToBin(const QStringList& paths);
 
 }  // namespace FileOps

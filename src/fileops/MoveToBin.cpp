@@ -1,35 +1,85 @@
 #include "fileops/FileOps.h"
 #include "fileops/FolderGroups.h"
 #include "library/PhotoItem.h"
+#include "platform/BinFolder.h"
+#include "platform/BinRecord.h"
 #include "platform/SafeFiles.h"
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
 
 namespace FileOps {
 namespace {
-// The Bin's record of where a binned file came from ("info/NAME.trashinfo" beside the
-// Bin's "files" folder). A file manager can put a file back only with a whole record;
-// a full drive leaves an empty one behind while the file itself moves fine.
-bool recordComplete(const QString& binned) {
-    const QFileInfo moved(binned);
-    const QString bin = QFileInfo(moved.path()).path();
-    QFile info(bin + QStringLiteral("/info/") + moved.fileName() + QStringLiteral(".trashinfo"));
-    if (!info.open(QIODevice::ReadOnly)) return false;
-    const QByteArray text = info.read(1 << 16);
-    return text.startsWith("[Trash Info]\n") && text.contains("\nPath=") && text.contains("\nDeletionDate=") &&
-           text.endsWith('\n');
+const QString recordFailed =
+    QStringLiteral("The Bin couldn’t record where this file came from, so it was left where it was");
+
+// The name a file takes in the Bin when `name` is already taken there: "IMG_1.2.CR3".
+QString numbered(const QString& name, int n) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot <= 0) return name + u'.' + QString::number(n);
+    return name.left(dot) + u'.' + QString::number(n) + name.mid(dot);
 }
 
-// Takes a file back out of the Bin to where it was, with its incomplete record. Empty on
-// success, else where the file now is.
-QString putBack(const QString& binned, const QString& path) {
-    if (SafeFiles::renameNoReplace(binned, path) != 0) return binned;
-    const QFileInfo moved(binned);
-    QFile::remove(QFileInfo(moved.path()).path() + QStringLiteral("/info/") + moved.fileName() +
-                  QStringLiteral(".trashinfo"));
-    return QString();
+// The path the record keeps: absolute for the home Bin, relative to the drive top for a
+// drive's own Bin, so the drive's files can be put back wherever it is mounted next.
+QString recordedPath(const QString& file, const BinFolder& bin) {
+    if (bin.topdir.isEmpty()) return file;
+    const QString folder = QFileInfo(QFileInfo(file).path()).canonicalFilePath();
+    const QString real = folder + u'/' + QFileInfo(file).fileName();
+    const QString top = bin.topdir == QStringLiteral("/") ? QString() : bin.topdir;
+    return real.startsWith(top + u'/') ? real.mid(top.size() + 1) : file;
+}
+
+// Writes the whole record under a name nobody holds yet, flushed to the drive. 0, EEXIST
+// when the name is taken, or another errno value (the partial record is gone again).
+int writeRecord(const QString& infoPath, const QByteArray& text) {
+    const QByteArray p = QFile::encodeName(infoPath);
+    const int fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    int err = 0;
+    for (qsizetype done = 0; done < text.size() && err == 0;) {
+        const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
+        if (n > 0) done += n;
+        else if (n < 0 && errno == EINTR) continue;
+        else err = n < 0 ? errno : ENOSPC;
+    }
+    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err != 0) ::unlink(p.constData());
+    return err == EEXIST ? EIO : err;
+}
+
+// Moves one file into its Bin: the record first, then the file under the same free name,
+// so the Bin never holds a file it cannot put back. Empty with `binned` set, or the reason.
+QString binOne(const QString& path, QString* binned) {
+    const QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const BinFolder bin = BinFolder::forFile(file);
+    if (!bin.problem.isEmpty()) return bin.problem;
+    const QByteArray record = BinRecord::text(recordedPath(file, bin), QDateTime::currentDateTime());
+    const QString name = QFileInfo(file).fileName();
+    for (int n = 1; n < 10000; ++n) {
+        const QString inBin = n == 1 ? name : numbered(name, n);
+        const QString infoPath = bin.path + QStringLiteral("/info/") + inBin + QStringLiteral(".trashinfo");
+        const int written = writeRecord(infoPath, record);
+        if (written == EEXIST) continue;
+        if (written != 0) return recordFailed;
+        const QString target = bin.path + QStringLiteral("/files/") + inBin;
+        const int moved = SafeFiles::renameNoReplace(file, target);
+        if (moved == 0) {
+            SafeFiles::syncFolder(bin.path + QStringLiteral("/files"));
+            *binned = target;
+            return QString();
+        }
+        QFile::remove(infoPath);
+        if (moved == EEXIST) continue;  // a file left in the Bin without its record
+        if (moved == EXDEV) return QStringLiteral("The Bin %1 is on another drive than this file").arg(bin.path);
+        return SafeFiles::errorText(moved);
+    }
+    return QStringLiteral("The Bin %1 holds too many files of this name").arg(bin.path);
 }
 }  // namespace
 
@@ -70,30 +120,13 @@ QStringList binPlan(const QStringList& paths) {
 
 BinResult moveToBin(const QStringList& paths) {
     BinResult result;
-    // Qt makes the home trash with a single mkdir; when the data folder above it is missing
-    // it goes on with an empty trash path and moves the files into the working directory.
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty() || !QDir().mkpath(data)) {
-        const QString reason = QStringLiteral("The Bin isn’t available: the folder %1 couldn’t be made.").arg(data);
-        for (const QString& path : binPlan(paths)) result.failed.emplace_back(FileNames::lastComponent(path), reason);
-        return result;
-    }
     for (const QString& path : binPlan(paths)) {
-        QFile file(path);
-        if (!file.moveToTrash()) {
-            result.failed.emplace_back(FileNames::lastComponent(path), file.errorString());
-            continue;
-        }
-        const QString binned = file.fileName().isEmpty() ? path : file.fileName();
-        if (binned == path || recordComplete(binned)) {
+        QString binned;
+        const QString problem = binOne(path, &binned);
+        if (problem.isEmpty())
             result.binned.insert(path, binned);
-            continue;
-        }
-        const QString stranded = putBack(binned, path);
-        result.failed.emplace_back(FileNames::lastComponent(path),
-                                   stranded.isEmpty()
-                                       ? QStringLiteral("The Bin couldn’t record where this file came from, so it was left where it was")
-                                       : QStringLiteral("The Bin couldn’t record where this file came from; it is at %1").arg(stranded));
+        else
+            result.failed.emplace_back(FileNames::lastComponent(path), problem);
     }
     return result;
 }

@@ -1,5 +1,6 @@
 #include "fileops/FileOps.h"
 #include "library/PhotoItem.h"
+#include "platform/BinRecord.h"
 #include "selftest/SelfTest.h"
 #include "selftest/SelfTestFiles.h"
 #include "selftest/SelfTestGroups.h"
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStorageInfo>
-#include <algorithm>
 #include <unistd.h>
 
 namespace SelfTest {
@@ -54,19 +54,16 @@ void removeMadeBins(const QStringList& candidates, const QStringList& existedBef
     }
 }
 
-// Whether the Bin takes a file from `folder` at all: some systems have no Bin for a
-// temporary folder on its own file system. Empty when it does, else the reason.
-QString binRefusal(const QString& folder) {
-    const QString probe = folder + QStringLiteral("/.quillmoor-bin-probe");
-    writeFile(probe, QByteArray("probe"));
-    QFile file(probe);
-    if (file.moveToTrash()) {
-        removeFromBin(file.fileName());
+// Whether the record beside a binned file leads back to `original`. Empty when it does,
+// else what is wrong.
+QString recordProblem(const QString& location, const QString& original) {
+    const QString recorded = BinRecord::originalPathOf(location);
+    if (recorded.isEmpty()) return QStringLiteral("no whole record of ") + FileNames::lastComponent(location);
+    const auto folder = [](const QString& p) { return QFileInfo(QFileInfo(p).path()).canonicalFilePath(); };
+    if (folder(recorded) == folder(original) &&
+        FileNames::lastComponent(recorded) == FileNames::lastComponent(original))
         return QString();
-    }
-    const QString reason = file.errorString();
-    QFile::remove(probe);
-    return reason.isEmpty() ? QStringLiteral("no Bin") : reason;
+    return QStringLiteral("the record of %1 leads to %2").arg(FileNames::lastComponent(location), recorded);
 }
 }  // namespace
 
@@ -89,20 +86,16 @@ void binChecks(const RunContext& run) {
         if (QFileInfo::exists(b)) binsBefore << b;
 
     const BinResult result = FileOps::moveToBin({path("K_0002.CR3")});
-    const bool inBin = std::all_of(result.binned.cbegin(), result.binned.cend(),
-                                   [](const QString& location) { return exists(location); });
-    const bool binned = result.failed.empty() && result.binned.size() == 2 &&
-                        !exists(path("K_0002.CR3")) && !exists(path("K_0002.xmp")) && inBin;
+    QString problem;
+    if (!result.failed.empty()) problem = result.failed.front().first + QStringLiteral(": ") + result.failed.front().second;
+    else if (result.binned.size() != 2) problem = QString::number(result.binned.size()) + QStringLiteral(" files binned, not 2");
+    else if (exists(path("K_0002.CR3")) || exists(path("K_0002.xmp"))) problem = QStringLiteral("a file is still in the folder");
+    for (auto it = result.binned.cbegin(); it != result.binned.cend() && problem.isEmpty(); ++it)
+        problem = exists(it.value()) ? recordProblem(it.value(), it.key()) : it.value() + QStringLiteral(" is not there");
+    // A line never passes what it did not check: a Bin that refuses the folder fails it, with why.
     const QString sentence =
         QStringLiteral("moves a photo and its tag file to the Bin, where they can be put back");
-    // A system without a Bin for this folder is a limit of the platform, not a fault of
-    // Move to Bin: the line says so instead of failing.
-    const QString refusal = binned || !result.binned.isEmpty() ? QString() : binRefusal(bin);
-    if (refusal.isEmpty())
-        check(binned, sentence);
-    else
-        check(true, sentence + QStringLiteral(" (not checked: the Bin takes no files from ") +
-                        bin + QStringLiteral(": ") + refusal + u')');
+    check(problem.isEmpty(), problem.isEmpty() ? sentence : sentence + QStringLiteral(" (") + problem + u')');
 
     for (const QString& location : result.binned) removeFromBin(location);
     removeMadeBins(bins, binsBefore);

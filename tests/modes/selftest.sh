@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # --selftest in a fresh home: every check passes, the summary closes the output, and the
-# run leaves no work folder in the temporary directory and no Bin behind.
+# run leaves no work folder in the temporary directory and no Bin behind. Then with a home
+# Bin that cannot be used, the Bin's check fails with the reason.
 set -u
 bin=$1
 root=$(mktemp -d); trap 'rm -rf "$root"' EXIT
@@ -57,4 +58,20 @@ leftover=$(find "$TMPDIR" -mindepth 1 -maxdepth 1 -name 'quillmoor-selftest-*')
 [ -z "$leftover" ] || fail "work folder left behind: $leftover"
 # The home was fresh, so the Bin the run used is gone again with everything in it.
 [ ! -e "$XDG_DATA_HOME/Trash" ] || fail "left in the Bin: $(find "$XDG_DATA_HOME/Trash")"
-echo "self-test passed: $(printf '%s\n' "$lines" | wc -l) checks"
+passed=$(printf '%s\n' "$lines" | wc -l)
+
+# A home Bin that is a link to a drive no longer there: the Bin's line fails and says which
+# Bin and why, the run fails, and nothing is put anywhere else (the working folder stays
+# empty, the link stays as it was).
+ln -s "$root/unplugged/Trash" "$XDG_DATA_HOME/Trash"
+mkdir "$root/cwd"
+out=$(cd "$root/cwd" && "$bin" --selftest 2>"$root/stderr"); status=$?
+[ $status -eq 1 ] || fail "dangling Bin: exit status $status"
+line=$(printf '%s\n' "$out" | grep -F "moves a photo and its tag file to the Bin")
+[[ "$line" == "FAIL  moves a photo and its tag file to the Bin, where they can be put back (K_0002.CR3: The Bin $XDG_DATA_HOME/Trash can’t be used: it is a link to "*", which isn’t there)" ]] ||
+  fail "dangling Bin: the line is '$line'"
+[ "$(printf '%s\n' "$out" | tail -n 1)" = "1 check(s) failed" ] || fail "dangling Bin: wrong summary"
+[ -z "$(ls -A "$root/cwd")" ] || fail "dangling Bin: files left in the working folder: $(ls -A "$root/cwd")"
+[ "$(readlink "$XDG_DATA_HOME/Trash")" = "$root/unplugged/Trash" ] && [ ! -e "$root/unplugged" ] ||
+  fail "dangling Bin: the link or its target changed"
+echo "self-test passed: $passed checks; a Bin that can't be used fails its line with the reason"
