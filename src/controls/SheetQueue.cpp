@@ -1,6 +1,7 @@
 #include "controls/SheetQueue.h"
 #include <QDialog>
 #include <QTimer>
+#include <algorithm>
 
 SheetQueue::SheetQueue(QWidget* window) : QObject(window), window_(window) {}
 
@@ -9,6 +10,18 @@ void SheetQueue::present(QDialog* dialog) {
     dialog->setWindowModality(Qt::WindowModal);
     waiting_.push_back(dialog);
     if (!current_) openNext();
+}
+
+void SheetQueue::withdraw(QDialog* dialog) {
+    if (!dialog) return;
+    if (dialog == current_) {
+        dialog->reject();
+        return;
+    }
+    const auto at = std::find(waiting_.begin(), waiting_.end(), dialog);
+    if (at == waiting_.end()) return;
+    waiting_.erase(at);
+    dialog->deleteLater();
 }
 
 void SheetQueue::openNext() {
