@@ -99,6 +99,9 @@ public:
     // `canAsk` says whether the session manager lets the program ask; without it, and
     // after "Stop and Quit", the import is stopped and this returns once it has ended.
     bool mayEndSession(bool canAsk);
+    // Quits as the system asks a program to end (SIGTERM, SIGINT), without a question: an
+    // import stops as Stop stops it, copies and moves finish the file in hand, then it quits.
+    void stopAndQuit();
     // How the guard lets a held-back quit go ahead (tests replace it).
     std::function<void()> quit;
     static bool applicationShouldTerminateAfterLastWindowClosed() { return true; }
@@ -128,6 +131,10 @@ private:
                           std::function<void()> stopThenQuit);
     // That question, made but not shown: `keep` is the default and the Escape button, and
     // `*stop` is set to the "Stop and Quit" button.
+    // What "Stop and Quit" does: stops the import or the copies and moves, and quits once
+    // they have ended, at once when they already have.
+    void stopImportThenQuit();
+    void stopTransfersThenQuit();
     static QMessageBox* stopQuestion(const QString& text, const QString& informative, const QString& keep,
                                      QPushButton** stop);
 

@@ -114,16 +114,24 @@ void AppDelegate::showImportPreview() {
 
 bool AppDelegate::applicationShouldTerminate() {
     if (!isImporting(importWindow)) return mayQuitDuringTransfers();
-    askToStopAndQuit(importRunning(), importStopDetail(), QStringLiteral("Keep Importing"), [this] {
-        // The import may have ended while the question was open: then quit at once.
-        if (!isImporting(importWindow)) return quit();
-        QPointer<AppDelegate> self(this);
-        importWindow->afterStop = [self] {
-            if (self) self->quit();
-        };
-        importWindow->stopImport();
-    });
+    askToStopAndQuit(importRunning(), importStopDetail(), QStringLiteral("Keep Importing"),
+                     [this] { stopImportThenQuit(); });
     return false;
+}
+
+void AppDelegate::stopImportThenQuit() {
+    // The import may have ended while the question was open: then quit at once.
+    if (!isImporting(importWindow)) return quit();
+    QPointer<AppDelegate> self(this);
+    importWindow->afterStop = [self] {
+        if (self) self->quit();
+    };
+    importWindow->stopImport();
+}
+
+void AppDelegate::stopAndQuit() {
+    if (isImporting(importWindow)) return stopImportThenQuit();
+    stopTransfersThenQuit();
 }
 
 bool AppDelegate::mayEndSession(bool canAsk) {

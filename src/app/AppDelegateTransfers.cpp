@@ -42,21 +42,23 @@ bool AppDelegate::mayQuitDuringTransfers() {
         moving ? QStringLiteral("Photos are being moved") : QStringLiteral("Photos are being copied"),
         QStringLiteral("Quillmoor will finish the file it’s on, then quit. Files already done stay safe, and the "
                        "rest stay where they are."),
-        moving ? QStringLiteral("Keep Moving") : QStringLiteral("Keep Copying"), [this] {
-            const QList<TransferJob*> still = TransferJob::running();
-            // Every job may have ended while the question was open: then quit at once.
-            if (still.isEmpty()) return quit();
-            QPointer<AppDelegate> self(this);
-            auto quitWhenAllEnded = [self, once = std::make_shared<bool>(false)] {
-                if (!self || *once || !TransferJob::running().isEmpty()) return;
-                *once = true;
-                self->quit();
-            };
-            for (TransferJob* job : still) {
-                connect(job, &TransferJob::finished, this, quitWhenAllEnded);
-                connect(job, &QObject::destroyed, this, quitWhenAllEnded);  // its browser closed meanwhile
-                job->stop();
-            }
-        });
+        moving ? QStringLiteral("Keep Moving") : QStringLiteral("Keep Copying"), [this] { stopTransfersThenQuit(); });
     return false;
+}
+
+void AppDelegate::stopTransfersThenQuit() {
+    const QList<TransferJob*> still = TransferJob::running();
+    // Every job may have ended while the question was open: then quit at once.
+    if (still.isEmpty()) return quit();
+    QPointer<AppDelegate> self(this);
+    auto quitWhenAllEnded = [self, once = std::make_shared<bool>(false)] {
+        if (!self || *once || !TransferJob::running().isEmpty()) return;
+        *once = true;
+        self->quit();
+    };
+    for (TransferJob* job : still) {
+        connect(job, &TransferJob::finished, this, quitWhenAllEnded);
+        connect(job, &QObject::destroyed, this, quitWhenAllEnded);  // its browser closed meanwhile
+        job->stop();
+    }
 }

@@ -4,6 +4,7 @@
 #include "controls/DarkAppearance.h"
 #include "library/Storage.h"
 #include "platform/CommandLine.h"
+#include "platform/TerminationSignals.h"
 #include "platform/update/Relaunch.h"
 #include "selftest/TestModes.h"
 #include <QApplication>
@@ -42,6 +43,9 @@ int main(int argc, char** argv) {
         if (!alone && SingleInstance::raiseRunning()) return 0;
 
         AppDelegate delegate(args);
+        // Asked to end by the system or Ctrl-C, the program stops its work in order first.
+        TerminationSignals ending;
+        QObject::connect(&ending, &TerminationSignals::received, &delegate, [&delegate] { delegate.stopAndQuit(); });
         if (!alone) instance.listen([&delegate] { delegate.raiseFrontWindow(); });
         QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
         status = app.exec();

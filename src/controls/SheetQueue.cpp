@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 SheetQueue::SheetQueue(QWidget* window) : QObject(window), window_(window) {}
 
@@ -13,6 +14,18 @@ void SheetQueue::present(QDialog* dialog) {
         if (!dialog->actions().contains(a)) dialog->addAction(a);
     waiting_.push_back(dialog);
     if (!current_) openNext();
+}
+
+void SheetQueue::withdraw(QDialog* dialog) {
+    if (!dialog) return;
+    if (dialog == current_) {
+        dialog->reject();
+        return;
+    }
+    const auto at = std::find(waiting_.begin(), waiting_.end(), dialog);
+    if (at == waiting_.end()) return;
+    waiting_.erase(at);
+    dialog->deleteLater();
 }
 
 void SheetQueue::openNext() {

@@ -20,6 +20,8 @@ class SheetQueue : public QObject {
 public:
     explicit SheetQueue(QWidget* window);
     void present(QDialog* dialog);
+    // Takes a dialog back: rejected when it is up, dropped unseen while it waits.
+    void withdraw(QDialog* dialog);
     bool isShowing() const { return !current_.isNull(); }
     QDialog* current() const { return current_; }
     int waiting() const { return int(waiting_.size()); }

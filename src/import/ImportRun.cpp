@@ -82,8 +82,12 @@ QStringList ImportRun::start(const ImportPlan& plan, const std::optional<QString
     const QString reason = QStringLiteral("Importing photos from ") + plan.source.name;
     queue_->async([self = QPointer<ImportRun>(this), engine = engine_, camera, options, reason] {
         std::shared_ptr<void> awake;
-        if (options.keepAwake) awake = options.keepAwake(reason);
-        else awake = std::make_shared<SleepInhibitor>(reason);
+        if (options.keepAwake) {
+            awake = options.keepAwake(reason);
+        } else if (auto inhibitor = std::make_shared<SleepInhibitor>(reason); inhibitor->held()) {
+            awake = std::move(inhibitor);
+        }
+        postBack(self, [held = awake != nullptr](ImportRun& run) { run.setKeepingAwake(held); });
         const ImportEngine::Result result = engine->run([self](const ImportEngine::Event& e) {
             postBack(self, [e](ImportRun& run) { Q_EMIT run.progressed(e); });
         });
@@ -96,7 +100,14 @@ QStringList ImportRun::start(const ImportPlan& plan, const std::optional<QString
 
 void ImportRun::deliverFinished(const ImportEngine::Result& result, const QStringList& receipts) {
     running_ = false;
+    setKeepingAwake(false);
     Q_EMIT finished(result, receipts);
+}
+
+void ImportRun::setKeepingAwake(bool held) {
+    if (held == keepingAwake_) return;
+    keepingAwake_ = held;
+    Q_EMIT keepingAwakeChanged(held);
 }
 
 void ImportRun::stop() {

@@ -19,8 +19,9 @@ class SerialQueue;
 //
 // Made and used on the main thread. The safety rules (ImportSafety) are checked before
 // anything is written; failures of the import are in its result, never thrown. While an
-// import runs the computer is kept awake. Released while work is queued, the run drops
-// that work's results; a running import is asked to stop first.
+// import runs the computer is kept awake where the system lets it be, and `keepingAwake`
+// says whether it is. Released while work is queued, the run drops that work's results;
+// a running import is asked to stop first.
 class ImportRun : public QObject {
     Q_OBJECT
 public:
@@ -38,8 +39,8 @@ public:
     struct Options {
         double slowSeconds = 0;                // waits this long before reading each file
         std::optional<QString> historyFolder;  // none: the application's data folder
-        // Keeps the computer awake while the returned object lives; none: the system's
-        // sleep inhibitor. Tests count with it.
+        // Keeps the computer awake while the returned object lives, or returns an empty
+        // pointer when nothing can; none: the system's sleep inhibitor. Tests count with it.
         std::function<std::shared_ptr<void>(const QString& reason)> keepAwake;
     };
 
@@ -62,6 +63,10 @@ public:
     void stop();
     bool running() const { return running_; }
     bool stopRequested() const;
+    // Whether something keeps the computer awake for the running import. False until the
+    // run has asked (it asks first thing, before the first progress event) and from the
+    // moment it lets go, just before `finished`.
+    bool keepingAwake() const { return keepingAwake_; }
     // Unmounts and ejects the card at `root` off the main thread; `ejected` follows.
     void eject(const QString& root);
 
@@ -69,17 +74,20 @@ Q_SIGNALS:
     void planned(const ImportRun::Planned& planned);
     void progressed(const ImportEngine::Event& event);
     void finished(const ImportEngine::Result& result, const QStringList& receipts);
+    void keepingAwakeChanged(bool held);
     // Empty text when the card was ejected, else the reason it was not.
     void ejected(const QString& error);
 
 private:
     void deliverPlanned(quint64 generation, const Planned& planned);
     void deliverFinished(const ImportEngine::Result& result, const QStringList& receipts);
+    void setKeepingAwake(bool held);
 
     std::shared_ptr<SerialQueue> queue_;
     quint64 generation_ = 0;
     std::shared_ptr<ImportEngine> engine_;
     bool running_ = false;
+    bool keepingAwake_ = false;
 };
 
 Q_DECLARE_METATYPE(ImportRun::Planned)

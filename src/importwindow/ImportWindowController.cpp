@@ -30,6 +30,7 @@ ImportWindowController::ImportWindowController(std::optional<ImportSource> sourc
     connect(run_, &ImportRun::progressed, this, &ImportWindowController::handle);
     connect(run_, &ImportRun::finished, this, &ImportWindowController::finished);
     connect(run_, &ImportRun::ejected, this, &ImportWindowController::ejected);
+    connect(run_, &ImportRun::keepingAwakeChanged, this, &ImportWindowController::keepingAwakeChanged);
 
     window_ = new ImportWindow;
     window_->shouldClose = [this] { return windowShouldClose(); };

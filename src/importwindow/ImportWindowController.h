@@ -14,6 +14,7 @@ class DoneScreen;
 class ImportWindow;
 class ImportingScreen;
 class QMenu;
+class QMessageBox;
 class QStackedWidget;
 class QTimer;
 class QWidget;
@@ -54,6 +55,8 @@ public:
     std::function<void(const QString& folder)> onOpenFolder;
     std::function<void(const QString& cardRoot)> onReleaseCard;  // just before the eject
     std::function<void()> afterStop;  // cleared, then called once, when the import ends
+    // What keeps the computer awake during an import; none: the system's sleep inhibitor.
+    std::function<std::shared_ptr<void>(const QString& reason)> keepAwake;
 
     QWidget* window() const;
     // Shows the window, brings it to the front and makes it key.
@@ -84,6 +87,7 @@ public:
     std::int64_t bytesTotal() const { return bytesTotal_; }
     const QDateTime& started() const { return started_; }
     bool stopRequested() const { return run_->stopRequested(); }
+    bool keepingAwake() const { return run_->keepingAwake(); }
     const std::optional<ImportEngine::Result>& result() const { return result_; }
     const QStringList& receipts() const { return receipts_; }
     bool allSafe() const { return allSafe_; }
@@ -118,6 +122,7 @@ public:
 
 Q_SIGNALS:
     void phaseChanged(ImportWindowController::Phase phase);
+    void keepingAwakeChanged(bool held);
 
 private:
     void showView(QWidget* screen);
@@ -163,7 +168,7 @@ private:
     std::int64_t bytesDone_ = 0, bytesTotal_ = 0;
     QDateTime started_;
     bool closeWhenDone_ = false;
-    bool askingToStop_ = false;
+    QPointer<QMessageBox> stopQuestion_;  // "Stop the import?" while it is asked
     std::optional<ImportEngine::Result> result_;
     QStringList receipts_;
     bool allSafe_ = false;

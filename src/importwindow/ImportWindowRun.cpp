@@ -38,6 +38,7 @@ void ImportWindowController::begin(bool automatic) {
         options.slowSeconds = preview_->slow;
         options.historyFolder = preview_->historyFolder;
     }
+    options.keepAwake = keepAwake;
     const QStringList refused = run_->start(*plan_, camera_, options);
     if (!refused.isEmpty()) {
         // Only a start that skips the checks (the preview's) meets this: say why.
@@ -105,6 +106,9 @@ void ImportWindowController::finished(const ImportEngine::Result& result, const 
     result_ = result;
     receipts_ = receipts;
     phase_ = Phase::done;
+    // Nothing is left to stop: the question goes rather than stand over the result.
+    sheets_->withdraw(stopQuestion_);
+    stopQuestion_ = nullptr;
     allSafe_ = ImportProgress::allSafe(*importedPlan_, result);
     ejectNote_.reset();
     ejecting_ = false;
@@ -173,9 +177,9 @@ bool ImportWindowController::windowShouldClose() {
 }
 
 void ImportWindowController::askToStop() {
-    if (askingToStop_) return;
-    askingToStop_ = true;
+    if (stopQuestion_) return;
     auto* alert = new QMessageBox(window_);
+    stopQuestion_ = alert;
     alert->setText(QStringLiteral("Stop the import?"));
     alert->setInformativeText(QStringLiteral("Quillmoor will finish and check the photo it’s on, then stop. Photos already copied stay safe, and the rest are copied next time."));
     QPushButton* keep = alert->addButton(QStringLiteral("Keep Importing"), QMessageBox::RejectRole);
@@ -183,12 +187,8 @@ void ImportWindowController::askToStop() {
     alert->setDefaultButton(keep);
     alert->setEscapeButton(keep);
     connect(alert, &QMessageBox::finished, this, [this, alert, stop] {
-        askingToStop_ = false;
-        if (alert->clickedButton() != stop) return;
-        if (phase_ != Phase::importing) {  // it ended while the question was open
-            window_->close();
-            return;
-        }
+        if (stopQuestion_ == alert) stopQuestion_ = nullptr;
+        if (alert->clickedButton() != stop || phase_ != Phase::importing) return;
         closeWhenDone_ = true;
         stopImport();
     });

@@ -28,6 +28,12 @@ QLayout* counter(OneLineLabel* value, const QString& caption) {
     v->addWidget(under, 0, Qt::AlignRight);
     return v;
 }
+
+// The promise is made only while something holds the computer awake.
+QString awakeLine(bool held) {
+    return held ? QStringLiteral("Your computer stays awake until it’s finished.")
+                : QStringLiteral("Your computer may sleep before it’s finished.");
+}
 }  // namespace
 
 ImportingScreen::ImportingScreen(ImportWindowController& controller) : c_(controller) {
@@ -78,7 +84,10 @@ ImportingScreen::ImportingScreen(ImportWindowController& controller) : c_(contro
     barRow->setContentsMargins(40, 0, 40, 0);
     barRow->setSpacing(10);
     barRow->addWidget(new SymbolView(QStringLiteral("moon"), 13, Theme::text3()));
-    barRow->addWidget(oneLine(QStringLiteral("Your computer stays awake until it’s finished."), 13, Theme::text3()));
+    awake_ = oneLine(awakeLine(c_.keepingAwake()), 13, Theme::text3());
+    barRow->addWidget(awake_);
+    connect(&c_, &ImportWindowController::keepingAwakeChanged, this,
+            [this](bool held) { awake_->setText(awakeLine(held)); });
     barRow->addStretch(1);
     stop_ = new FlatButton(QStringLiteral("Stop after this photo"));
     stop_->setFixedHeight(32);
@@ -130,4 +139,5 @@ void ImportingScreen::markStopping() {
 }
 
 QString ImportingScreen::subText() const { return sub_->text(); }
+QString ImportingScreen::awakeText() const { return awake_->text(); }
 double ImportingScreen::overallFraction() const { return overall_->fraction(); }

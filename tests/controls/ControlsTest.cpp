@@ -47,6 +47,34 @@ TEST(SheetQueue, ShowsOneSheetAtATimeInOrder) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !sheets.isShowing(); }, 1000));
 }
 
+TEST(SheetQueue, AWithdrawnSheetClosesOrNeverOpens) {
+    QWidget window;
+    window.show();
+    SheetQueue sheets(&window);
+    auto* up = new QDialog;
+    auto* waiting = new QDialog;
+    auto* last = new QDialog;
+    QPointer<QDialog> upAlive(up), waitingAlive(waiting);
+    int upFinished = 0;
+    QObject::connect(up, &QDialog::finished, [&](int result) {
+        ++upFinished;
+        EXPECT_EQ(result, QDialog::Rejected);
+    });
+    sheets.present(up);
+    sheets.present(waiting);
+    sheets.present(last);
+    sheets.withdraw(waiting);  // dropped unseen: the one after it is next
+    EXPECT_EQ(sheets.waiting(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return waitingAlive.isNull(); }, 1000));
+    sheets.withdraw(up);
+    EXPECT_EQ(upFinished, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheets.current() == last; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return upAlive.isNull(); }, 1000));
+    sheets.withdraw(nullptr);
+    last->accept();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheets.isShowing(); }, 1000));
+}
+
 TEST(ToastView, EachMessageRestartsTheWait) {
     QWidget root;
     root.show();

@@ -7,14 +7,20 @@
 
 namespace {
 // Counts the computer being kept awake: how many holds were taken and how many are held.
+// A refusing counter counts the asking but holds nothing, as where no service answers.
 struct AwakeCounter {
     std::shared_ptr<std::atomic<int>> taken = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<std::atomic<int>> held = std::make_shared<std::atomic<int>>(0);
+    bool refuses = false;
     std::function<std::shared_ptr<void>(const QString&)> factory() const {
-        return [taken = taken, held = held](const QString&) {
+        return [taken = taken, held = held, refuses = refuses](const QString&) -> std::shared_ptr<void> {
             ++*taken;
+            if (refuses) return nullptr;
             ++*held;
-            return std::shared_ptr<void>(nullptr, [held](void*) { --*held; });
+            return std::shared_ptr<int>(new int(0), [held](int* hold) {
+                delete hold;
+                --*held;
+            });
         };
     }
 };
@@ -80,9 +86,16 @@ TEST_F(Run, DefaultNameWhenNoneIsTyped) {
 TEST_F(Run, ImportsWithEventsInOrderThenReceiptsAndHistory) {
     const auto p = scan("Job", {dir.file("main"), dir.file("backup")});
     QSignalSpy events(&run, &ImportRun::progressed);
-    // `finished` must come after every event: count what had arrived by then.
+    // `finished` must come after every event: count what had arrived by then. Being kept
+    // awake is reported before the first event and given up before the end.
     int eventsBeforeEnd = -1;
-    QObject::connect(&run, &ImportRun::finished, &run, [&] { eventsBeforeEnd = events.count(); });
+    std::vector<std::pair<bool, int>> awakeReports;  // (held, events before it)
+    QObject::connect(&run, &ImportRun::finished, &run, [&] {
+        eventsBeforeEnd = events.count();
+        EXPECT_FALSE(run.keepingAwake());
+    });
+    QObject::connect(&run, &ImportRun::keepingAwakeChanged, &run,
+                     [&](bool held) { awakeReports.emplace_back(held, int(events.count())); });
     ASSERT_TRUE(run.start(p.plan, QString("EOS R5"), options()).isEmpty());
     EXPECT_TRUE(run.running());
     const auto result = waitForEnd();
@@ -113,6 +126,18 @@ TEST_F(Run, ImportsWithEventsInOrderThenReceiptsAndHistory) {
     EXPECT_EQ(readAll(dir.file("history/import-history.jsonl")).count('\n'), 1);
     EXPECT_EQ(*awake.taken, 1);
     EXPECT_EQ(*awake.held, 0);  // released by the time the end is reported
+    EXPECT_EQ(awakeReports, (std::vector<std::pair<bool, int>>{{true, 0}, {false, int(events.count())}}));
+}
+
+TEST_F(Run, AComputerNothingKeepsAwakeIsNeverSaidToBeKeptAwake) {
+    awake.refuses = true;
+    const auto p = scan("Job", {dir.file("main")});
+    QSignalSpy reports(&run, &ImportRun::keepingAwakeChanged);
+    ASSERT_TRUE(run.start(p.plan, std::nullopt, options()).isEmpty());
+    EXPECT_EQ(waitForEnd().copied.size(), 4u);
+    EXPECT_EQ(*awake.taken, 1);
+    EXPECT_EQ(reports.count(), 0);
+    EXPECT_FALSE(run.keepingAwake());
 }
 
 TEST_F(Run, StopFinishesTheFileInHandAndLeavesNoPartialCopy) {

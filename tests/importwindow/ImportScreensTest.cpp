@@ -117,6 +117,36 @@ TEST_F(ImportWindowTest, TheLedgerAndTheReceiptFollowTheImport) {
     EXPECT_TRUE(shown.contains(names.join(", ")));
 }
 
+TEST_F(ImportWindowTest, TheImportingScreenSaysTheComputerStaysAwakeOnlyWhileItIsHeld) {
+    const struct {
+        bool holds;
+        QString line;
+    } table[] = {
+        {true, "Your computer stays awake until it’s finished."},
+        {false, "Your computer may sleep before it’s finished."},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.holds);
+        auto p = preview(dir.file(row.holds ? "held" : "refused"), 0.3);
+        p.historyFolder = dir.file("history");
+        ImportWindowController c(card, p);
+        c.keepAwake = [holds = row.holds](const QString&) -> std::shared_ptr<void> {
+            return holds ? std::make_shared<int>(0) : nullptr;
+        };
+        c.showWindow();
+        ASSERT_TRUE(reaches(c, Phase::importing));
+        auto* importing = c.window()->findChild<ImportingScreen*>();
+        ASSERT_TRUE(importing);
+        // The answer comes before the first photo is begun.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.ledger().count(0) > 0; }, 10000));
+        EXPECT_EQ(importing->awakeText(), row.line);
+        EXPECT_TRUE(shown(importing, row.line));
+        EXPECT_EQ(c.keepingAwake(), row.holds);
+        ASSERT_TRUE(reaches(c, Phase::done));
+        EXPECT_FALSE(c.keepingAwake());
+    }
+}
+
 TEST(ProgressLine, ASmallFractionIsARoundDotAndTooMuchIsFull) {
     const QColor track(40, 40, 40), fill(230, 230, 230);
     auto draw = [&](double fraction) {

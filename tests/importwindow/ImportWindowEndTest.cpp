@@ -1,6 +1,7 @@
 // The import window around a running import: cards coming and going, the close guard,
 // the end of an import with its eject and opening, and the source menu.
 #include "ImportWindowFixture.h"
+#include <QPointer>
 #include <QFile>
 #include <QMenu>
 #include <unistd.h>
@@ -80,6 +81,23 @@ TEST_F(ImportWindowTest, CloseGuardKeepsOrStopsTheImport) {
     EXPECT_FALSE(c.afterStop);
     for (const QString& name : QDir(dir.file("main/Shoot")).entryList(QDir::Files | QDir::Hidden))
         EXPECT_FALSE(name.endsWith(".quillmoor-partial")) << name.toStdString();
+}
+
+TEST_F(ImportWindowTest, TheStopQuestionGoesWhenTheImportEndsUnanswered) {
+    auto p = preview(dir.file("main"), 0.3);
+    p.historyFolder = dir.file("history");
+    ImportWindowController c(card, p);
+    c.showWindow();
+    ASSERT_TRUE(reaches(c, Phase::importing));
+    EXPECT_FALSE(c.window()->close());
+    QPointer<QMessageBox> box = alert(c);
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(reaches(c, Phase::done));
+    EXPECT_EQ(alert(c), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box.isNull(); }, 2000));
+    EXPECT_FALSE(c.result()->stopped);
+    QTest::qWait(50);
+    EXPECT_TRUE(c.window()->isVisible());  // the result stays to be read
 }
 
 TEST_F(ImportWindowTest, ACleanImportReleasesThenEjectsTheCardAndOpensTheFolder) {

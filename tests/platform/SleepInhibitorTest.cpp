@@ -3,11 +3,14 @@
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusUnixFileDescriptor>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 #include <QtConcurrent>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -38,6 +41,30 @@ bool released(int readEnd) {
     char c;
     return ::read(readEnd, &c, 1) == 0;
 }
+
+// How many write ends of the pipe read at `readEnd` the process `pid` ("self" for this one)
+// has open, as its descriptor table in /proc lists them.
+int writeEnds(int readEnd, const QByteArray& pid) {
+    struct stat pipe {};
+    if (::fstat(readEnd, &pipe) != 0) return -1;
+    const QByteArray fds = "/proc/" + pid + "/fd";
+    DIR* dir = ::opendir(fds.constData());
+    if (!dir) return 0;
+    int count = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        struct stat st {};
+        if (::stat((fds + '/' + entry->d_name).constData(), &st) != 0 || st.st_ino != pipe.st_ino ||
+            st.st_dev != pipe.st_dev)
+            continue;
+        QFile info(QString::fromLatin1("/proc/" + pid + "/fdinfo/" + entry->d_name));
+        if (!info.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : info.readAll().split('\n'))
+            if (line.startsWith("flags:") && (line.mid(6).trimmed().toInt(nullptr, 8) & O_ACCMODE) == O_WRONLY) ++count;
+    }
+    ::closedir(dir);
+    return count;
+}
 }  // namespace
 
 TEST(SleepInhibitor, HeldWhileItLivesAndReleasedWhenItGoes) {
@@ -45,7 +72,9 @@ TEST(SleepInhibitor, HeldWhileItLivesAndReleasedWhenItGoes) {
     if (daemon.isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed";
     QProcess bus;
     bus.start(daemon, {"--session", "--nofork", "--print-address"});
-    ASSERT_TRUE(bus.waitForReadyRead(5000));
+    // Its address is one whole line, which a loaded machine may take a while to print.
+    while (!bus.canReadLine() && bus.waitForReadyRead(30000)) {}
+    ASSERT_TRUE(bus.canReadLine());
     const QByteArray address = bus.readLine().trimmed();
     // This process's system bus is the private one, which has no portal either.
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", address);
@@ -64,7 +93,17 @@ TEST(SleepInhibitor, HeldWhileItLivesAndReleasedWhenItGoes) {
     EXPECT_EQ(logind.asked, QStringList({"sleep:idle", "Quillmoor", "Importing photos from EOS_DIGITAL", "block"}));
     ASSERT_GE(logind.readEnd, 0);
     EXPECT_FALSE(released(logind.readEnd));
+    // logind sees the lock end once every copy of the descriptor is closed. Besides the
+    // inhibitor's own, the bus daemon and this process's bus threads (the stand-in answers
+    // from here) each held one while they passed the reply on, and close it in their own
+    // time, which on a loaded machine can come after the inhibitor has gone. Once only the
+    // inhibitor's copy is left, its going has to end the lock there and then.
+    const QByteArray daemonPid = QByteArray::number(bus.processId());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return writeEnds(logind.readEnd, "self") + writeEnds(logind.readEnd, daemonPid) == 1; }, 5000));
+    EXPECT_FALSE(released(logind.readEnd));
     inhibitor.reset();
+    EXPECT_EQ(writeEnds(logind.readEnd, "self"), 0);
     EXPECT_TRUE(released(logind.readEnd));
     ::close(logind.readEnd);
 

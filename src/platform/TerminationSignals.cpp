@@ -1,0 +1,57 @@
+#include "platform/TerminationSignals.h"
+#include <QSocketNotifier>
+#include <csignal>
+#include <cerrno>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+// Made once and kept for the process's life: a handler still running on another thread
+// as the object goes must never write to a descriptor number that has been reused.
+int ends[2] = {-1, -1};  // [0] read in the event loop, [1] written by the handler
+bool taken = false;
+constexpr int handled[] = {SIGTERM, SIGINT};
+
+void onSignal(int signal) {
+    const int saved = errno;
+    const unsigned char number = static_cast<unsigned char>(signal);
+    // Non-blocking: with the socket full, the signals already waiting say enough.
+    [[maybe_unused]] const ssize_t written = ::write(ends[1], &number, 1);
+    errno = saved;
+}
+
+void setAction(void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : handled) ::sigaction(signal, &action, nullptr);
+}
+}  // namespace
+
+TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
+    if (taken) return;
+    if (ends[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, ends) != 0) {
+        ends[0] = ends[1] = -1;
+        return;
+    }
+    taken = true;
+    notifier_ = new QSocketNotifier(ends[0], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::readPending);
+    setAction(onSignal);
+}
+
+TerminationSignals::~TerminationSignals() {
+    if (!notifier_) return;
+    setAction(SIG_DFL);
+    delete notifier_;
+    // What arrived but was not read is not this object's any more.
+    unsigned char number = 0;
+    while (::read(ends[0], &number, 1) == 1) {}
+    taken = false;
+}
+
+void TerminationSignals::readPending() {
+    unsigned char number = 0;
+    while (::read(ends[0], &number, 1) == 1) Q_EMIT received(number);
+}
