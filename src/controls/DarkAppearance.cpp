@@ -80,7 +80,9 @@ QLineEdit[frame="true"], QPlainTextEdit, QTextEdit {
 QLineEdit[frame="true"] { padding: 4px 6px; }
 QLineEdit[frame="true"]:focus, QPlainTextEdit:focus, QTextEdit:focus { border-color: %10; }
 QMessageBox QLabel#qt_msgbox_label { font-size: 15px; font-weight: 600; }
-QMessageBox QLabel#qt_msgbox_informativelabel { color: %11; }
+/* A message box sizes itself before its buttons take this sheet's padding: a line of text
+   of a readable width leaves them room for their whole titles. */
+QMessageBox QLabel#qt_msgbox_informativelabel { color: %11; min-width: 340px; }
 )")
                           .arg(line, control, text, Theme::cellSelected().name(), Theme::bg().name(),
                                Theme::cell().name(), faded, Theme::text2().name(), fieldEdge().name())

@@ -1,6 +1,7 @@
 // Quitting while photos are copied: the user is asked first, and "Stop and Quit" quits only
 // once the file in hand is whole, leaving no partial file under a real name.
 #include "app/AppDelegate.h"
+#include "controls/DarkAppearance.h"
 #include "fileops/TransferJob.h"
 #include "TestFolder.h"
 #include <QAbstractButton>
@@ -37,6 +38,7 @@ void press(QMessageBox* box, const QString& button) {
 }  // namespace
 
 TEST(TransferQuit, AsksThenQuitsOnlyOnceTheFileInHandIsWhole) {
+    DarkAppearance::apply(*qApp);  // as the program looks: the question's buttons show their whole titles
     TestFolder dir;
     const QString dst = dir.mkdir("dst");
     QStringList photos;
@@ -53,6 +55,9 @@ TEST(TransferQuit, AsksThenQuitsOnlyOnceTheFileInHandIsWhole) {
     EXPECT_FALSE(delegate.applicationShouldTerminate());
     ASSERT_TRUE(question());
     EXPECT_EQ(question()->text(), "Photos are being copied");
+    QTest::qWait(50);
+    for (QAbstractButton* b : question()->buttons())
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
     EXPECT_FALSE(delegate.applicationShouldTerminate());  // asked again: still one question
     press(question(), "Keep Copying");
     QTest::qWait(20);
