@@ -3,6 +3,7 @@
 #include "import/ImportRun.h"
 #include "library/ByteCount.h"
 #include "library/ShownName.h"
+#include "platform/TerminationSignals.h"
 #include "platform/Volumes.h"
 #include "selftest/ImportChecks.h"
 #include "selftest/SelfTest.h"
@@ -99,6 +100,7 @@ bool run(const QStringList& args) {
 
     const qint64 start = QDateTime::currentMSecsSinceEpoch();
     ImportEngine::Result result;
+    bool stoppedBySignal = false;
     {
         // The history goes into a private folder of its own, not a fixed name in /tmp.
         QTemporaryDir history(QDir::tempPath() + QStringLiteral("/quillmoor-history-XXXXXX"));
@@ -109,6 +111,13 @@ bool run(const QStringList& args) {
             result = r;
             loop.quit();
         });
+        // Ended from outside, the run stops as Stop does: the photo in hand is finished and
+        // checked or its partial file removed, and nothing else is begun.
+        TerminationSignals ending;
+        QObject::connect(&ending, &TerminationSignals::received, &run, [&run, &stoppedBySignal] {
+            stoppedBySignal = true;
+            run.stop();
+        });
         const QStringList refused = run.start(plan, planned.camera, options);
         for (const QString& reason : refused) print(QStringLiteral("Refused: ") + ShownName::line(reason));
         if (refused.isEmpty()) loop.exec();
@@ -118,6 +127,11 @@ bool run(const QStringList& args) {
     for (int i : result.copied) bytes += plan.files[std::size_t(i)].size;
     print(QStringLiteral("Copied %1 photos (%2) to two places in %3 s")
               .arg(result.copied.size()).arg(ByteCount::file(bytes)).arg(seconds, 0, 'f', 1));
+    if (stoppedBySignal) {
+        check(false, QStringLiteral("copies every new photo to both places (stopped by a signal)"));
+        std::fflush(stdout);
+        return false;
+    }
     check(result.copied.size() == news.size() && result.failed.empty() && !result.halted,
           QStringLiteral("copies every new photo to both places"));
     check(ImportChecks::copiesMatch(plan, result), QStringLiteral("every copy matches the card"));

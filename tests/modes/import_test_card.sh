@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # --import-test on a loop-mounted ext4 card labelled EOS_DIGITAL: a first run copies the
-# new photos, a second finds nothing new and ejects the card. Needs root (loop devices).
+# new photos, a second finds nothing new and ejects the card, and SIGTERM in the middle of a
+# copy leaves no partial file. Needs root (loop devices).
 set -u
 bin=$1
 if [ "$(id -u)" -ne 0 ]; then echo "skipped: loop-mounting a card needs root"; exit 77; fi
@@ -13,6 +14,8 @@ dev=""
 cleanup() {
   if mountpoint -q "$work/card" 2>/dev/null; then umount "$work/card" 2>/dev/null || umount -l "$work/card"; fi
   if [ -n "$dev" ] && losetup "$dev" >/dev/null 2>&1; then losetup -d "$dev" 2>/dev/null; fi
+  if mountpoint -q "$work/big" 2>/dev/null; then umount "$work/big" 2>/dev/null || umount -l "$work/big"; fi
+  if [ -n "${bigdev:-}" ] && losetup "$bigdev" >/dev/null 2>&1; then losetup -d "$bigdev" 2>/dev/null; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -53,4 +56,26 @@ mountpoint -q "$work/card" && fail "still mounted after eject" "$out"
 out=$("$bin" --import-test "$work/content" "$work/main" "$work/backup" 2>&1); status=$?
 [ $status -eq 1 ] || fail "a folder that is not a card passed" "$out"
 printf '%s\n' "$out" | grep -q "^FAIL  sees $work/content as a camera card$" || fail "no failing sees line" "$out"
+# SIGTERM while a photo is being copied: the run stops as Stop does and leaves no partial file.
+mkdir -p "$work/bigcontent/DCIM/100EOSR5" "$work/big" "$work/bigmain" "$work/bigbackup"
+for n in $(seq 1 8); do head -c 30000000 /dev/urandom > "$work/bigcontent/DCIM/100EOSR5/IMG_10$n.CR3"; done
+truncate -s 400M "$work/big.img"
+mkfs.ext4 -q -L EOS_DIGITAL -d "$work/bigcontent" "$work/big.img" || { echo "mkfs.ext4 failed"; exit 1; }
+bigdev=$(losetup -f --show "$work/big.img") || { echo "skipped: no loop device"; exit 77; }
+mount "$bigdev" "$work/big" || { echo "skipped: mount refused"; exit 77; }
+"$bin" --import-test "$work/big" "$work/bigmain" "$work/bigbackup" > "$work/signal-out" 2>&1 & pid=$!
+for _ in $(seq 1 400); do
+  find "$work/bigmain" -name '*quillmoor-partial' 2>/dev/null | grep -q . && break
+  sleep 0.05
+done
+kill -TERM $pid; wait $pid; status=$?
+out=$(cat "$work/signal-out")
+[ $status -eq 1 ] || fail "a run ended by SIGTERM exited $status" "$out"
+printf '%s\n' "$out" | grep -qx "FAIL  copies every new photo to both places (stopped by a signal)" || fail "the stop is not reported" "$out"
+left=$(find "$work/bigmain" "$work/bigbackup" -name '*quillmoor-partial')
+[ -z "$left" ] || fail "partial files left after SIGTERM" "$left"
+for copy in "$work"/bigmain/*/IMG_* "$work"/bigbackup/*/IMG_*; do
+  [ -e "$copy" ] || continue
+  cmp -s "$copy" "$work/bigcontent/DCIM/100EOSR5/$(basename "$copy")" || fail "a copy differs from the card after SIGTERM" "$copy"
+done
 echo "import test on a loop-mounted card: passed"
