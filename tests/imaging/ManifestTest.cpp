@@ -137,6 +137,25 @@ TEST(Manifest, JpegExifAgreesWithExiftool) {
     }
 }
 
+namespace {
+// The information panel's camera rows of a photo against what exiftool reads from it: each
+// row there exactly where exiftool has its value, with the lens too where `withLens`.
+void expectCameraRows(const QString& path, MediaKind kind, const QJsonObject& ex, bool withLens) {
+    PhotoItem photo(path, kind, 1, 1e9);
+    std::map<QString, QString> rows;
+    for (const auto& [name, value] : MetadataLoader::details(photo)) rows[name] = value;
+    const auto row = [&](const char* name) { return rows.count(name) ? rows.at(name) : QString("(none)"); };
+    EXPECT_EQ(row("Camera"), ex.contains("Model") ? ex["Model"].toString() : "(none)");
+    if (withLens) {
+        const QString lens = ex["LensModel"].toString();
+        EXPECT_EQ(row("Lens"), lens.isEmpty() ? "(none)" : lens);
+    }
+    EXPECT_EQ(row("ISO"), ex.contains("ISO") ? text(ex["ISO"]) : "(none)");
+    EXPECT_EQ(row("Aperture"), ex.contains("FNumber") ? QString::asprintf("f/%.1f", number(ex["FNumber"])) : "(none)");
+    EXPECT_EQ(rows.count("Shutter"), size_t(ex.contains("ExposureTime")));
+}
+}  // namespace
+
 // Every RAW sample, whatever its maker, as the browser sees it: the size, orientation and capture
 // time it sorts and lays out by, the information panel's camera rows, and the largest embedded
 // preview as the full view's image.
@@ -169,16 +188,7 @@ TEST(Manifest, EveryRawSampleAgreesWithExiftool) {
         ASSERT_EQ(meta.captured.has_value(), captured.has_value());
         if (captured) { EXPECT_NEAR(*meta.captured, *captured, 1e-6); }
 
-        PhotoItem photo(path, MediaKind::raw, 1, 1e9);
-        std::map<QString, QString> rows;
-        for (const auto& [name, value] : MetadataLoader::details(photo)) rows[name] = value;
-        const auto row = [&](const char* name) { return rows.count(name) ? rows.at(name) : QString("(none)"); };
-        EXPECT_EQ(row("Camera"), ex.contains("Model") ? ex["Model"].toString() : "(none)");
-        const QString lens = ex["LensModel"].toString();
-        EXPECT_EQ(row("Lens"), lens.isEmpty() ? "(none)" : lens);
-        EXPECT_EQ(row("ISO"), ex.contains("ISO") ? text(ex["ISO"]) : "(none)");
-        EXPECT_EQ(row("Aperture"), ex.contains("FNumber") ? QString::asprintf("f/%.1f", number(ex["FNumber"])) : "(none)");
-        EXPECT_EQ(rows.count("Shutter"), size_t(ex.contains("ExposureTime")));
+        expectCameraRows(path, MediaKind::raw, ex, true);
 
         const QJsonObject largest = entry["largest_embedded_jpeg"].toObject();
         const DecodedImage full = Decoder::decode(path, MediaKind::raw, std::nullopt, std::nullopt);
@@ -214,14 +224,7 @@ TEST(Manifest, EveryHeifSampleAgreesWithExiftool) {
         ASSERT_EQ(meta.captured.has_value(), captured.has_value());
         if (captured) { EXPECT_NEAR(*meta.captured, *captured, 1e-6); }
 
-        PhotoItem photo(path, MediaKind::heic, 1, 1e9);
-        std::map<QString, QString> rows;
-        for (const auto& [name, value] : MetadataLoader::details(photo)) rows[name] = value;
-        const auto row = [&](const char* name) { return rows.count(name) ? rows.at(name) : QString("(none)"); };
-        EXPECT_EQ(row("Camera"), ex.contains("Model") ? ex["Model"].toString() : "(none)");
-        EXPECT_EQ(row("ISO"), ex.contains("ISO") ? text(ex["ISO"]) : "(none)");
-        EXPECT_EQ(row("Aperture"), ex.contains("FNumber") ? QString::asprintf("f/%.1f", number(ex["FNumber"])) : "(none)");
-        EXPECT_EQ(rows.count("Shutter"), size_t(ex.contains("ExposureTime")));
+        expectCameraRows(path, MediaKind::heic, ex, false);
         ++checked;
     }
     EXPECT_EQ(checked, 4);

@@ -26,3 +26,23 @@ private_home() {
          XDG_DATA_HOME=$1/home/.local/share XDG_RUNTIME_DIR=$1/run QT_QPA_PLATFORM=xcb
   mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 }
+
+# Copies every photo of the browser window $1 (holding $2 photos) to the folder $3 through
+# Copy… (Ctrl+Shift+C) and its folder panel, saving a picture of the panel as $4 when given.
+# Fails when no panel opens.
+copy_all_by_panel() {
+  local win=$1 count=$2 dst=$3 picture=${4:-} panel
+  xdotool key --window "$win" ctrl+a; sleep 0.3
+  xdotool key --window "$win" ctrl+shift+c; sleep 1.5
+  [ -n "$picture" ] && import -window root "$picture" 2>/dev/null
+  panel=$(xdotool search --onlyvisible --name "^Copy $count photos to" 2>/dev/null | head -n 1)
+  [ -n "$panel" ] || return 1
+  xdotool windowfocus --sync "$panel" 2>/dev/null
+  xdotool key --window "$panel" ctrl+a; xdotool type --window "$panel" "$dst"; sleep 0.5
+  # To the focused panel, not --window: a key sent to a window that closes on it is never
+  # released. The first Return may only take the completion that popped up while typing.
+  for _ in 1 2 3; do
+    xdotool search --onlyvisible --name "^Copy $count photos to" >/dev/null 2>&1 || break
+    xdotool key Return; sleep 0.4
+  done
+}

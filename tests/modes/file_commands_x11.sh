@@ -86,19 +86,7 @@ dst=$work/dst
 mkdir -p "$dst"
 echo '{"sortKey": "name", "verifyCopies": true}' > "$settings"
 browse "$shoot"
-xdotool key --window "$win" ctrl+a; sleep 0.3
-xdotool key --window "$win" ctrl+shift+c; sleep 1.5
-import -window root "$artifacts/copy-panel.png" 2>/dev/null
-panel=$(xdotool search --onlyvisible --name '^Copy 7 photos to' 2>/dev/null | head -n 1)
-[ -n "$panel" ] || fail "no folder panel"
-xdotool windowfocus --sync "$panel" 2>/dev/null
-xdotool key --window "$panel" ctrl+a; xdotool type --window "$panel" "$dst"; sleep 0.5
-# To the focused panel, not --window: a key sent to a window that closes on it is never
-# released. The first Return may only take the completion that popped up while typing.
-for _ in 1 2 3; do
-  xdotool search --onlyvisible --name '^Copy 7 photos to' >/dev/null 2>&1 || break
-  xdotool key Return; sleep 0.5
-done
+copy_all_by_panel "$win" 7 "$dst" "$artifacts/copy-panel.png" || fail "no folder panel"
 for _ in $(seq 1 100); do [ "$(ls "$dst" | wc -l)" = 7 ] && break; sleep 0.1; done
 sleep 0.3
 import -window root "$artifacts/copy-toast.png" 2>/dev/null

@@ -81,16 +81,7 @@ mkdir -p "$big" "$dst"
 for n in $(seq -w 1 $count); do cp "$jpeg" "$big/IMG_10$n.jpg"; truncate -s 64M "$big/IMG_10$n.jpg"; done
 echo '{"sortKey": "name", "verifyCopies": true}' > "$settings"
 browse "$big"
-xdotool key --window "$win" ctrl+a; sleep 0.3
-xdotool key --window "$win" ctrl+shift+c; sleep 1.5
-panel=$(xdotool search --onlyvisible --name "^Copy $count photos to" 2>/dev/null | head -n 1)
-[ -n "$panel" ] || fail "no folder panel"
-xdotool windowfocus --sync "$panel" 2>/dev/null
-xdotool key --window "$panel" ctrl+a; xdotool type --window "$panel" "$dst"; sleep 0.5
-for _ in 1 2 3; do
-  xdotool search --onlyvisible --name "^Copy $count photos to" >/dev/null 2>&1 || break
-  xdotool key Return; sleep 0.3
-done
+copy_all_by_panel "$win" "$count" "$dst" || fail "no folder panel"
 # The progress sheet, once the copy has begun.
 for _ in $(seq 1 100); do [ -n "$(ls -A "$dst")" ] && break; sleep 0.1; done
 [ -n "$(ls -A "$dst")" ] || fail "the copy did not start"
