@@ -22,10 +22,17 @@ void report(const char* what, const char* why) {
                          "cannot be read\n", what, why);
 }
 
+// Asks for an executable memory file where memfd_noexec would otherwise seal it against
+// mapping code (kernels from 6.3 on); older kernels refuse the flag they do not know.
+#ifndef MFD_EXEC
+#define MFD_EXEC 0x0010U
+#endif
+
 // The module's bytes in an anonymous file, sealed against change where the kernel allows it,
 // or -1.
 int moduleFile() {
-    const int fd = memfd_create("quillmoor-codecs", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    int fd = memfd_create("quillmoor-codecs", MFD_CLOEXEC | MFD_ALLOW_SEALING | MFD_EXEC);
+    if (fd < 0 && errno == EINVAL) fd = memfd_create("quillmoor-codecs", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0) {
         report("memfd_create", std::strerror(errno));
         return -1;
