@@ -3,7 +3,9 @@
 // FFmpeg, libheif and Qt Multimedia, with the codecs, sound and hardware-video libraries they
 // pull in, live in a module of the program's own (libquillmoor-codecs.so) that is loaded the
 // first time a video or a HEIF file needs one of them, as Qt loads its plugins. A start-up and
-// a command-line mode that show or read only JPEGs and RAW files never map them.
+// a command-line mode that show or read only JPEGs and RAW files never map them. The program
+// carries the module inside itself, so an update that replaces the program file replaces the
+// module with it: the first need writes it to an anonymous memory file and loads that.
 //
 // The module offers each interface through one entry point with C linkage whose name carries
 // the interface's version ("quillmoor_heif_codec_v1"): an interface that changes gets a new
