@@ -147,6 +147,11 @@ TEST_F(UpdateTestMode, ALargeDownloadIsNeverHeldInMemory) {
     server.serve("pkg", LoopbackHttpServer::Response::stream(streamed));
     SettingsStore::app().setValue("updateFeedURL", server.url("feed.json").toString());
     SettingsStore::app().setValue("updatePublicKey", key.publicKeyText());
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer sets freed memory aside (256 MB unless told) to catch late uses: that
+    // would be counted here as the program's own.
+    qputenv("ASAN_OPTIONS", qgetenv("ASAN_OPTIONS") + ":quarantine_size_mb=0");
+#endif
     const Outcome outcome = run();
     EXPECT_EQ(outcome.status, 3);
     EXPECT_EQ(outcome.lines.value(2), "download failed: The download ended after 536870912 of 4294967296 bytes.");
