@@ -2,6 +2,7 @@
 #include "browser/BrowserState.h"
 #include "library/Prefs.h"
 #include <algorithm>
+#include <set>
 
 namespace {
 // Names beyond these make the message too long to read at a glance.
@@ -23,25 +24,32 @@ void TagSaver::save(const std::vector<PhotoRef>& photos, int tag, const std::opt
 }
 
 void TagSaver::settle(std::uint64_t tagging, const std::vector<XMPStore::Refusal>& refused) {
-    int kept = 0;
-    std::vector<QString> reasons;
+    // The refusals that still speak for their sidecar: where a later tagging of the same
+    // sidecar is on its way, its outcome decides.
+    std::map<QString, const XMPStore::Refusal*> bySidecar;
     for (const XMPStore::Refusal& r : refused) {
         const QString sidecar = XMPStore::sidecarPath(r.photoPath);
-        // A later tagging of the same sidecar is still on its way: its outcome decides.
         const auto latest = latest_.find(sidecar);
-        if (latest == latest_.end() || latest->second != tagging) continue;
-        // Both halves of a pair share the sidecar, and both showed the new tag.
-        bool changed = false;
-        for (const PhotoRef& photo : state_->all()) {
-            if (photo->tag == r.tagOnDisk || XMPStore::sidecarPath(photo->path) != sidecar) continue;
-            photo->tag = r.tagOnDisk;
-            ++kept;
-            changed = true;
-        }
-        if (changed) reasons.push_back(r.reason);
+        if (latest != latest_.end() && latest->second == tagging) bySidecar.emplace(sidecar, &r);
     }
     std::erase_if(latest_, [tagging](const auto& entry) { return entry.second == tagging; });
+    if (bySidecar.empty()) return;
+
+    // One pass over the folder: both halves of a pair share the sidecar, and both showed the
+    // new tag.
+    int kept = 0;
+    std::set<const XMPStore::Refusal*> reverted;
+    for (const PhotoRef& photo : state_->all()) {
+        const auto found = bySidecar.find(XMPStore::sidecarPath(photo->path));
+        if (found == bySidecar.end() || photo->tag == found->second->tagOnDisk) continue;
+        photo->tag = found->second->tagOnDisk;
+        ++kept;
+        reverted.insert(found->second);
+    }
     if (kept == 0) return;
+    std::vector<QString> reasons;
+    for (const XMPStore::Refusal& r : refused)
+        if (reverted.count(&r)) reasons.push_back(r.reason);
 
     // Photos that match the filter again come back into view, as after a tagging.
     if (!state_->filter().empty())
