@@ -11,12 +11,7 @@ needs_samples "$data"
 command -v trash-restore >/dev/null ||
   { echo "trash-restore missing (Debian package trash-cli, installed by scripts/deps.sh): skipped"; exit 77; }
 on_own_screen "$0" "$@"
-work=$(mktemp -d); app=
-cleanup() { [ -n "$app" ] && kill "$app" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-private_home "$work"
-artifacts=$(dirname "$bin")/artifacts
-mkdir -p "$artifacts"
+work_folder
 fail() { echo "FAILED: $1"; [ -f "$work/out" ] && cat "$work/out"; exit 1; }
 count() { find "$1" -mindepth 1 -maxdepth 1 -printf x | wc -c; }  # a name may hold a line break
 echo '{"sortKey": "name"}' >"$XDG_CONFIG_HOME/app.quillmoor.Quillmoor.json"

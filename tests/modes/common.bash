@@ -27,6 +27,16 @@ private_home() {
   mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 }
 
+# The test's work folder ($work) with the program's private home in it, and $artifacts for
+# its pictures. At the end the program the test started ($app) is stopped and $work removed.
+work_folder() {
+  work=$(mktemp -d); app=
+  trap '[ -n "$app" ] && kill "$app" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+  private_home "$work"
+  artifacts=$(dirname "$bin")/artifacts
+  mkdir -p "$artifacts"
+}
+
 # Copies every photo of the browser window $1 (holding $2 photos) to the folder $3 through
 # Copy… (Ctrl+Shift+C) and its folder panel, saving a picture of the panel as $4 when given.
 # Fails when no panel opens.

@@ -10,12 +10,7 @@ bin=$1; data=$2
 source "$(dirname "$0")/common.bash"
 needs_samples "$data"
 on_own_screen "$0" "$@"
-work=$(mktemp -d); app=
-cleanup() { [ -n "$app" ] && kill "$app" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-private_home "$work"
-artifacts=$(dirname "$bin")/artifacts
-mkdir -p "$artifacts"
+work_folder
 fail() { echo "$1"; cat "$work/out" 2>/dev/null; import -window root "$artifacts/quit-with-sheet-failed.png" 2>/dev/null; exit 1; }
 settings=$XDG_CONFIG_HOME/app.quillmoor.Quillmoor.json
 jpeg=$data/jpeg/o3_Apple_iPhone5.jpg
