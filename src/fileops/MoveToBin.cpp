@@ -40,15 +40,7 @@ int writeRecord(const QString& infoPath, const QByteArray& text) {
     const QByteArray p = QFile::encodeName(infoPath);
     const int fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return errno;
-    int err = 0;
-    for (qsizetype done = 0; done < text.size() && err == 0;) {
-        const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
-        if (n > 0) done += n;
-        else if (n < 0 && errno == EINTR) continue;
-        else err = n < 0 ? errno : ENOSPC;
-    }
-    if (err == 0 && ::fsync(fd) != 0) err = errno;
-    if (::close(fd) != 0 && err == 0) err = errno;
+    const int err = SafeFiles::fillAndClose(fd, text);
     if (err != 0) ::unlink(p.constData());
     return err == EEXIST ? EIO : err;
 }

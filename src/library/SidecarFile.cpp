@@ -33,21 +33,6 @@ int createTemporary(const QString& path, QString& temp) {
     return -1;
 }
 
-// Writes every byte, then syncs and closes the file; 0 or the errno that stopped it.
-int fillAndClose(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    int err = 0;
-    while (done < bytes.size() && err == 0) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
-        if (n > 0) done += n;
-        else if (n < 0 && errno != EINTR) err = errno;
-        else if (n == 0) err = EIO;
-    }
-    if (err == 0 && ::fsync(fd) != 0) err = errno;
-    if (::close(fd) != 0 && err == 0) err = errno;
-    return err;
-}
-
 // Gives the new file the old one's permissions and owner; false when that is not allowed.
 bool takeOver(int fd, const struct stat& old) {
     struct stat now {};
@@ -115,7 +100,7 @@ QString replace(const QString& path, const QByteArray& bytes, const struct stat&
         ::unlink(t.constData());
         return leftAlone(QStringLiteral("it belongs to another user or group"));
     }
-    if (const int err = fillAndClose(fd, bytes)) {
+    if (const int err = SafeFiles::fillAndClose(fd, bytes)) {
         ::unlink(t.constData());
         return notWritten(err);
     }
@@ -138,7 +123,7 @@ QString create(const QString& path, const QByteArray& bytes) {
     const int fd = createTemporary(path, temp);
     if (fd < 0) return notWritten(errno);
     const QByteArray t = temp.toUtf8();
-    int err = fillAndClose(fd, bytes);
+    int err = SafeFiles::fillAndClose(fd, bytes);
     if (err == 0) err = SafeFiles::renameNoReplace(temp, path);
     if (err != 0) {
         ::unlink(t.constData());

@@ -43,6 +43,20 @@ int renameNoReplace(const QString& from, const QString& to, const RenameSteps& s
     return 0;
 }
 
+int fillAndClose(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    int err = 0;
+    while (done < bytes.size() && err == 0) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+        if (n > 0) done += n;
+        else if (n < 0 && errno != EINTR) err = errno;
+        else if (n == 0) err = EIO;
+    }
+    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && err == 0) err = errno;
+    return err;
+}
+
 int syncFile(const QString& path) {
     const int fd = ::open(path.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno;

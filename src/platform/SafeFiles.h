@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 
 // The file-system primitives that keep photos safe. Each returns 0 or an errno value.
@@ -14,6 +15,8 @@ struct RenameSteps {
     int (*hardLink)(const char* from, const char* to);
 };
 int renameNoReplace(const QString& from, const QString& to, const RenameSteps& steps);
+// Writes every byte to the open file `fd`, then syncs and closes it, whatever happens.
+int fillAndClose(int fd, const QByteArray& bytes);
 // fsync of a file by path, and of a folder (after a rename inside it).
 int syncFile(const QString& path);
 int syncFolder(const QString& folder);
