@@ -4,6 +4,15 @@
 
 LaunchOptions LaunchOptions::parse(const QStringList& arguments) {
     LaunchOptions options;
+    const auto has = [&arguments](const char* name) { return arguments.contains(QLatin1String(name)); };
+    options.uiTest = has("--uitest");
+    options.renamePreview = has("--rename-preview");
+    options.debugLayout = has("--debug-layout");
+    options.demo = has("--demo");
+    options.updateTest = has("--update-test");
+    options.importPreview = has("--import-preview");
+    options.feedbackPreview = has("--feedback-preview");
+    options.settingsPreview = has("--settings-preview");
     qsizetype i = 1;
     while (i < arguments.size()) {
         const QString& arg = arguments[i];

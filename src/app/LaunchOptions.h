@@ -11,6 +11,16 @@ struct LaunchOptions {
     ViewMode view = ViewMode::grid;  // "--view full"
     std::optional<QSizeF> size;      // "--size 1200x800": content size of browser windows
 
+    // Automated runs, each a switch of its own.
+    bool uiTest = false;           // "--uitest": runs the UI test in the first window
+    bool renamePreview = false;    // "--rename-preview": shows the rename sheet instead
+    bool debugLayout = false;      // "--debug-layout": reports window and sidebar layout
+    bool demo = false;             // "--demo": leaves the home folder out of Locations
+    bool updateTest = false;       // "--update-test"
+    bool importPreview = false;    // "--import-preview" (ImportPreviewOptions has the rest)
+    bool feedbackPreview = false;  // "--feedback-preview"
+    bool settingsPreview = false;  // "--settings-preview"
+
     // Never fails: unknown arguments are skipped, a malformed size leaves none.
     static LaunchOptions parse(const QStringList& arguments);
 };
