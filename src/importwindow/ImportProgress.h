@@ -16,6 +16,7 @@ struct LedgerState {
     bool done = false;
     std::optional<QString> failure;
     ImportFailure::Kind failureKind = ImportFailure::read;
+    bool operator==(const LedgerState&) const = default;
 };
 using Ledger = std::map<int, LedgerState>;  // by file index
 

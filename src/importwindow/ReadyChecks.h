@@ -37,6 +37,7 @@ struct Outcome {
     bool importEnabled = false;
     QString buttonLabel;
     QString footer;
+    bool operator==(const Outcome&) const = default;
 };
 
 Outcome evaluate(const Inputs& in);
