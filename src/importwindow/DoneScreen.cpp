@@ -5,7 +5,7 @@
 #include "controls/Symbols.h"
 #include "importwindow/DoneOutcome.h"
 #include "importwindow/DrivePaths.h"
-#include "importwindow/ImportWindowController.h"
+#include "importwindow/ImportWindowState.h"
 #include "importwindow/ScreenParts.h"
 #include "importwindow/SignalColours.h"
 #include "library/Palette.h"
@@ -62,8 +62,8 @@ FlatButton* button(const QString& text, bool primary) {
 }
 }  // namespace
 
-DoneScreen::DoneScreen(ImportWindowController& controller) : c_(controller) {
-    const bool safe = c_.allSafe();
+DoneScreen::DoneScreen(const ImportWindowState& state) : state_(state) {
+    const bool safe = state_.allSafe();
     auto* column = new QVBoxLayout;
     column->setSpacing(16);
     column->addWidget(new SymbolView(safe ? QStringLiteral("check-circle") : QStringLiteral("warning"), 40,
@@ -76,14 +76,14 @@ DoneScreen::DoneScreen(ImportWindowController& controller) : c_(controller) {
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     FlatButton* show = button(QStringLiteral("Show Receipt in File Manager"), false);
-    connect(show, &FlatButton::clicked, this, [this] { c_.showReceipts(); });
+    connect(show, &FlatButton::clicked, this, &DoneScreen::receiptsAsked);
     FlatButton* open = button(QStringLiteral("Open in Quillmoor"), safe);
-    connect(open, &FlatButton::clicked, this, [this] { c_.openImported(); });
+    connect(open, &FlatButton::clicked, this, &DoneScreen::openAsked);
     buttons->addWidget(show);
     buttons->addWidget(open);
     if (!safe) {
         FlatButton* again = button(QStringLiteral("Try Again"), true);
-        connect(again, &FlatButton::clicked, this, [this] { c_.tryAgain(); });
+        connect(again, &FlatButton::clicked, this, &DoneScreen::tryAgainAsked);
         buttons->addWidget(again);
     }
     buttons->addStretch(1);
@@ -100,12 +100,13 @@ DoneScreen::DoneScreen(ImportWindowController& controller) : c_(controller) {
     side->addWidget(receiptPaper(), 0, Qt::AlignVCenter);
     auto* root = new QGridLayout(this);
     root->addLayout(side, 0, 0, Qt::AlignCenter);
-    refreshEject();
+    showTexts();
+    connect(&state_, &ImportWindowState::ejectChanged, this, &DoneScreen::showTexts);
 }
 
 QWidget* DoneScreen::receiptPaper() {
-    const ImportPlan& plan = *c_.importedPlan();
-    const ImportEngine::Result& result = *c_.result();
+    const ImportPlan& plan = *state_.importedPlan();
+    const ImportEngine::Result& result = *state_.result();
     auto* card = new FillView(Paper::bg, 6);
     card->setFixedWidth(420);
     auto* shadow = new QGraphicsDropShadowEffect(card);
@@ -134,16 +135,16 @@ QWidget* DoneScreen::receiptPaper() {
     content->addSpacing(12);
     auto* checks = new QVBoxLayout;
     checks->setSpacing(9);
-    for (const auto& line : DoneOutcome::checkLines(plan, result, int(c_.receipts().size())))
+    for (const auto& line : DoneOutcome::checkLines(plan, result, int(state_.receipts().size())))
         checks->addLayout(checkLine(line));
     content->addLayout(checks);
     return card;
 }
 
-void DoneScreen::refreshEject() {
-    std::optional<QString> note = c_.ejectNote();
-    if (c_.ejecting()) note = QStringLiteral("Ejecting the card…");
-    const auto texts = DoneOutcome::texts(*c_.importedPlan(), *c_.result(), c_.allSafe(), note);
+void DoneScreen::showTexts() {
+    std::optional<QString> note = state_.ejectNote();
+    if (state_.ejecting()) note = QStringLiteral("Ejecting the card…");
+    const auto texts = DoneOutcome::texts(*state_.importedPlan(), *state_.result(), state_.allSafe(), note);
     headline_->setText(texts.headline);
     body_->setText(texts.body);
 }

@@ -1,50 +1,54 @@
-// The user's choices on the ready screen: the source, the destinations, the options and
-// the folder name.
-#include "importwindow/ImportWindowController.h"
+#include "importwindow/ImportWindowChoices.h"
 #include "controls/SheetQueue.h"
 #include "import/Cards.h"
 #include "import/ImportSources.h"
-#include "importwindow/ImportWindow.h"
-#include "importwindow/ReadyScreen.h"
+#include "importwindow/ImportWindowPlanner.h"
+#include "importwindow/ImportWindowState.h"
 #include "library/Prefs.h"
 #include <QDir>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
-#include <QTimer>
 
-QMenu* ImportWindowController::makeSourceMenu(QWidget* parent) {
+ImportWindowChoices::ImportWindowChoices(ImportWindowState& state, ImportWindowPlanner& planner, SheetQueue& sheets,
+                                         QWidget* window, bool preview, QObject* parent)
+    : QObject(parent), state_(state), planner_(planner), sheets_(sheets), window_(window), preview_(preview) {}
+
+// ---- The source --------------------------------------------------------------------------
+
+QMenu* ImportWindowChoices::makeSourceMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     const std::vector<ImportSource> cards = Cards::mounted();
+    const auto& source = state_.source();
     for (const ImportSource& card : cards) {
         QAction* item = menu->addAction(card.name);
         item->setData(card.root);
         item->setCheckable(true);
-        item->setChecked(source_ && source_->root == card.root);
+        item->setChecked(source && source->root == card.root);
         const QString root = card.root;
         connect(item, &QAction::triggered, this, [this, root] { pickCard(root); });
     }
     if (!cards.empty()) menu->addSeparator();
     connect(menu->addAction(QStringLiteral("Choose a Folder…")), &QAction::triggered, this,
-            &ImportWindowController::pickFolder);
+            &ImportWindowChoices::pickFolder);
     return menu;
 }
 
-void ImportWindowController::chooseSource(QWidget* button) {
+void ImportWindowChoices::chooseSource(QWidget* button) {
     QMenu* menu = makeSourceMenu(button);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(button->mapToGlobal(QPoint(0, button->height() + 4)));
 }
 
-void ImportWindowController::pickCard(const QString& root) {
+void ImportWindowChoices::pickCard(const QString& root) {
     // The card may have gone since the menu was made.
     if (auto card = Cards::source(root)) {
-        folderEdited_ = false;
-        setSource(std::move(card));
+        folderTyped_ = false;
+        Q_EMIT sourcePicked(std::move(card));
     }
 }
 
-void ImportWindowController::pickFolder() {
+void ImportWindowChoices::pickFolder() {
     auto* panel = new QFileDialog(window_, QStringLiteral("Choose a card, or a folder of photos to import"));
     panel->setFileMode(QFileDialog::Directory);
     panel->setOption(QFileDialog::ShowDirsOnly);
@@ -52,15 +56,15 @@ void ImportWindowController::pickFolder() {
     connect(panel, &QFileDialog::fileSelected, this, [this](const QString& folder) {
         if (!folder.isEmpty()) useSourceFolder(folder);
     });
-    sheets_->present(panel);
+    sheets_.present(panel);
 }
 
-void ImportWindowController::useSourceFolder(const QString& path) {
-    folderEdited_ = false;
-    setSource(ImportSources::forFolder(path));
+void ImportWindowChoices::useSourceFolder(const QString& path) {
+    folderTyped_ = false;
+    Q_EMIT sourcePicked(ImportSources::forFolder(path));
 }
 
-// ---- Destinations and options --------------------------------------------------------
+// ---- Destinations and options ------------------------------------------------------------
 
 namespace {
 QFileDialog* destinationPanel(QWidget* window) {
@@ -72,65 +76,66 @@ QFileDialog* destinationPanel(QWidget* window) {
 }
 }  // namespace
 
-void ImportWindowController::chooseMain() {
+void ImportWindowChoices::chooseMain() {
     QFileDialog* panel = destinationPanel(window_);
     connect(panel, &QFileDialog::fileSelected, this, [this](const QString& folder) {
         if (!folder.isEmpty()) useDestination(ImportSafety::Role::main, folder);
     });
-    sheets_->present(panel);
+    sheets_.present(panel);
 }
 
-void ImportWindowController::chooseBackup() {
+void ImportWindowChoices::chooseBackup() {
     QFileDialog* panel = destinationPanel(window_);
     connect(panel, &QFileDialog::fileSelected, this, [this](const QString& folder) {
         if (!folder.isEmpty()) useDestination(ImportSafety::Role::backup, folder);
     });
-    sheets_->present(panel);
+    sheets_.present(panel);
 }
 
-void ImportWindowController::useDestination(ImportSafety::Role role, const QString& folder) {
+void ImportWindowChoices::useDestination(ImportSafety::Role role, const QString& folder) {
     if (Cards::isOnCard(folder)) {
         auto* alert = new QMessageBox(window_);
         alert->setText(QStringLiteral("That’s on the card"));
         alert->setInformativeText(QStringLiteral("Quillmoor never writes to a card. Choose a folder on your computer or another drive."));
-        sheets_->present(alert);
+        sheets_.present(alert);
         return;
     }
     const QString path = QDir::cleanPath(folder);
     if (role == ImportSafety::Role::main) {
-        main_ = path;
+        state_.setMain(path);
         if (!preview_) Prefs::shared().setImportMain(path);
     } else {
-        backup_ = path;
+        state_.setBackup(path);
         if (!preview_) Prefs::shared().setImportBackup(path);
     }
-    ready_->refreshDestinations();
-    replan();
+    planner_.replan();
 }
 
-void ImportWindowController::removeBackup() {
-    backup_.reset();
+void ImportWindowChoices::removeBackup() {
+    state_.setBackup(std::nullopt);
     if (!preview_) Prefs::shared().setImportBackup(std::nullopt);
-    ready_->refreshDestinations();
-    replan();
+    planner_.replan();
 }
 
-void ImportWindowController::optionChanged() {
+void ImportWindowChoices::chooseOptions(bool eject, bool openAfter) {
+    state_.setOptions(eject, openAfter);
     if (preview_) return;
-    Prefs::shared().setImportEject(ready_->ejectTicked());
-    Prefs::shared().setImportOpenAfter(ready_->openTicked());
+    Prefs::shared().setImportEject(eject);
+    Prefs::shared().setImportOpenAfter(openAfter);
 }
 
-// ---- The folder name -------------------------------------------------------------------
+// ---- The folder name ---------------------------------------------------------------------
 
-void ImportWindowController::folderEdited() {
-    folderEdited_ = true;
-    replanTimer_->start();  // restarted by every keystroke: one re-plan after the last
+void ImportWindowChoices::typeFolder(const QString& text) {
+    folderTyped_ = true;
+    state_.setFolderText(text);
+    planner_.replanSoon();  // restarted by every keystroke: one re-plan after the last
 }
 
-void ImportWindowController::folderReturn() {
+void ImportWindowChoices::folderReturn() {
     // A name typed since the last plan waits for its re-plan: Return never imports a
     // plan made for another name.
-    if (checks_.importEnabled && plan_ && ImportSafety::trimmedName(folderText()) == plan_->folderName)
-        startImport();
+    const auto& plan = state_.plan();
+    if (state_.checks().importEnabled && plan && ImportSafety::trimmedName(state_.folderText()) == plan->folderName)
+        Q_EMIT importAsked();
 }

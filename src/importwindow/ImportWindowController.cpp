@@ -2,7 +2,13 @@
 #include "controls/SheetQueue.h"
 #include "import/Cards.h"
 #include "import/ImportNaming.h"
+#include "import/ImportRun.h"
+#include "importwindow/DoneScreen.h"
 #include "importwindow/ImportWindow.h"
+#include "importwindow/ImportWindowChoices.h"
+#include "importwindow/ImportWindowPlanner.h"
+#include "importwindow/ImportWindowRun.h"
+#include "importwindow/ImportingScreen.h"
 #include "importwindow/ReadyScreen.h"
 #include "library/Prefs.h"
 #include <QDir>
@@ -10,12 +16,9 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-constexpr int replanPause = 350;  // milliseconds after the last keystroke
-
 std::optional<QString> picturesFolder() {
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (pictures.isEmpty()) return std::nullopt;
@@ -25,16 +28,10 @@ std::optional<QString> picturesFolder() {
 
 ImportWindowController::ImportWindowController(std::optional<ImportSource> source, std::optional<Preview> preview,
                                                QObject* parent)
-    : QObject(parent), preview_(std::move(preview)), run_(new ImportRun(this)) {
-    connect(run_, &ImportRun::planned, this, &ImportWindowController::apply);
-    connect(run_, &ImportRun::progressed, this, &ImportWindowController::handle);
-    connect(run_, &ImportRun::finished, this, &ImportWindowController::finished);
-    connect(run_, &ImportRun::ejected, this, &ImportWindowController::ejected);
-    connect(run_, &ImportRun::keepingAwakeChanged, this, &ImportWindowController::keepingAwakeChanged);
-
+    : QObject(parent), preview_(std::move(preview)), state_(new ImportWindowState(this)), run_(new ImportRun(this)) {
     window_ = new ImportWindow;
-    window_->shouldClose = [this] { return windowShouldClose(); };
-    window_->setWindowTitle(QStringLiteral("Import"));
+    window_->shouldClose = [this] { return runner_->mayClose(); };
+    window_->setWindowTitle(state_->title());
     window_->resize(1200, 800);
     window_->setMinimumSize(1040, 700);
     container_ = new QStackedWidget(window_);
@@ -42,38 +39,50 @@ ImportWindowController::ImportWindowController(std::optional<ImportSource> sourc
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(container_);
     sheets_ = new SheetQueue(window_);
-    replanTimer_ = new QTimer(this);
-    replanTimer_->setSingleShot(true);
-    replanTimer_->setInterval(replanPause);
-    connect(replanTimer_, &QTimer::timeout, this, &ImportWindowController::replan);
+    planner_ = new ImportWindowPlanner(*state_, *run_, this);
+    choices_ = new ImportWindowChoices(*state_, *planner_, *sheets_, window_, preview_.has_value(), this);
+    runner_ = new ImportWindowRun(*state_, *run_, *planner_, *sheets_, window_, preview_, *this, this);
 
     if (preview_) {
-        main_ = preview_->main;
-        backup_ = preview_->backup;
-    } else {
-        main_ = Prefs::shared().importMain();
-        if (!main_) main_ = picturesFolder();
-        backup_ = Prefs::shared().importBackup();
-    }
-    ready_ = new ReadyScreen(*this);
-    container_->addWidget(ready_);
-    if (preview_) {
-        ready_->setOptions(false, false);
+        // A preview's destinations and name are its own; it never reads the settings.
+        state_->setMain(preview_->main);
+        state_->setBackup(preview_->backup);
         if (preview_->folder) {
-            ready_->setFolderText(*preview_->folder);
-            folderEdited_ = true;
+            state_->setFolderText(*preview_->folder);
+            choices_->keepFolderName();
         }
     } else {
-        ready_->setOptions(Prefs::shared().importEject(), Prefs::shared().importOpenAfter());
+        std::optional<QString> main = Prefs::shared().importMain();
+        state_->setMain(main ? main : picturesFolder());
+        state_->setBackup(Prefs::shared().importBackup());
+        state_->setOptions(Prefs::shared().importEject(), Prefs::shared().importOpenAfter());
     }
+    ready_ = new ReadyScreen(*state_);
+    connectReady();
+    connect(planner_, &ImportWindowPlanner::planApplied, runner_, &ImportWindowRun::startByItself);
+    connect(choices_, &ImportWindowChoices::sourcePicked, this, &ImportWindowController::setSource);
+    connect(choices_, &ImportWindowChoices::importAsked, runner_, &ImportWindowRun::start);
+    connect(state_, &ImportWindowState::phaseChanged, this, &ImportWindowController::showPhase);
+    connect(state_, &ImportWindowState::countsChanged, this, [this] { window_->setWindowTitle(state_->title()); });
     showView(ready_);
-    ready_->refreshDestinations();
     setSource(std::move(source));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window_->move(screen->availableGeometry().center() - window_->rect().center());
 }
 
 ImportWindowController::~ImportWindowController() { delete window_; }
+
+void ImportWindowController::connectReady() {
+    connect(ready_, &ReadyScreen::sourceMenuAsked, choices_, &ImportWindowChoices::chooseSource);
+    connect(ready_, &ReadyScreen::mainFolderAsked, choices_, &ImportWindowChoices::chooseMain);
+    connect(ready_, &ReadyScreen::backupFolderAsked, choices_, &ImportWindowChoices::chooseBackup);
+    connect(ready_, &ReadyScreen::backupRemoved, choices_, &ImportWindowChoices::removeBackup);
+    connect(ready_, &ReadyScreen::folderTyped, choices_, &ImportWindowChoices::typeFolder);
+    connect(ready_, &ReadyScreen::folderReturned, choices_, &ImportWindowChoices::folderReturn);
+    connect(ready_, &ReadyScreen::optionsChosen, choices_, &ImportWindowChoices::chooseOptions);
+    connect(ready_, &ReadyScreen::importAsked, runner_, &ImportWindowRun::start);
+    connect(ready_, &ReadyScreen::cancelAsked, window_, &QWidget::close);
+}
 
 QWidget* ImportWindowController::window() const { return window_; }
 
@@ -84,10 +93,33 @@ void ImportWindowController::showWindow() {
     if (QWidget* focused = window_->focusWidget()) focused->clearFocus();
 }
 
+// The ready screen is kept; the importing and done screens are made anew for each import,
+// from the state as it stands when their phase begins.
+void ImportWindowController::showPhase() {
+    switch (state_->phase()) {
+    case Phase::ready: showView(ready_); break;
+    case Phase::importing: {
+        auto* importing = new ImportingScreen(*state_);
+        connect(importing, &ImportingScreen::stopAsked, runner_, &ImportWindowRun::stop);
+        showView(importing);
+        break;
+    }
+    case Phase::done: {
+        auto* done = new DoneScreen(*state_);
+        connect(done, &DoneScreen::receiptsAsked, runner_, &ImportWindowRun::showReceipts);
+        connect(done, &DoneScreen::openAsked, runner_, &ImportWindowRun::openImported);
+        connect(done, &DoneScreen::tryAgainAsked, runner_, &ImportWindowRun::tryAgain);
+        showView(done);
+        break;
+    }
+    }
+    window_->setWindowTitle(state_->title());
+    Q_EMIT phaseChanged(state_->phase());
+}
+
 void ImportWindowController::showView(QWidget* screen) {
     if (container_->indexOf(screen) < 0) container_->addWidget(screen);
     container_->setCurrentWidget(screen);
-    // Only the ready screen is kept; the others are made anew for each import.
     for (int i = container_->count() - 1; i >= 0; --i) {
         QWidget* other = container_->widget(i);
         if (other == screen || other == ready_) continue;
@@ -96,117 +128,26 @@ void ImportWindowController::showView(QWidget* screen) {
     }
 }
 
-void ImportWindowController::setTitle(const QString& title) { window_->setWindowTitle(title); }
-
-QString ImportWindowController::folderText() const { return ready_->folderText(); }
-
-QStringList ImportWindowController::bases() const {
-    if (!main_) return {};
-    QStringList out{*main_};
-    if (backup_) out << *backup_;
-    return out;
-}
-
-// ---- The source --------------------------------------------------------------------
-
 void ImportWindowController::setSource(std::optional<ImportSource> source) {
-    if (phase_ == Phase::importing) return;
-    source_ = std::move(source);
-    scan_.reset();
-    plan_.reset();
-    camera_.reset();
-    if (!preview_ && !folderEdited_)
-        ready_->setFolderText(source_ ? ImportNaming::rememberedFolder(*source_).value_or(QString()) : QString());
-    if (phase_ == Phase::done) {
-        phase_ = Phase::ready;
-        showView(ready_);
-        setTitle(QStringLiteral("Import"));
-        Q_EMIT phaseChanged(phase_);
-    }
-    ready_->refreshSource();
-    rescan();
+    if (state_->phase() == Phase::importing) return;
+    if (!preview_ && !choices_->folderTyped())
+        state_->setFolderText(source ? ImportNaming::rememberedFolder(*source).value_or(QString()) : QString());
+    state_->setSource(std::move(source));
+    if (state_->phase() == Phase::done) state_->setPhase(Phase::ready);
+    planner_->rescan();
 }
 
 void ImportWindowController::cardsChanged(const std::optional<QString>& removedVolume) {
-    if (phase_ != Phase::ready) return;
-    const bool sourceGone = removedVolume && source_ &&
-                            QDir::cleanPath(source_->root) == QDir::cleanPath(*removedVolume);
-    if (!sourceGone && source_) return;
+    if (state_->phase() != Phase::ready) return;
+    const auto& current = state_->source();
+    const bool sourceGone = removedVolume && current &&
+                            QDir::cleanPath(current->root) == QDir::cleanPath(*removedVolume);
+    if (!sourceGone && current) return;
     const std::vector<ImportSource> cards = Cards::mounted();
     if (sourceGone) setSource(cards.empty() ? std::nullopt : std::optional<ImportSource>(cards.front()));
     else if (!cards.empty()) setSource(cards.front());
 }
 
-// ---- Scanning and planning -------------------------------------------------------------
+void ImportWindowController::startImport() { runner_->start(); }
 
-void ImportWindowController::rescan() {
-    // A plan of an earlier scan no longer says what is on the source.
-    plan_.reset();
-    spaceProblems_.clear();
-    scanning_ = source_.has_value();
-    if (!source_) {
-        run_->supersede();
-        ready_->refreshContents();
-        refreshChecks();
-        return;
-    }
-    ready_->refreshContents();
-    refreshChecks();
-    run_->scan(*source_, ImportSafety::trimmedName(folderText()), bases());
-}
-
-void ImportWindowController::replan() {
-    replanTimer_->stop();
-    if (!source_ || !scan_) {
-        rescan();
-        return;
-    }
-    const QString name = ImportSafety::trimmedName(folderText());
-    const QStringList destinations = bases();
-    if (!name.isEmpty() && !destinations.isEmpty()) {
-        run_->plan(*source_, *scan_, camera_, name, destinations);
-    } else {
-        run_->supersede();
-        plan_.reset();
-        spaceProblems_.clear();
-        ready_->refreshContents();
-    }
-    refreshChecks();
-}
-
-void ImportWindowController::apply(const ImportRun::Planned& planned) {
-    scan_ = planned.scan;
-    camera_ = planned.camera;
-    plan_ = planned.plan;
-    spaceProblems_ = planned.spaceProblems;
-    scanning_ = false;
-    if (ImportSafety::trimmedName(folderText()).isEmpty()) ready_->setFolderText(plan_->folderName);
-    ready_->refreshSource();
-    ready_->refreshContents();
-    refreshChecks();
-    if (preview_ && preview_->start && phase_ == Phase::ready && !autoStarted_) {
-        autoStarted_ = true;  // once: Try Again in a preview shows the ready screen
-        begin(true);
-    }
-}
-
-void ImportWindowController::refreshChecks() {
-    ReadyChecks::Inputs in;
-    in.source = source_;
-    in.main = main_;
-    in.backup = backup_;
-    in.folderText = folderText();
-    in.plan = plan_ ? &*plan_ : nullptr;
-    in.spaceProblems = spaceProblems_;
-    in.hasScan = scan_.has_value();
-    checks_ = ReadyChecks::evaluate(in);
-    ready_->refreshChecks();
-}
-
-bool ImportWindowController::planIsCurrent() const {
-    if (!plan_ || !source_ || !(plan_->source == *source_)) return false;
-    if (plan_->folderName != ImportSafety::trimmedName(folderText())) return false;
-    QStringList planned;
-    for (const ImportTarget& t : plan_->targets) planned << t.base;
-    return planned == bases();
-}
+void ImportWindowController::stopImport() { runner_->stop(); }

@@ -5,14 +5,13 @@
 #include "controls/OneLineLabel.h"
 #include "controls/OverlayScrollBar.h"
 #include "controls/Symbols.h"
-#include "importwindow/ImportWindowController.h"
+#include "importwindow/ImportWindowState.h"
 #include "importwindow/LedgerTable.h"
 #include "importwindow/ProgressLine.h"
 #include "importwindow/ScreenParts.h"
 #include "importwindow/SignalColours.h"
 #include "library/Palette.h"
 #include <QHBoxLayout>
-#include <algorithm>
 
 using ScreenParts::oneLine;
 
@@ -36,8 +35,8 @@ QString awakeLine(bool held) {
 }
 }  // namespace
 
-ImportingScreen::ImportingScreen(ImportWindowController& controller) : c_(controller) {
-    const auto n = c_.rows().size();
+ImportingScreen::ImportingScreen(const ImportWindowState& state) : state_(state) {
+    const auto n = state_.rows().size();
     title_ = oneLine(QStringLiteral("Importing %1 %2").arg(n).arg(n == 1 ? QStringLiteral("photo") : QStringLiteral("photos")),
                      22, Theme::text(), QFont::DemiBold);
     sub_ = oneLine(QString(), 13, Theme::text3());
@@ -61,7 +60,7 @@ ImportingScreen::ImportingScreen(ImportWindowController& controller) : c_(contro
     header->addLayout(counters);
 
     overall_ = new ProgressLine(8);
-    ledger_ = new LedgerTable(c_);
+    ledger_ = new LedgerTable(state_);
     new OverlayScrollBar(ledger_);
     // The ledger sits in a rounded frame; the margins keep its corners inside the curve.
     auto* frame = new FillView(Theme::cell(), 12, Theme::line());
@@ -84,14 +83,12 @@ ImportingScreen::ImportingScreen(ImportWindowController& controller) : c_(contro
     barRow->setContentsMargins(40, 0, 40, 0);
     barRow->setSpacing(10);
     barRow->addWidget(new SymbolView(QStringLiteral("moon"), 13, Theme::text3()));
-    awake_ = oneLine(awakeLine(c_.keepingAwake()), 13, Theme::text3());
+    awake_ = oneLine(awakeLine(state_.keepingAwake()), 13, Theme::text3());
     barRow->addWidget(awake_);
-    connect(&c_, &ImportWindowController::keepingAwakeChanged, this,
-            [this](bool held) { awake_->setText(awakeLine(held)); });
     barRow->addStretch(1);
     stop_ = new FlatButton(QStringLiteral("Stop after this photo"));
     stop_->setFixedHeight(32);
-    connect(stop_, &FlatButton::clicked, this, [this] { c_.stopImport(); });
+    connect(stop_, &FlatButton::clicked, this, &ImportingScreen::stopAsked);
     barRow->addWidget(stop_);
 
     auto* root = new QVBoxLayout(this);
@@ -99,24 +96,29 @@ ImportingScreen::ImportingScreen(ImportWindowController& controller) : c_(contro
     root->setSpacing(0);
     root->addLayout(body, 1);
     root->addWidget(bar);
-    updateProgress();
-}
+    showProgress();
+    showCounts();
 
-int ImportingScreen::rowOf(int file) const {
-    const auto& rows = c_.rows();
-    const auto at = std::lower_bound(rows.begin(), rows.end(), file);
-    return at == rows.end() || *at != file ? -1 : int(at - rows.begin());
+    connect(&state_, &ImportWindowState::fileChanged, this, &ImportingScreen::reload);
+    connect(&state_, &ImportWindowState::currentFileChanged, this, &ImportingScreen::scrollToCurrent);
+    connect(&state_, &ImportWindowState::countsChanged, this, &ImportingScreen::showCounts);
+    connect(&state_, &ImportWindowState::bytesChanged, this, &ImportingScreen::showProgress);
+    connect(&state_, &ImportWindowState::stoppingChanged, this, &ImportingScreen::showStopping);
+    connect(&state_, &ImportWindowState::keepingAwakeChanged, this,
+            [this] { awake_->setText(awakeLine(state_.keepingAwake())); });
 }
 
 void ImportingScreen::reload(int file) {
-    if (const int row = rowOf(file); row >= 0) ledger_->ledger()->reload(row);
+    if (const int row = state_.rowOf(file); row >= 0) ledger_->ledger()->reload(row);
 }
 
-void ImportingScreen::scrollTo(int file) {
-    if (const int row = rowOf(file); row >= 0) ledger_->follow(row);
+void ImportingScreen::scrollToCurrent() {
+    if (!state_.currentFile()) return;
+    if (const int row = state_.rowOf(*state_.currentFile()); row >= 0) ledger_->follow(row);
 }
 
-void ImportingScreen::refreshCounts(const ImportProgress::Counts& counts) {
+void ImportingScreen::showCounts() {
+    const ImportProgress::Counts& counts = state_.counts();
     copied_->setText(QString::number(counts.copied));
     checked_->setText(QString::number(counts.checked));
     problems_->setText(QString::number(counts.problems));
@@ -125,17 +127,18 @@ void ImportingScreen::refreshCounts(const ImportProgress::Counts& counts) {
     problems_->setPalette(pal);
 }
 
-void ImportingScreen::updateProgress() {
-    overall_->setFraction(c_.bytesTotal() < 1 ? 1.0 : double(c_.bytesDone()) / double(c_.bytesTotal()));
-    sub_->setText(ImportProgress::progressText(c_.started(), QDateTime::currentDateTime(), c_.bytesDone(),
-                                               c_.bytesTotal(), c_.stopRequested(),
-                                               int(c_.importedPlan()->targets.size())));
+void ImportingScreen::showProgress() {
+    overall_->setFraction(state_.fraction());
+    sub_->setText(ImportProgress::progressText(state_.started(), QDateTime::currentDateTime(), state_.bytesDone(),
+                                               state_.bytesTotal(), state_.stopping(),
+                                               int(state_.importedPlan()->targets.size())));
 }
 
-void ImportingScreen::markStopping() {
+void ImportingScreen::showStopping() {
+    if (!state_.stopping()) return;
     stop_->setLabel(QStringLiteral("Stopping…"));
     stop_->setEnabled(false);
-    updateProgress();
+    showProgress();
 }
 
 QString ImportingScreen::subText() const { return sub_->text(); }

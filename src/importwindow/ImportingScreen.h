@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class FlatButton;
-class ImportWindowController;
+class ImportWindowState;
 class LedgerTable;
 class OneLineLabel;
 class ProgressLine;
@@ -11,28 +11,28 @@ class ProgressLine;
 // The screen while an import runs: how many photos, when it started and how long it has
 // left, three counters (copied, checked, problems), the overall progress, the ledger with
 // one row per file and where it stands on each drive, whether the computer is kept awake,
-// and Stop. It shows the controller's state when asked, and follows whether the computer
-// is kept awake by itself; Stop goes to the controller. Main thread.
+// and Stop. It follows the state's import as it goes; Stop is sent as a signal. Main thread.
 class ImportingScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit ImportingScreen(ImportWindowController& controller);
+    explicit ImportingScreen(const ImportWindowState& state);
 
-    void reload(int file);    // the row of one file
-    void scrollTo(int file);  // the file being copied, with a few rows either side
-    void refreshCounts(const ImportProgress::Counts& counts);
-    void updateProgress();    // the bar and the line under the title
-    void markStopping();
     QString awakeText() const;
-
     LedgerTable* ledger() const { return ledger_; }
     QString subText() const;
     double overallFraction() const;
 
-private:
-    int rowOf(int file) const;
+Q_SIGNALS:
+    void stopAsked();
 
-    ImportWindowController& c_;
+private:
+    void reload(int file);     // the row of one file
+    void scrollToCurrent();    // the file being copied, with a few rows either side
+    void showCounts();
+    void showProgress();       // the bar and the line under the title
+    void showStopping();
+
+    const ImportWindowState& state_;
     OneLineLabel* title_ = nullptr;
     OneLineLabel* sub_ = nullptr;
     OneLineLabel* awake_ = nullptr;

@@ -4,7 +4,7 @@
 #include "formats/MediaKind.h"
 #include "imaging/ImagePipeline.h"
 #include "importwindow/DrivePaths.h"
-#include "importwindow/ImportWindowController.h"
+#include "importwindow/ImportWindowState.h"
 #include "importwindow/LedgerCells.h"
 #include "importwindow/ProgressLine.h"
 #include "importwindow/SignalColours.h"
@@ -21,29 +21,29 @@ namespace {
 constexpr int ledgerRowHeight = 44;
 constexpr int inset = 16;
 
-const ImportProgress::LedgerState* stateOf(const ImportWindowController& c, int file) {
-    const auto it = c.ledger().find(file);
-    return it == c.ledger().end() ? nullptr : &it->second;
+const ImportProgress::LedgerState* stateOf(const ImportWindowState& s, int file) {
+    const auto it = s.ledger().find(file);
+    return it == s.ledger().end() ? nullptr : &it->second;
 }
 
 }  // namespace
 
-LedgerModel::LedgerModel(const ImportWindowController& controller, QObject* parent)
-    : QAbstractTableModel(parent), c_(controller) {
-    if (const auto& plan = c_.importedPlan()) {
+LedgerModel::LedgerModel(const ImportWindowState& state, QObject* parent)
+    : QAbstractTableModel(parent), state_(state) {
+    if (const auto& plan = state_.importedPlan()) {
         drives_ = int(plan->targets.size());
         driveNames_ = DrivePaths::driveNames(*plan);
     }
 }
 
 int LedgerModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() || !c_.importedPlan() ? 0 : int(c_.rows().size());
+    return parent.isValid() || !state_.importedPlan() ? 0 : int(state_.rows().size());
 }
 
 int LedgerModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : matchColumn() + 1; }
 
 int LedgerModel::fileAt(int row) const {
-    return row >= 0 && row < int(c_.rows().size()) ? c_.rows()[std::size_t(row)] : -1;
+    return row >= 0 && row < int(state_.rows().size()) ? state_.rows()[std::size_t(row)] : -1;
 }
 
 void LedgerModel::reload(int row) {
@@ -65,7 +65,7 @@ LedgerModel::~LedgerModel() { ImagePipeline::shared().cancelThumbnails(this); }
 // whose picture is not there is asked for once at a time, and its row is drawn again
 // when the picture arrives.
 QImage LedgerModel::pictureFor(int file) const {
-    const SourceFile& f = c_.importedPlan()->files[std::size_t(file)];
+    const SourceFile& f = state_.importedPlan()->files[std::size_t(file)];
     const auto kind = Formats::kind(QFileInfo(f.path).suffix());
     if (!kind) return {};
     const PhotoRef photo = makePhoto(f.path, *kind, f.size, f.modified);
@@ -81,10 +81,9 @@ QImage LedgerModel::pictureFor(int file) const {
                 self->unavailable_.insert(file);
                 return;
             }
-            const auto& rows = self->c_.rows();
-            const auto at = std::lower_bound(rows.begin(), rows.end(), file);
-            if (at == rows.end() || *at != file) return;
-            const QModelIndex cell = self->index(int(at - rows.begin()), LedgerModel::photo);
+            const int row = self->state_.rowOf(file);
+            if (row < 0) return;
+            const QModelIndex cell = self->index(row, LedgerModel::photo);
             Q_EMIT self->dataChanged(cell, cell, {pictureRole});
         },
         self.data());
@@ -94,9 +93,9 @@ QImage LedgerModel::pictureFor(int file) const {
 QVariant LedgerModel::data(const QModelIndex& index, int role) const {
     const int file = fileAt(index.row());
     if (!index.isValid() || file < 0) return {};
-    const ImportPlan& plan = *c_.importedPlan();
+    const ImportPlan& plan = *state_.importedPlan();
     const SourceFile& f = plan.files[std::size_t(file)];
-    const auto* state = stateOf(c_, file);
+    const auto* state = stateOf(state_, file);
     const int column = index.column();
     if (role == dimmedRole) return state == nullptr;
     if (role == pictureRole)
@@ -117,8 +116,8 @@ QVariant LedgerModel::data(const QModelIndex& index, int role) const {
     return {};
 }
 
-LedgerDelegate::LedgerDelegate(const ImportWindowController& controller, QObject* parent)
-    : QStyledItemDelegate(parent), c_(controller) {}
+LedgerDelegate::LedgerDelegate(const ImportWindowState& state, QObject* parent)
+    : QStyledItemDelegate(parent), state_(state) {}
 
 QSize LedgerDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return {60, ledgerRowHeight}; }
 
@@ -128,7 +127,7 @@ void LedgerDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
     if (file < 0) return;
     const QRect r = option.rect;
     const int column = index.column();
-    const auto* state = stateOf(c_, file);
+    const auto* state = stateOf(state_, file);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     auto text = [&](const QString& words, const QColor& colour, int left) {
@@ -175,7 +174,7 @@ void LedgerDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
         default: text(LedgerCells::text(m), SignalColours::badRed(), inset); break;
         }
     } else {
-        switch (LedgerCells::drive(state, *c_.importedPlan(), file, column - LedgerModel::size - 1)) {
+        switch (LedgerCells::drive(state, *state_.importedPlan(), file, column - LedgerModel::size - 1)) {
         case LedgerCells::Drive::waiting: text(QStringLiteral("—"), Theme::quiet(), inset); break;
         case LedgerCells::Drive::writing:
             ProgressLine::paint(*p, QRectF(r.left() + inset, r.center().y() - 1.5, 96, 4), state->writing, Theme::text(),
@@ -191,10 +190,10 @@ void LedgerDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
     p->restore();
 }
 
-LedgerTable::LedgerTable(const ImportWindowController& controller, QWidget* parent)
-    : QTableView(parent), model_(new LedgerModel(controller, this)) {
+LedgerTable::LedgerTable(const ImportWindowState& state, QWidget* parent)
+    : QTableView(parent), model_(new LedgerModel(state, this)) {
     setModel(model_);
-    setItemDelegate(new LedgerDelegate(controller, this));
+    setItemDelegate(new LedgerDelegate(state, this));
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::NoFocus);
     setShowGrid(false);

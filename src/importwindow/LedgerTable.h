@@ -5,11 +5,11 @@
 #include <QTableView>
 #include <set>
 
-class ImportWindowController;
+class ImportWindowState;
 
 // The ledger of the importing screen: one row per file the import copies, with its
 // picture and name, its size, one column per drive with its progress there, and whether
-// the copies matched the card. The model reads the controller's ledger when asked, so a
+// the copies matched the card. The model reads the state's ledger when asked, so a
 // row shows the latest state once `reload` is called for it; pictures are asked of the
 // image pipeline at low priority, below the card grid's, when a row is drawn and the
 // pipeline's memory cache does not hold them. A picture that cannot be made leaves the cell without one. Main thread.
@@ -20,7 +20,7 @@ public:
     static constexpr int pictureRole = Qt::UserRole + 1;   // QImage, or none yet
     static constexpr int dimmedRole = Qt::UserRole + 2;    // bool: the file has not started
 
-    explicit LedgerModel(const ImportWindowController& controller, QObject* parent = nullptr);
+    explicit LedgerModel(const ImportWindowState& state, QObject* parent = nullptr);
     ~LedgerModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -38,7 +38,7 @@ public:
 private:
     QImage pictureFor(int file) const;
 
-    const ImportWindowController& c_;
+    const ImportWindowState& state_;
     int drives_ = 0;
     QStringList driveNames_;
     mutable std::set<int> asked_;        // files whose picture is on its way
@@ -50,12 +50,12 @@ private:
 class LedgerDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    explicit LedgerDelegate(const ImportWindowController& controller, QObject* parent = nullptr);
+    explicit LedgerDelegate(const ImportWindowState& state, QObject* parent = nullptr);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    const ImportWindowController& c_;
+    const ImportWindowState& state_;
 };
 
 // The table that shows them: rows 44 high, no selection, no grid, the last column taking
@@ -63,7 +63,7 @@ private:
 class LedgerTable : public QTableView {
     Q_OBJECT
 public:
-    explicit LedgerTable(const ImportWindowController& controller, QWidget* parent = nullptr);
+    explicit LedgerTable(const ImportWindowState& state, QWidget* parent = nullptr);
     LedgerModel* ledger() const { return model_; }
     // The row of a file being copied, with a few rows after it and two before it in view.
     void follow(int row);

@@ -10,7 +10,7 @@
 #include "importwindow/CardGrid.h"
 #include "importwindow/DrivePaths.h"
 #include "importwindow/GridSections.h"
-#include "importwindow/ImportWindowController.h"
+#include "importwindow/ImportWindowState.h"
 #include "importwindow/ScreenParts.h"
 #include "importwindow/SignalColours.h"
 #include "library/ByteCount.h"
@@ -98,7 +98,7 @@ CheckLook lookOf(ReadyChecks::Level level) {
 bool isReturn(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
 }  // namespace
 
-ReadyScreen::ReadyScreen(ImportWindowController& controller) : c_(controller) {
+ReadyScreen::ReadyScreen(const ImportWindowState& state) : state_(state) {
     auto* root = new QHBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -110,10 +110,29 @@ ReadyScreen::ReadyScreen(ImportWindowController& controller) : c_(controller) {
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
         connect(shortcut, &QShortcut::activated, this, [this] {
-            if (importButton_->isEnabled()) c_.startImport();
+            if (importButton_->isEnabled()) Q_EMIT importAsked();
         });
     }
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] { c_.cancel(); });
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &ReadyScreen::cancelAsked);
+
+    showSource();
+    showDestinations();
+    showFolderText();
+    showOptions();
+    showChecks();
+    showContents();
+    connect(&state_, &ImportWindowState::sourceChanged, this, [this] {
+        showSource();
+        showContents();
+    });
+    connect(&state_, &ImportWindowState::contentsChanged, this, [this] {
+        showSource();
+        showContents();
+    });
+    connect(&state_, &ImportWindowState::destinationsChanged, this, &ReadyScreen::showDestinations);
+    connect(&state_, &ImportWindowState::folderTextChanged, this, &ReadyScreen::showFolderText);
+    connect(&state_, &ImportWindowState::optionsChanged, this, &ReadyScreen::showOptions);
+    connect(&state_, &ImportWindowState::checksChanged, this, &ReadyScreen::showChecks);
 }
 
 QWidget* ReadyScreen::buildLeft() {
@@ -142,7 +161,7 @@ QWidget* ReadyScreen::buildLeft() {
     sourceLock_->setToolTip(QStringLiteral("Read only: Quillmoor never changes anything on the card"));
     sourceRow->addWidget(sourceLock_);
     FlatButton* change = ScreenParts::fixedButton(QStringLiteral("Change…"));
-    connect(change, &FlatButton::clicked, this, [this, change] { c_.chooseSource(change); });
+    connect(change, &FlatButton::clicked, this, [this, change] { Q_EMIT sourceMenuAsked(change); });
     sourceRow->addWidget(change);
 
     // Step 2: where they go.
@@ -167,7 +186,7 @@ QWidget* ReadyScreen::buildLeft() {
     pal.setColor(QPalette::PlaceholderText, Theme::quiet());
     folderField_->setPalette(pal);
     folderField_->installEventFilter(this);
-    connect(folderField_, &QLineEdit::textEdited, this, [this] { c_.folderEdited(); });
+    connect(folderField_, &QLineEdit::textEdited, this, &ReadyScreen::folderTyped);
     fieldRow->addWidget(folderField_);
     folderBox_ = new FillView(Theme::stage(), 8, Theme::control());
     folderBox_->setFixedHeight(38);
@@ -198,7 +217,7 @@ QWidget* ReadyScreen::buildLeft() {
         boxPalette.setColor(QPalette::Text, Theme::text());
         boxPalette.setColor(QPalette::WindowText, Theme::text2());
         b->setPalette(boxPalette);
-        connect(b, &QCheckBox::clicked, this, [this] { c_.optionChanged(); });
+        connect(b, &QCheckBox::clicked, this, [this] { Q_EMIT optionsChosen(ejectBox_->isChecked(), openBox_->isChecked()); });
         options->addWidget(b);
     }
     column->addLayout(options);
@@ -210,12 +229,12 @@ QWidget* ReadyScreen::buildLeft() {
     buttons->addStretch(1);
     FlatButton* cancel = ScreenParts::fixedButton(QStringLiteral("Cancel"));
     cancel->setFixedHeight(34);
-    connect(cancel, &FlatButton::clicked, this, [this] { c_.cancel(); });
+    connect(cancel, &FlatButton::clicked, this, &ReadyScreen::cancelAsked);
     importButton_ = ScreenParts::fixedButton(QStringLiteral("Import"), true);
     importButton_->setFixedHeight(34);
     importButton_->setEnabled(false);
     importButton_->setOpacity(0.45);
-    connect(importButton_, &FlatButton::clicked, this, [this] { c_.startImport(); });
+    connect(importButton_, &FlatButton::clicked, this, &ReadyScreen::importAsked);
     buttons->addWidget(cancel);
     buttons->addWidget(importButton_);
     column->addLayout(buttons);
@@ -299,7 +318,7 @@ bool ReadyScreen::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::KeyPress:
         if (isReturn(static_cast<QKeyEvent*>(event))) {
-            c_.folderReturn();
+            Q_EMIT folderReturned();
             return true;
         }
         break;
@@ -316,19 +335,20 @@ bool ReadyScreen::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-QString ReadyScreen::folderText() const { return folderField_->text(); }
-void ReadyScreen::setFolderText(const QString& text) { folderField_->setText(text); }
-bool ReadyScreen::ejectTicked() const { return ejectBox_->isChecked(); }
-bool ReadyScreen::openTicked() const { return openBox_->isChecked(); }
 QString ReadyScreen::footerText() const { return footer_->text(); }
 
-void ReadyScreen::setOptions(bool eject, bool open) {
-    ejectBox_->setChecked(eject);
-    openBox_->setChecked(open);
+// Typing has put the text in the state already: setting it again would move the cursor.
+void ReadyScreen::showFolderText() {
+    if (folderField_->text() != state_.folderText()) folderField_->setText(state_.folderText());
 }
 
-void ReadyScreen::refreshSource() {
-    const auto& source = c_.source();
+void ReadyScreen::showOptions() {
+    ejectBox_->setChecked(state_.eject());
+    openBox_->setChecked(state_.openAfter());
+}
+
+void ReadyScreen::showSource() {
+    const auto& source = state_.source();
     sourceLock_->setVisible(source && source->isCard);
     if (!source) {
         sourceName_->setText(QStringLiteral("No card found"));
@@ -337,9 +357,9 @@ void ReadyScreen::refreshSource() {
     }
     sourceName_->setText(source->name);
     QStringList parts;
-    if (c_.camera()) parts << *c_.camera();
-    if (c_.scan()) {
-        const auto n = c_.scan()->files.size();
+    if (state_.camera()) parts << *state_.camera();
+    if (state_.scan()) {
+        const auto n = state_.scan()->files.size();
         parts << QString::number(n) + (n == 1 ? QStringLiteral(" file") : QStringLiteral(" files"));
     }
     parts << (source->isCard ? QStringLiteral("read only") : DrivePaths::friendlyPath(source->root));
@@ -374,13 +394,16 @@ QWidget* ReadyScreen::destinationRow(const QString& path, bool isBackup) {
     text->addWidget(where);
     h->addLayout(text, 1);
     FlatButton* change = ScreenParts::fixedButton(QStringLiteral("Change…"));
-    connect(change, &FlatButton::clicked, this, [this, isBackup] { isBackup ? c_.chooseBackup() : c_.chooseMain(); });
+    connect(change, &FlatButton::clicked, this, [this, isBackup] {
+        if (isBackup) Q_EMIT backupFolderAsked();
+        else Q_EMIT mainFolderAsked();
+    });
     h->addWidget(change);
     if (isBackup) {
         auto* remove = new FlatButton(QStringLiteral("✕"), FlatButton::Style::square);
         remove->setAccessibilityName(QStringLiteral("Remove the backup copy"));
         remove->setToolTip(QStringLiteral("Remove the backup copy"));
-        connect(remove, &FlatButton::clicked, this, [this] { c_.removeBackup(); });
+        connect(remove, &FlatButton::clicked, this, &ReadyScreen::backupRemoved);
         h->addWidget(remove);
     }
     return row;
@@ -407,31 +430,34 @@ QWidget* ReadyScreen::emptyRow(const QString& title, const QString& detail, cons
     text->addWidget(detailLine);
     h->addLayout(text, 1);
     FlatButton* choose = ScreenParts::fixedButton(button);
-    connect(choose, &FlatButton::clicked, this, [this, isBackup] { isBackup ? c_.chooseBackup() : c_.chooseMain(); });
+    connect(choose, &FlatButton::clicked, this, [this, isBackup] {
+        if (isBackup) Q_EMIT backupFolderAsked();
+        else Q_EMIT mainFolderAsked();
+    });
     h->addWidget(choose);
     return row;
 }
 
-void ReadyScreen::refreshDestinations() {
+void ReadyScreen::showDestinations() {
     ScreenParts::clear(destinations_);
-    if (const auto& main = c_.main())
+    if (const auto& main = state_.main())
         destinations_->addWidget(destinationRow(*main, false));
     else
         destinations_->addWidget(emptyRow(QStringLiteral("Main copy"), QStringLiteral("Where the photos go"),
                                           QStringLiteral("Choose…"), false, QString()));
     destinations_->addWidget(fixedWidth(ScreenParts::rule(Qt::Horizontal), rowWidth));
-    if (const auto& backup = c_.backup())
+    if (const auto& backup = state_.backup())
         destinations_->addWidget(destinationRow(*backup, true));
     else
         destinations_->addWidget(emptyRow(QStringLiteral("Backup copy"), QStringLiteral("Another drive, copied at the same time"),
                                           QStringLiteral("Add…"), true, QStringLiteral("optional")));
-    folderHint_->setText(c_.backup() ? QStringLiteral("A folder with this name is made on both drives.")
+    folderHint_->setText(state_.backup() ? QStringLiteral("A folder with this name is made on both drives.")
                                      : QStringLiteral("A folder with this name is made where the photos go."));
 }
 
-void ReadyScreen::refreshChecks() {
+void ReadyScreen::showChecks() {
     ScreenParts::clear(checks_);
-    const ReadyChecks::Outcome& checks = c_.checks();
+    const ReadyChecks::Outcome& checks = state_.checks();
     for (const ReadyChecks::Row& r : checks.rows) {
         const CheckLook look = lookOf(r.level);
         auto* row = new QHBoxLayout;
@@ -453,9 +479,9 @@ void ReadyScreen::refreshChecks() {
     footIcon_->setVisible(!checks.footer.isEmpty());
 }
 
-void ReadyScreen::refreshContents() {
-    const auto& plan = c_.plan();
-    const auto& scan = c_.scan();
+void ReadyScreen::showContents() {
+    const auto& plan = state_.plan();
+    const auto& scan = state_.scan();
     if (scan && plan) {
         std::int64_t bytes = 0;
         for (const SourceFile& f : scan->files) bytes += f.size;
@@ -464,14 +490,14 @@ void ReadyScreen::refreshContents() {
         onCardDetail_->setText(QString());
     }
     onCardDetail_->setVisible(!onCardDetail_->text().isEmpty());
-    emptyNote_->setVisible(!c_.source());
-    const bool reading = c_.source() && c_.scanning();
+    emptyNote_->setVisible(!state_.source());
+    const bool reading = state_.reading();
     scanning_->setVisible(reading);
     reading ? spinner_->start() : spinner_->stop();
     rebuildSections();
 }
 
 void ReadyScreen::rebuildSections() {
-    const auto& plan = c_.plan();
+    const auto& plan = state_.plan();
     grid_->showSections(plan, plan ? GridSections::build(*plan, filter_->selectedSegment()) : std::vector<GridSections::GridSection>{});
 }

@@ -4,7 +4,7 @@
 class CardGrid;
 class FillView;
 class FlatButton;
-class ImportWindowController;
+class ImportWindowState;
 class OneLineLabel;
 class QCheckBox;
 class QLabel;
@@ -17,30 +17,31 @@ class SymbolView;
 // The screen before an import. On the left three numbered steps (From: the card or folder;
 // To: the main and the optional backup copy; Folder: the new folder's name), the checks,
 // the two options and Cancel and Import; on the right what the source holds, as a grid in
-// sections with a filter above it and a one-line summary below it. It shows the
-// controller's state when asked to refresh and sends the user's choices to it; it decides
-// nothing itself. Return and Enter start an import only while Import is enabled, and not
-// from the folder field, which hands them to the controller. Main thread.
+// sections with a filter above it and a one-line summary below it. It follows the state
+// and sends the user's choices as signals; it decides nothing itself. Return and Enter ask
+// for an import only while Import is enabled, and not from the folder field, which sends
+// them as its own signal. Main thread.
 class ReadyScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit ReadyScreen(ImportWindowController& controller);
+    explicit ReadyScreen(const ImportWindowState& state);
 
-    QString folderText() const;
-    void setFolderText(const QString& text);  // does not count as typing
-    bool ejectTicked() const;
-    bool openTicked() const;
-    void setOptions(bool eject, bool open);
     FlatButton* importButton() const { return importButton_; }
     QLineEdit* folderField() const { return folderField_; }
     CardGrid* grid() const { return grid_; }
     SegmentedControl* filter() const { return filter_; }
     QString footerText() const;
 
-    void refreshSource();
-    void refreshDestinations();
-    void refreshChecks();
-    void refreshContents();  // the right pane: empty, reading, or what is on the source
+Q_SIGNALS:
+    void sourceMenuAsked(QWidget* button);  // "Change…" of the source, to pop up under it
+    void mainFolderAsked();
+    void backupFolderAsked();
+    void backupRemoved();
+    void folderTyped(const QString& text);
+    void folderReturned();  // Return or Enter in the folder field
+    void optionsChosen(bool eject, bool openAfter);
+    void importAsked();
+    void cancelAsked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -51,9 +52,15 @@ private:
     QWidget* destinationRow(const QString& path, bool isBackup);
     QWidget* emptyRow(const QString& title, const QString& detail, const QString& button, bool isBackup,
                       const QString& tag);
+    void showSource();
+    void showDestinations();
+    void showFolderText();
+    void showOptions();
+    void showChecks();
+    void showContents();  // the right pane: empty, reading, or what is on the source
     void rebuildSections();
 
-    ImportWindowController& c_;
+    const ImportWindowState& state_;
     OneLineLabel* sourceName_ = nullptr;
     OneLineLabel* sourceDetail_ = nullptr;
     SymbolView* sourceLock_ = nullptr;

@@ -83,7 +83,7 @@ struct Hookup : ::testing::Test {
         p.historyFolder = dir.file("history");
         delegate.importWindow = std::make_unique<ImportWindowController>(card, p);
         delegate.importWindow->showWindow();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !delegate.importWindow->ledger().empty(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !delegate.importWindow->state().ledger().empty(); }, 10000));
         return *delegate.importWindow;
     }
     static QMessageBox* quitQuestion() {
@@ -160,7 +160,7 @@ TEST_F(Hookup, QuitDuringAnImportAsksAndStopsFirst) {
     press(quitQuestion(), "Keep Importing");
     QTest::qWait(50);
     EXPECT_EQ(busy.phase(), Phase::importing);
-    EXPECT_FALSE(busy.stopRequested());
+    EXPECT_FALSE(busy.state().stopping());
 
     ASSERT_TRUE(askToQuit());
     askToQuit();  // asked again while the question is open: still one question
@@ -169,11 +169,11 @@ TEST_F(Hookup, QuitDuringAnImportAsksAndStopsFirst) {
         if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) ++questions;
     EXPECT_EQ(questions, 1);
     press(quitQuestion(), "Stop and Quit");
-    EXPECT_TRUE(busy.stopRequested());
+    EXPECT_TRUE(busy.state().stopping());
     EXPECT_EQ(quits, 0);  // not before the photo in hand is finished
     ASSERT_TRUE(QTest::qWaitFor([&] { return busy.phase() == Phase::done; }, 10000));
     EXPECT_EQ(quits, 1);
-    EXPECT_TRUE(busy.result()->stopped);
+    EXPECT_TRUE(busy.state().result()->stopped);
     EXPECT_TRUE(delegate.applicationShouldTerminate());
 }
 
@@ -195,7 +195,7 @@ TEST_F(Hookup, QuittingForRealWaitsForTheImportToStop) {
     QTimer::singleShot(30000, [] { QCoreApplication::exit(2); });  // never hang the run
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_EQ(busy.phase(), Phase::done);
-    EXPECT_TRUE(busy.result()->stopped);
+    EXPECT_TRUE(busy.state().result()->stopped);
 }
 
 namespace {
@@ -223,7 +223,7 @@ TEST_F(Hookup, AQuitForRealWhenTheImportEndsDuringTheQuestionStillQuits) {
     answerWhen(&delegate, [&] { return busy.phase() == Phase::done; }, "Stop and Quit");
     QTimer::singleShot(30000, [] { QCoreApplication::exit(2); });  // the hang
     EXPECT_EQ(QApplication::exec(), 0);
-    EXPECT_FALSE(busy.result()->stopped);  // it had ended by itself
+    EXPECT_FALSE(busy.state().result()->stopped);  // it had ended by itself
 }
 
 TEST_F(Hookup, LoggingOutAsksTheSameQuestion) {
@@ -232,13 +232,13 @@ TEST_F(Hookup, LoggingOutAsksTheSameQuestion) {
     answerWhen(&delegate, [] { return true; }, "Keep Importing");
     EXPECT_FALSE(delegate.mayEndSession(true));  // the session goes on, and the import
     EXPECT_EQ(busy.phase(), Phase::importing);
-    EXPECT_FALSE(busy.stopRequested());
+    EXPECT_FALSE(busy.state().stopping());
 
     // "Stop and Quit": the session may end once the photo in hand is finished.
     answerWhen(&delegate, [] { return true; }, "Stop and Quit");
     EXPECT_TRUE(delegate.mayEndSession(true));
     EXPECT_EQ(busy.phase(), Phase::done);
-    EXPECT_TRUE(busy.result()->stopped);
+    EXPECT_TRUE(busy.state().result()->stopped);
     EXPECT_EQ(quits, 0);  // the session manager ends the program, not the guard
 }
 
@@ -246,7 +246,7 @@ TEST_F(Hookup, LoggingOutWithoutAskingStopsTheImportFirst) {
     ImportWindowController& busy = importing();
     EXPECT_TRUE(delegate.mayEndSession(false));
     EXPECT_EQ(busy.phase(), Phase::done);
-    EXPECT_TRUE(busy.result()->stopped);
+    EXPECT_TRUE(busy.state().result()->stopped);
 }
 
 TEST_F(Hookup, LoggingOutWhenTheImportEndsDuringTheQuestionDoesNotWait) {
@@ -260,5 +260,5 @@ TEST_F(Hookup, LoggingOutWhenTheImportEndsDuringTheQuestionDoesNotWait) {
     waited.start();
     EXPECT_TRUE(delegate.mayEndSession(true));
     EXPECT_LT(waited.elapsed(), 25000);
-    EXPECT_FALSE(busy.result()->stopped);
+    EXPECT_FALSE(busy.state().result()->stopped);
 }

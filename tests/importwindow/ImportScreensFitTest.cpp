@@ -97,17 +97,17 @@ TEST_F(ImportWindowTest, EveryDoneScreenFitsTheSmallestWindowAtALargeFont) {
         ImportWindowController c(card, into(*this, "safe"));
         c.showWindow();
         ASSERT_TRUE(reaches(c, Phase::done));
-        ASSERT_TRUE(c.allSafe());
+        ASSERT_TRUE(c.state().allSafe());
         EXPECT_EQ(misfits(c.window(), doneScreen(c), "done-safe").join(u'\n').toStdString(), "");
     }
     // Stopped before it ended.
     {
         ImportWindowController c(card, into(*this, "stopped", 0.3));
         c.showWindow();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !c.ledger().empty(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !c.state().ledger().empty(); }, 10000));
         c.stopImport();
         ASSERT_TRUE(reaches(c, Phase::done));
-        ASSERT_TRUE(c.result()->stopped);
+        ASSERT_TRUE(c.state().result()->stopped);
         EXPECT_EQ(doneScreen(c)->headline().left(9), "Stopped. ");
         EXPECT_EQ(misfits(c.window(), doneScreen(c), "done-stopped").join(u'\n').toStdString(), "");
     }
@@ -119,8 +119,8 @@ TEST_F(ImportWindowTest, EveryDoneScreenFitsTheSmallestWindowAtALargeFont) {
         ASSERT_TRUE(QFile::remove(dir.file("card/DCIM/100TEST/IMG_0002.JPG")));
         c.startImport();
         ASSERT_TRUE(reaches(c, Phase::done));
-        ASSERT_FALSE(c.result()->stopped || c.result()->halted);
-        ASSERT_EQ(c.result()->failed.size(), 1u);
+        ASSERT_FALSE(c.state().result()->stopped || c.state().result()->halted);
+        ASSERT_EQ(c.state().result()->failed.size(), 1u);
         EXPECT_EQ(doneScreen(c)->headline(), "1 photo couldn’t be copied.");
         EXPECT_EQ(misfits(c.window(), doneScreen(c), "done-failures").join(u'\n').toStdString(), "");
     }
@@ -133,7 +133,7 @@ TEST_F(ImportWindowTest, TheDoneScreenOfAScanShortfallFitsTheSmallestWindowAtALa
     ImportWindowController c(card, into(*this, "short"));
     c.showWindow();
     ASSERT_TRUE(reaches(c, Phase::done));
-    ASSERT_TRUE(c.result()->failed.empty() && !c.result()->stopped && !c.allSafe());
+    ASSERT_TRUE(c.state().result()->failed.empty() && !c.state().result()->stopped && !c.state().allSafe());
     EXPECT_EQ(misfits(c.window(), doneScreen(c), "done-shortfall").join(u'\n').toStdString(), "");
 }
 
@@ -147,7 +147,7 @@ TEST_F(ImportWindowTest, ABlockedReadyScreenFitsAndDimsItsWholeImportButton) {
     EXPECT_EQ(import->opacity(), 1.0);
     field(c)->selectAll();
     QTest::keyClicks(field(c), "a/b");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !c.checks().importEnabled && !c.scanning(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c.state().checks().importEnabled && !c.state().scanning(); }, 10000));
     EXPECT_FALSE(import->isEnabled());
     EXPECT_EQ(import->opacity(), 0.45);
     EXPECT_EQ(misfits(c.window(), ready(c), "ready-blocked", true).join(u'\n').toStdString(), "");

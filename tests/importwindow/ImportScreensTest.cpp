@@ -33,7 +33,7 @@ TEST_F(ImportWindowTest, TheReadyScreenShowsTheCardInSectionsWithItsChecks) {
     ImportWindowController c(card, std::nullopt);
     c.showWindow();
     ReadyScreen* screen = ready(c);
-    EXPECT_TRUE(c.scanning() && shown(screen, "Reading the card…"));  // its result comes through the event loop
+    EXPECT_TRUE(c.state().scanning() && shown(screen, "Reading the card…"));  // its result comes through the event loop
     ASSERT_TRUE(planned(c));
     EXPECT_FALSE(shown(screen, "Reading the card…"));
     CardGrid* grid = screen->grid();
@@ -86,7 +86,7 @@ TEST_F(ImportWindowTest, TheLedgerAndTheReceiptFollowTheImport) {
     LedgerModel* model = importing->ledger()->ledger();
     ASSERT_EQ(model->rowCount(), 3);
     ASSERT_EQ(model->columnCount(), 5);
-    const QStringList names = DrivePaths::driveNames(*c.importedPlan());
+    const QStringList names = DrivePaths::driveNames(*c.state().importedPlan());
     ASSERT_EQ(names.size(), 2);
     EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole), "Photo");
     EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::DisplayRole), "Size");
@@ -95,11 +95,11 @@ TEST_F(ImportWindowTest, TheLedgerAndTheReceiptFollowTheImport) {
     EXPECT_TRUE(importing->subText().endsWith("a photo is safe once it has all three ticks"));
 
     // The first file copied and checked on both drives while the last has not started.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return c.ledger().count(0) && c.ledger().at(0).done; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.state().ledger().count(0) && c.state().ledger().at(0).done; }, 20000));
     if (c.phase() == Phase::importing) {
         EXPECT_EQ(cell(model, 0, 0), "IMG_0001.JPG");
         for (int column : {2, 3, 4}) EXPECT_EQ(cell(model, 0, column), "Done");
-        if (!c.ledger().count(2)) {
+        if (!c.state().ledger().count(2)) {
             EXPECT_EQ(cell(model, 2, 2), "—");
             EXPECT_EQ(cell(model, 2, 4), "—");
             EXPECT_TRUE(model->index(2, 0).data(LedgerModel::dimmedRole).toBool());
@@ -138,12 +138,12 @@ TEST_F(ImportWindowTest, TheImportingScreenSaysTheComputerStaysAwakeOnlyWhileItI
         auto* importing = c.window()->findChild<ImportingScreen*>();
         ASSERT_TRUE(importing);
         // The answer comes before the first photo is begun.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return c.ledger().count(0) > 0; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.state().ledger().count(0) > 0; }, 10000));
         EXPECT_EQ(importing->awakeText(), row.line);
         EXPECT_TRUE(shown(importing, row.line));
-        EXPECT_EQ(c.keepingAwake(), row.holds);
+        EXPECT_EQ(c.state().keepingAwake(), row.holds);
         ASSERT_TRUE(reaches(c, Phase::done));
-        EXPECT_FALSE(c.keepingAwake());
+        EXPECT_FALSE(c.state().keepingAwake());
     }
 }
 

@@ -23,7 +23,7 @@ TEST_F(ImportWindowTest, CardsComingAndGoingOnlyMatterWhileReady) {
     fake.remove(dir.file("other"));
     c.cardsChanged(dir.file("other"));
     EXPECT_FALSE(c.source());  // none left
-    EXPECT_TRUE(c.checks().rows.size() >= 1 && c.checks().rows[0].level == ReadyChecks::neutral);
+    EXPECT_TRUE(c.state().checks().rows.size() >= 1 && c.state().checks().rows[0].level == ReadyChecks::neutral);
 
     // Importing or done, nothing changes.
     fake.add(dir.file("card"), "EOS_DIGITAL", QString("C-1"));
@@ -44,7 +44,7 @@ TEST_F(ImportWindowTest, CardsComingAndGoingOnlyMatterWhileReady) {
     EXPECT_EQ(busy.phase(), Phase::ready);
     EXPECT_EQ(busy.window()->windowTitle(), "Import");
     EXPECT_TRUE(planned(busy));
-    EXPECT_EQ(busy.plan()->source, other);
+    EXPECT_EQ(busy.state().plan()->source, other);
 }
 
 TEST_F(ImportWindowTest, CloseGuardKeepsOrStopsTheImport) {
@@ -65,17 +65,17 @@ TEST_F(ImportWindowTest, CloseGuardKeepsOrStopsTheImport) {
     EXPECT_EQ(box->text(), "Stop the import?");
     press(box, "Keep Importing");
     QTest::qWait(50);
-    EXPECT_FALSE(c.stopRequested());
+    EXPECT_FALSE(c.state().stopping());
     EXPECT_TRUE(c.window()->isVisible());
 
     c.window()->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return alert(c) != nullptr; }, 2000));
     press(alert(c), "Stop Import");
-    EXPECT_TRUE(c.stopRequested());
+    EXPECT_TRUE(c.state().stopping());
     EXPECT_TRUE(c.window()->isVisible());  // until the photo in hand is finished
     ASSERT_TRUE(reaches(c, Phase::done));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !c.window()->isVisible(); }, 2000));
-    EXPECT_TRUE(c.result()->stopped);
+    EXPECT_TRUE(c.state().result()->stopped);
     EXPECT_EQ(afterStops, 1);
     EXPECT_EQ(phaseAtAfterStop, Phase::done);
     EXPECT_FALSE(c.afterStop);
@@ -95,7 +95,7 @@ TEST_F(ImportWindowTest, TheStopQuestionGoesWhenTheImportEndsUnanswered) {
     ASSERT_TRUE(reaches(c, Phase::done));
     EXPECT_EQ(alert(c), nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return box.isNull(); }, 2000));
-    EXPECT_FALSE(c.result()->stopped);
+    EXPECT_FALSE(c.state().result()->stopped);
     QTest::qWait(50);
     EXPECT_TRUE(c.window()->isVisible());  // the result stays to be read
 }
@@ -112,18 +112,18 @@ TEST_F(ImportWindowTest, ACleanImportReleasesThenEjectsTheCardAndOpensTheFolder)
         c.onOpenFolder = [&](const QString& f) { opened << f; };
         const std::size_t ejectsBefore = fake.ejected().size();
         ASSERT_TRUE(planned(c));
-        field(c)->setText(busy ? "Second" : "First");
-        c.folderEdited();
+        field(c)->selectAll();
+        QTest::keyClicks(field(c), busy ? "Second" : "First");
         ASSERT_TRUE(planned(c, field(c)->text()));
         c.startImport();
         ASSERT_TRUE(reaches(c, Phase::done));
-        ASSERT_TRUE(c.allSafe());
+        ASSERT_TRUE(c.state().allSafe());
         ASSERT_EQ(released.size(), 1u);
         EXPECT_EQ(released[0], std::make_pair(dir.file("card"), ejectsBefore));  // released first
         EXPECT_EQ(opened, QStringList{dir.file("main/" + field(c)->text())});  // whether or not ejected
-        ASSERT_TRUE(QTest::qWaitFor([&] { return c.ejectNote().has_value(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.state().ejectNote().has_value(); }, 5000));
         EXPECT_EQ(fake.ejected().size(), ejectsBefore + 1);
-        EXPECT_EQ(*c.ejectNote(), busy ? "Quillmoor couldn’t eject the card because something else is using it. Eject it in the file manager when you’re ready."
+        EXPECT_EQ(*c.state().ejectNote(), busy ? "Quillmoor couldn’t eject the card because something else is using it. Eject it in the file manager when you’re ready."
                                        : "The card has been ejected, so you can take it out.");
     }
 }
@@ -137,23 +137,23 @@ TEST_F(ImportWindowTest, AnImportThatIsNotAllSafeNeverEjectsOrOpens) {
     c.onReleaseCard = [&](const QString&) { ++released; };
     c.onOpenFolder = [&](const QString&) { ++opened; };
     ASSERT_TRUE(planned(c));
-    ASSERT_EQ(c.plan()->unnamedIndices().size(), 1u);
-    EXPECT_TRUE(c.checks().importEnabled);  // what can't be copied never blocks
+    ASSERT_EQ(c.state().plan()->unnamedIndices().size(), 1u);
+    EXPECT_TRUE(c.state().checks().importEnabled);  // what can't be copied never blocks
     c.startImport();
     ASSERT_TRUE(reaches(c, Phase::done));
-    EXPECT_EQ(c.result()->copied.size(), 3u);
-    EXPECT_FALSE(c.allSafe());
+    EXPECT_EQ(c.state().result()->copied.size(), 3u);
+    EXPECT_FALSE(c.state().allSafe());
     QTest::qWait(100);
     EXPECT_EQ(released, 0);
     EXPECT_EQ(opened, 0);
     EXPECT_TRUE(fake.ejected().empty());
-    EXPECT_FALSE(c.ejectNote());
+    EXPECT_FALSE(c.state().ejectNote());
 }
 
 TEST_F(ImportWindowTest, SourceMenuListsTheCardsThenAFolder) {
     ImportWindowController none(std::nullopt, std::nullopt);
     fake.remove(dir.file("card"));
-    std::unique_ptr<QMenu> menu(none.makeSourceMenu(nullptr));
+    std::unique_ptr<QMenu> menu(none.choices().makeSourceMenu(nullptr));
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions()[0]->text(), "Choose a Folder…");
 
@@ -161,7 +161,7 @@ TEST_F(ImportWindowTest, SourceMenuListsTheCardsThenAFolder) {
     dir.mkdir("other/DCIM");
     fake.add(dir.file("other"), "OTHER", QString("C-2"));
     ImportWindowController c(card, std::nullopt);
-    menu.reset(c.makeSourceMenu(nullptr));
+    menu.reset(c.choices().makeSourceMenu(nullptr));
     const QList<QAction*> items = menu->actions();
     ASSERT_EQ(items.size(), 4);
     EXPECT_EQ(items[0]->text(), "EOS_DIGITAL");
@@ -173,10 +173,10 @@ TEST_F(ImportWindowTest, SourceMenuListsTheCardsThenAFolder) {
     EXPECT_EQ(c.source()->name, "OTHER");
     // A card picked after it went is ignored; a card's root picked as a folder is the card.
     fake.remove(dir.file("card"));
-    c.pickCard(dir.file("card"));
+    c.choices().pickCard(dir.file("card"));
     EXPECT_EQ(c.source()->name, "OTHER");
-    c.useSourceFolder(dir.file("other/DCIM"));
+    c.choices().useSourceFolder(dir.file("other/DCIM"));
     EXPECT_FALSE(c.source()->isCard);
-    c.useSourceFolder(dir.file("other"));
+    c.choices().useSourceFolder(dir.file("other"));
     EXPECT_EQ(c.source(), ImportSource(*Cards::source(dir.file("other"))));
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "controls/FlatButton.h"
 #include "import/Cards.h"
+#include "importwindow/ImportWindowChoices.h"
 #include "importwindow/ImportWindowController.h"
 #include "importwindow/ReadyScreen.h"
 #include "library/Prefs.h"
@@ -8,6 +9,7 @@
 #include "FakeVolumes.h"
 #include "TestFolder.h"
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
@@ -44,9 +46,25 @@ struct ImportWindowTest : ::testing::Test {
     }
     static ReadyScreen* ready(ImportWindowController& c) { return c.window()->findChild<ReadyScreen*>(); }
     static QLineEdit* field(ImportWindowController& c) { return ready(c)->folderField(); }
+    static QCheckBox* option(ImportWindowController& c, const QString& text) {
+        for (QCheckBox* box : ready(c)->findChildren<QCheckBox*>())
+            if (box->text() == text) return box;
+        return nullptr;
+    }
+    static QCheckBox* ejectBox(ImportWindowController& c) { return option(c, "Eject the card when it’s done"); }
+    static QCheckBox* openBox(ImportWindowController& c) { return option(c, "Open the photos in Quillmoor afterwards"); }
+    // Clicks the button of the screen shown that says `label`; false when there is none.
+    static bool click(ImportWindowController& c, const QString& label) {
+        for (FlatButton* b : c.window()->findChildren<FlatButton*>())
+            if (b->label() == label && b->isVisibleTo(c.window())) {
+                b->click();
+                return true;
+            }
+        return false;
+    }
     // Waits until the latest scan or plan is applied.
     static bool planned(ImportWindowController& c, const QString& name = QString()) {
-        return QTest::qWaitFor([&] { return c.plan() && !c.scanning() && (name.isEmpty() || c.plan()->folderName == name); }, 10000);
+        return QTest::qWaitFor([&] { return c.state().plan() && !c.state().scanning() && (name.isEmpty() || c.state().plan()->folderName == name); }, 10000);
     }
     static bool reaches(ImportWindowController& c, Phase phase) {
         return QTest::qWaitFor([&] { return c.phase() == phase; }, 20000);

@@ -43,23 +43,23 @@ TEST(LoopCardWindow, ImportedIntoTwoFoldersCheckedAndEjected) {
     QStringList released, opened;
     c.onReleaseCard = [&](const QString& root) { released << root; };
     c.onOpenFolder = [&](const QString& folder) { opened << folder; };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return c.plan() && !c.scanning(); }, 20000));
-    ASSERT_EQ(c.plan()->newIndices().size(), 3u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.state().plan() && !c.state().scanning(); }, 20000));
+    ASSERT_EQ(c.state().plan()->newIndices().size(), 3u);
     c.startImport();
     ASSERT_TRUE(QTest::qWaitFor([&] { return c.phase() == ImportWindowController::Phase::done; }, 60000));
-    ASSERT_TRUE(c.allSafe());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return c.ejectNote().has_value(); }, 60000));
-    EXPECT_EQ(*c.ejectNote(), "The card has been ejected, so you can take it out.");
+    ASSERT_TRUE(c.state().allSafe());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.state().ejectNote().has_value(); }, 60000));
+    EXPECT_EQ(*c.state().ejectNote(), "The card has been ejected, so you can take it out.");
     EXPECT_EQ(released, QStringList{dir.file("card")});
     EXPECT_FALSE(QFileInfo::exists(dir.file("card/DCIM")));
 
-    const ImportPlan& plan = *c.importedPlan();
+    const ImportPlan& plan = *c.state().importedPlan();
     EXPECT_EQ(opened, QStringList{plan.targets[0].folder});
     for (int i : plan.newIndices()) {
         const QString original = sha256Of(dir.file("content/" + plan.files[std::size_t(i)].relative));
-        EXPECT_EQ(c.result()->hashes.value(i), original);  // what was read from the card
+        EXPECT_EQ(c.state().result()->hashes.value(i), original);  // what was read from the card
         for (const ImportTarget& t : plan.targets)
             EXPECT_EQ(sha256Of(t.folder + "/" + t.names.value(i)), original) << t.folder.toStdString();
     }
-    EXPECT_EQ(c.receipts().size(), 2);
+    EXPECT_EQ(c.state().receipts().size(), 2);
 }
