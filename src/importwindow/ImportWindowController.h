@@ -43,7 +43,7 @@ public:
     // Shows the window, brings it to the front and makes it key.
     void showWindow();
     const ImportWindowState& state() const { return *state_; }
-    ImportWindowChoices& choices() const { return *choices_; }
+    ImportWindowChoices& choices() { return *choices_; }
 
     // Called by the owner.
     Phase phase() const { return state_->phase(); }

@@ -1,5 +1,4 @@
 #pragma once
-#include "importwindow/ImportProgress.h"
 #include <QWidget>
 
 class FlatButton;
