@@ -40,7 +40,8 @@ bool isInside(const QString& folder, const QString& card) {
 }
 }  // namespace
 
-AppDelegate::AppDelegate(QStringList arguments) : arguments_(std::move(arguments)) {
+AppDelegate::AppDelegate(LaunchOptions options, ImportPreviewOptions importPreview)
+    : options_(std::move(options)), importPreview_(std::move(importPreview)) {
     quit = [] { QCoreApplication::quit(); };
     qApp->installEventFilter(this);  // the quit guard sees every request to quit
     // Logging out asks the same question; the session manager waits for the answer.
@@ -54,32 +55,30 @@ AppDelegate::~AppDelegate() {
 
 void AppDelegate::applicationDidFinishLaunching() {
     // The dark appearance is set on the application before this runs (main).
-    if (arguments_.contains(QStringLiteral("--update-test"))) {
+    if (options_.updateTest) {
         UpdateTest::shared().start();
         return;
     }
-    automated_ = isAutomated(arguments_);
-    if (!automated_) startUpdater();
+    if (!options_.automated) startUpdater();
     buildMenu();
-    if (!automated_) watchCards();
-    if (arguments_.contains(QStringLiteral("--import-preview"))) {
+    if (!options_.automated) watchCards();
+    if (options_.importPreview) {
         showImportPreview();
         return;
     }
-    if (arguments_.contains(QStringLiteral("--feedback-preview"))) {
+    if (options_.feedbackPreview) {
         showFeedback(Account::FeedbackKind::bug);
         WindowIdFile::write(QString::fromLatin1(WindowIdFile::feedback), feedbackWindow->window()->winId());
         return;
     }
-    if (arguments_.contains(QStringLiteral("--settings-preview"))) {
+    if (options_.settingsPreview) {
         showSettings();
         if (settingsWindow)
             WindowIdFile::write(QString::fromLatin1(WindowIdFile::settings), settingsWindow->window()->winId());
         return;
     }
-    const LaunchOptions options = LaunchOptions::parse(arguments_);
-    launchSize = options.size;
-    openFirstWindow(options);
+    launchSize = options_.size;
+    openFirstWindow(options_);
 }
 
 void AppDelegate::startUpdater() {

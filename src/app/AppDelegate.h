@@ -1,5 +1,6 @@
 #pragma once
 #include "app/Account.h"
+#include "app/ImportPreviewOptions.h"
 #include "app/LaunchOptions.h"
 #include "browser/ViewMode.h"
 #include "import/ImportModel.h"
@@ -31,7 +32,8 @@ class Updater;
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
-    explicit AppDelegate(QStringList arguments);
+    // `importPreview` is read only when `options` ask for the import preview.
+    explicit AppDelegate(LaunchOptions options = {}, ImportPreviewOptions importPreview = {});
     ~AppDelegate() override;
 
     std::vector<std::unique_ptr<BrowserWindowController>> controllers;
@@ -106,7 +108,6 @@ public:
     std::function<void()> quit;
     static bool applicationShouldTerminateAfterLastWindowClosed() { return true; }
 
-    bool automated() const { return automated_; }
     bool cardWatching() const { return cardWatching_; }
 
 protected:
@@ -138,10 +139,10 @@ private:
     static QMessageBox* stopQuestion(const QString& text, const QString& informative, const QString& keep,
                                      QPushButton** stop);
 
-    QStringList arguments_;
+    const LaunchOptions options_;
+    const ImportPreviewOptions importPreview_;
     std::unique_ptr<QTemporaryDir> previewHistory_;
     QPointer<QMessageBox> about_;
     bool askingToQuit_ = false;
-    bool automated_ = false;
     bool cardWatching_ = false;
 };

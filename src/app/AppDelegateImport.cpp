@@ -86,7 +86,7 @@ void AppDelegate::volumeUnmounted(const std::optional<QString>& root) {
 }
 
 void AppDelegate::showImportPreview() {
-    const ImportPreviewOptions options = ImportPreviewOptions::parse(arguments_);
+    const ImportPreviewOptions& options = importPreview_;
     std::optional<ImportSource> source;
     if (options.source) source = ImportSources::forFolder(*options.source);
     else if (!options.noCard) source = firstCard();

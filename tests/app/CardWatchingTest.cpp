@@ -31,7 +31,7 @@ TEST(CardWatching, ALoopMountedCardReachesTheImportWindowWithinTwoSeconds) {
     dir.write("content/DCIM/100TEST/IMG_0001.JPG", QByteArray(50000, 'x'));
     Prefs::shared().setImportOnCardInsert(true);
     Prefs::shared().setImportMain(dir.mkdir("main"));
-    AppDelegate delegate(QStringList{"quillmoor"});
+    AppDelegate delegate;
     delegate.watchCards();
     rememberStale();
 

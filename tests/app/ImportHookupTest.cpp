@@ -53,7 +53,7 @@ namespace {
 struct Hookup : ::testing::Test {
     TestFolder dir;
     FakeVolumes fake;
-    AppDelegate delegate{QStringList{"quillmoor"}};
+    AppDelegate delegate;
     ImportSource card, other;
     int quits = 0;
 

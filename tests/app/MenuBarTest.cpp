@@ -53,7 +53,7 @@ struct MenuBarTest : ::testing::Test {
 
     void SetUp() override {
         delegate = std::make_unique<AppDelegate>(
-            QStringList{"quillmoor", "--open", folder.path(), "--size", "1200x800"});
+            LaunchOptions::parse({"quillmoor", "--open", folder.path(), "--size", "1200x800"}));
         delegate->applicationDidFinishLaunching();
         ASSERT_EQ(delegate->controllers.size(), 1u);
         activate(first());

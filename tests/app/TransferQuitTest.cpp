@@ -43,7 +43,7 @@ TEST(TransferQuit, AsksThenQuitsOnlyOnceTheFileInHandIsWhole) {
     const QString dst = dir.mkdir("dst");
     QStringList photos;
     for (int n = 1; n <= 4; ++n) photos << dir.write(QString("src/IMG_%1.JPG").arg(n), QByteArray(4 << 20, char('a' + n)));
-    AppDelegate delegate{QStringList{"quillmoor"}};
+    AppDelegate delegate;
     int quits = 0;
     delegate.quit = [&quits] { ++quits; };
     EXPECT_TRUE(delegate.applicationShouldTerminate());  // nothing running: quit at once
