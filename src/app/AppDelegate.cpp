@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/ApplicationActions.h"
 #include "app/FeedbackWindowController.h"
+#include "app/ImportPreview.h"
 #include "app/MenuBar.h"
 #include "app/SettingsWindowController.h"
 #include "app/UpdatePrompts.h"
@@ -11,7 +12,6 @@
 #include "controls/SheetQueue.h"
 #include "importwindow/ImportWindowController.h"
 #include "library/Prefs.h"
-#include "platform/MountWatcher.h"
 #include "platform/WindowIdFile.h"
 #include "platform/update/ProgramVersion.h"
 #include "platform/update/Updater.h"
@@ -21,7 +21,6 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <algorithm>
 
 namespace {
@@ -41,17 +40,13 @@ bool isInside(const QString& folder, const QString& card) {
 }  // namespace
 
 AppDelegate::AppDelegate(LaunchOptions options, ImportPreviewOptions importPreview)
-    : options_(std::move(options)), importPreview_(std::move(importPreview)) {
-    quit = [] { QCoreApplication::quit(); };
-    qApp->installEventFilter(this);  // the quit guard sees every request to quit
-    // Logging out asks the same question; the session manager waits for the answer.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, &AppDelegate::commitData, Qt::DirectConnection);
-}
+    : options_(std::move(options)),
+      importPreviewOptions_(std::move(importPreview)),
+      importWindows_({[this](const QString& folder) { openFolder(folder); },
+                      [this](const QString& card) { releaseCard(card); },
+                      [this](QWidget* window) { offerCommands(window); }}) {}
 
-AppDelegate::~AppDelegate() {
-    importWindow.reset();
-    if (previewHistory_) QDir().rmdir(previewHistory_->path());  // only when nothing was written
-}
+AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching() {
     // The dark appearance is set on the application before this runs (main).
@@ -61,9 +56,12 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
     if (!options_.automated) startUpdater();
     buildMenu();
-    if (!options_.automated) watchCards();
+    if (!options_.automated) importWindows_.watchCards();
     if (options_.importPreview) {
-        showImportPreview();
+        importPreview_ = std::make_unique<ImportPreview>(importPreviewOptions_);
+        importWindows_.adopt(importPreview_->makeWindow());
+        importWindows_.window()->showWindow();
+        ImportPreview::shown(*importWindows_.window());
         return;
     }
     if (options_.feedbackPreview) {
@@ -123,14 +121,6 @@ void AppDelegate::showAbout() {
     about_->show();
     about_->raise();
     about_->activateWindow();
-}
-
-void AppDelegate::watchCards() {
-    if (cardWatching_) return;
-    cardWatching_ = true;
-    MountWatcher& watch = MountWatcher::shared();
-    connect(&watch, &MountWatcher::mounted, this, &AppDelegate::volumeMounted);
-    connect(&watch, &MountWatcher::unmounted, this, [this](const QString& root) { volumeUnmounted(root); });
 }
 
 void AppDelegate::openFirstWindow(const LaunchOptions& options) {

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
         AppDelegate delegate(options, importPreview);
         // Asked to end by the system or Ctrl-C, the program stops its work in order first.
         TerminationSignals ending;
-        QObject::connect(&ending, &TerminationSignals::received, &delegate, [&delegate] { delegate.stopAndQuit(); });
+        QObject::connect(&ending, &TerminationSignals::received, &delegate, [&delegate] { delegate.quitGuard().stopAndQuit(); });
         if (!alone) instance.listen([&delegate] { delegate.raiseFrontWindow(); });
         QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
         status = app.exec();

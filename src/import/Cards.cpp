@@ -40,6 +40,12 @@ std::vector<ImportSource> mounted() {
     return cards;
 }
 
+std::optional<ImportSource> firstMounted() {
+    std::vector<ImportSource> cards = mounted();
+    if (cards.empty()) return std::nullopt;
+    return std::move(cards.front());
+}
+
 bool isOnCard(const QString& path) {
     // Only the mount table is read on every call; the volume itself once per mounting.
     const auto mount = Volumes::mountOf(path);

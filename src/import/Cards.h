@@ -13,6 +13,8 @@ namespace Cards {
 std::optional<ImportSource> source(const QString& volumeRoot);
 // The cards among the visible mounted volumes, in mount order.
 std::vector<ImportSource> mounted();
+// The first of them, if any.
+std::optional<ImportSource> firstMounted();
 // True when the volume holding `path` is a card. A volume whose properties cannot be
 // read but that has "DCIM" at its root counts as a card (the answer guards writes).
 // Cached per mounting in `known`: another volume mounted at the same place (a stick taken

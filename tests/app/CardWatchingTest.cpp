@@ -32,7 +32,7 @@ TEST(CardWatching, ALoopMountedCardReachesTheImportWindowWithinTwoSeconds) {
     Prefs::shared().setImportOnCardInsert(true);
     Prefs::shared().setImportMain(dir.mkdir("main"));
     AppDelegate delegate;
-    delegate.watchCards();
+    delegate.importWindows().watchCards();
     rememberStale();
 
     QElapsedTimer sinceMount;
@@ -44,12 +44,12 @@ TEST(CardWatching, ALoopMountedCardReachesTheImportWindowWithinTwoSeconds) {
         // wait for this one.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                return delegate.importWindow && delegate.importWindow->window()->isVisible() &&
-                       delegate.importWindow->source() && delegate.importWindow->source()->root == dir.file("CARD");
+                return delegate.importWindows().window() && delegate.importWindows().window()->window()->isVisible() &&
+                       delegate.importWindows().window()->source() && delegate.importWindows().window()->source()->root == dir.file("CARD");
             },
             10000));
         EXPECT_LT(sinceMount.elapsed(), 2000);
-        const auto& source = delegate.importWindow->source();
+        const auto& source = delegate.importWindows().window()->source();
         EXPECT_EQ(source->name, "EOS_DIGITAL");
         EXPECT_TRUE(source->isCard);
         EXPECT_FALSE(staleKnown());
@@ -57,10 +57,9 @@ TEST(CardWatching, ALoopMountedCardReachesTheImportWindowWithinTwoSeconds) {
     }  // taken out
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            const auto& now = delegate.importWindow->source();
+            const auto& now = delegate.importWindows().window()->source();
             return !now || now->root != dir.file("CARD");
         },
         10000));
     EXPECT_FALSE(staleKnown());
-    delegate.importWindow.reset();
 }
