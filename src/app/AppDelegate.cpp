@@ -1,10 +1,11 @@
 #include "app/AppDelegate.h"
 #include "app/ApplicationActions.h"
 #include "app/FeedbackWindowController.h"
-#include "app/ImportPreview.h"
 #include "app/MenuBar.h"
 #include "app/SettingsWindowController.h"
 #include "app/UpdatePrompts.h"
+#include "automation/ImportPreview.h"
+#include "automation/WindowPreviews.h"
 #include "browser/BrowserSeams.h"
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserWindow.h"
@@ -12,7 +13,6 @@
 #include "controls/SheetQueue.h"
 #include "importwindow/ImportWindowController.h"
 #include "library/Prefs.h"
-#include "platform/WindowIdFile.h"
 #include "platform/update/ProgramVersion.h"
 #include "platform/update/Updater.h"
 #include "selftest/UpdateTest.h"
@@ -66,13 +66,12 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
     if (options_.feedbackPreview) {
         showFeedback(Account::FeedbackKind::bug);
-        WindowIdFile::write(QString::fromLatin1(WindowIdFile::feedback), feedbackWindow->window()->winId());
+        WindowPreviews::feedbackShown(*feedbackWindow->window());
         return;
     }
     if (options_.settingsPreview) {
         showSettings();
-        if (settingsWindow)
-            WindowIdFile::write(QString::fromLatin1(WindowIdFile::settings), settingsWindow->window()->winId());
+        WindowPreviews::settingsShown(*settingsWindow->window());
         return;
     }
     launchSize = options_.size;

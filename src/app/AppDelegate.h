@@ -1,9 +1,9 @@
 #pragma once
 #include "app/Account.h"
-#include "app/ImportPreviewOptions.h"
 #include "app/ImportWindows.h"
 #include "app/LaunchOptions.h"
 #include "app/QuitGuard.h"
+#include "automation/ImportPreviewOptions.h"
 #include "browser/ViewMode.h"
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
-#include "app/ImportPreviewOptions.h"
 #include "app/LaunchOptions.h"
 #include "app/SingleInstance.h"
+#include "automation/ImportPreviewOptions.h"
 #include "controls/DarkAppearance.h"
 #include "library/Storage.h"
 #include "platform/CommandLine.h"

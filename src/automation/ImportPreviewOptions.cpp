@@ -1,4 +1,4 @@
-#include "app/ImportPreviewOptions.h"
+#include "automation/ImportPreviewOptions.h"
 #include <QDir>
 
 namespace {

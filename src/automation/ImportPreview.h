@@ -1,5 +1,5 @@
 #pragma once
-#include "app/ImportPreviewOptions.h"
+#include "automation/ImportPreviewOptions.h"
 #include <memory>
 
 class ImportWindowController;

@@ -1,4 +1,4 @@
-#include "app/ImportPreview.h"
+#include "automation/ImportPreview.h"
 #include "import/Cards.h"
 #include "import/ImportSources.h"
 #include "importwindow/ImportWindowController.h"
