@@ -2,12 +2,20 @@
 #include "platform/Volumes.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <mutex>
 
 namespace Cards {
+namespace {
+// The answer of the card test for one mounting.
+struct Known {
+    MountInstance mount;
+    bool card = false;
+};
+// Mount point -> its mounting and answer.
 std::mutex lock;
 QHash<QString, Known> known;
 
-namespace {
 bool hasDCIM(const QString& root) {
     return QFileInfo(QDir::cleanPath(root + QStringLiteral("/DCIM"))).isDir();
 }

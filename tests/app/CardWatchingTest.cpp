@@ -1,7 +1,6 @@
 // Card watching for real: a card image loop-mounted while the program runs reaches the
-// import window, and every mount and unmount empties the card cache. Needs root.
+// import window, and leaves it again when it is taken out. Needs root.
 #include "app/AppDelegate.h"
-#include "import/Cards.h"
 #include "importwindow/ImportWindowController.h"
 #include "library/Prefs.h"
 #include "LoopVolume.h"
@@ -11,20 +10,6 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
-namespace {
-// An answer left from before, which a mount or an unmount must drop.
-void rememberStale() {
-    MountInstance stale;
-    stale.root = QStringLiteral("/stale");
-    std::lock_guard<std::mutex> guard(Cards::lock);
-    Cards::known.insert(stale.root, {stale, true});
-}
-bool staleKnown() {
-    std::lock_guard<std::mutex> guard(Cards::lock);
-    return Cards::known.contains(QStringLiteral("/stale"));
-}
-}  // namespace
-
 TEST(CardWatching, ALoopMountedCardReachesTheImportWindowWithinTwoSeconds) {
     if (::geteuid() != 0) GTEST_SKIP() << "loop-mounting a card needs root";
     TestFolder dir;
@@ -33,7 +18,6 @@ TEST(CardWatching, ALoopMountedCardReachesTheImportWindowWithinTwoSeconds) {
     Prefs::shared().setImportMain(dir.mkdir("main"));
     AppDelegate delegate;
     delegate.importWindows().watchCards();
-    rememberStale();
 
     QElapsedTimer sinceMount;
     {
@@ -52,8 +36,6 @@ TEST(CardWatching, ALoopMountedCardReachesTheImportWindowWithinTwoSeconds) {
         const auto& source = delegate.importWindows().window()->source();
         EXPECT_EQ(source->name, "EOS_DIGITAL");
         EXPECT_TRUE(source->isCard);
-        EXPECT_FALSE(staleKnown());
-        rememberStale();
     }  // taken out
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -61,5 +43,4 @@ TEST(CardWatching, ALoopMountedCardReachesTheImportWindowWithinTwoSeconds) {
             return !now || now->root != dir.file("CARD");
         },
         10000));
-    EXPECT_FALSE(staleKnown());
 }

@@ -8,6 +8,7 @@
 #include "TestFolder.h"
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTest>
@@ -118,6 +119,21 @@ TEST_F(Hookup, CardsMountedAndUnmounted) {
     fake.add(dir.file("other"), "OTHER", QString("C-2"));
     delegate.importWindows().volumeMounted(dir.file("other"));  // while importing: nothing
     EXPECT_EQ(busy.source(), card);
+}
+
+TEST_F(Hookup, EveryMountAndUnmountEmptiesTheCardCache) {
+    for (const bool mounted : {true, false}) {
+        SCOPED_TRACE(mounted ? "mounted" : "unmounted");
+        dir.mkdir("card/DCIM");
+        Cards::forgetAll();
+        ASSERT_TRUE(Cards::isOnCard(dir.file("card")));
+        // The same mounting no longer qualifies: only a cache emptied since sees that.
+        QDir(dir.file("card/DCIM")).removeRecursively();
+        ASSERT_TRUE(Cards::isOnCard(dir.file("card")));
+        if (mounted) delegate.importWindows().volumeMounted(dir.file("main"));
+        else delegate.importWindows().volumeUnmounted(dir.file("main"));
+        EXPECT_FALSE(Cards::isOnCard(dir.file("card")));
+    }
 }
 
 TEST_F(Hookup, QuitDuringAnImportAsksAndStopsFirst) {
