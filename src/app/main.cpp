@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
+#include "app/ImportPreviewSwitches.h"
 #include "app/LaunchOptions.h"
 #include "app/SingleInstance.h"
-#include "automation/ImportPreviewOptions.h"
 #include "controls/DarkAppearance.h"
 #include "library/Storage.h"
 #include "platform/CommandLine.h"
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
         if (!alone && SingleInstance::raiseRunning()) return 0;
 
         ImportPreviewOptions importPreview;
-        if (options.importPreview) importPreview = ImportPreviewOptions::parse(args);
+        if (options.importPreview) importPreview = ImportPreviewSwitches::parse(args);
         AppDelegate delegate(options, importPreview);
         // Asked to end by the system or Ctrl-C, the program stops its work in order first.
         TerminationSignals ending;

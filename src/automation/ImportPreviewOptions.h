@@ -1,12 +1,10 @@
 #pragma once
 #include <QString>
-#include <QStringList>
 #include <optional>
 
-// What "--import-preview [stage] [--source <folder> | --no-card] [--main <folder>]
-// [--backup <folder>] [--folder <name>]" asks of the preview. A switch's value is the
-// argument after its first occurrence, unless that is another switch: then it has none,
-// so "--import-preview --source x" is the ready stage and starts nothing by itself.
+// What "--import-preview" asks of the preview: the stage ("ready", or one that starts the
+// import by itself; "importing" also copies slowly), the source folder or no card, the
+// destinations and the folder name (app parses them: ImportPreviewSwitches).
 struct ImportPreviewOptions {
     QString stage = QStringLiteral("ready");
     bool noCard = false;
@@ -15,6 +13,4 @@ struct ImportPreviewOptions {
 
     bool startsByItself() const { return stage != QLatin1String("ready"); }
     double slowSeconds() const { return stage == QLatin1String("importing") ? 2.5 : 0; }
-
-    static ImportPreviewOptions parse(const QStringList& arguments);
 };

@@ -1,8 +1,8 @@
-#include "automation/ImportPreviewOptions.h"
+#include "app/ImportPreviewSwitches.h"
 #include <QDir>
 #include <gtest/gtest.h>
 
-TEST(ImportPreviewOptions, SwitchValuesAreNeverOtherSwitches) {
+TEST(ImportPreviewSwitches, SwitchValuesAreNeverOtherSwitches) {
     const QString cwd = QDir::currentPath();
     const struct {
         QStringList args;
@@ -21,7 +21,7 @@ TEST(ImportPreviewOptions, SwitchValuesAreNeverOtherSwitches) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        const auto o = ImportPreviewOptions::parse(QStringList{"quillmoor"} + c.args);
+        const auto o = ImportPreviewSwitches::parse(QStringList{"quillmoor"} + c.args);
         EXPECT_EQ(o.stage, c.stage);
         EXPECT_EQ(o.startsByItself(), c.starts);
         EXPECT_EQ(o.slowSeconds(), c.slow);
