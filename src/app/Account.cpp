@@ -85,12 +85,6 @@ QString rawValue(FeedbackKind kind) {
     return {};
 }
 
-std::optional<FeedbackKind> feedbackKind(const QString& raw) {
-    for (FeedbackKind kind : allKinds)
-        if (rawValue(kind) == raw) return kind;
-    return std::nullopt;
-}
-
 QUrl site() { return siteBaseAddress(); }
 
 QUrl appendingPath(const QUrl& base, const QString& component) {

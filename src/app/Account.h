@@ -17,7 +17,6 @@ enum class FeedbackKind { bug, feature, question };
 constexpr std::array<FeedbackKind, 3> allKinds{FeedbackKind::bug, FeedbackKind::feature,
                                                FeedbackKind::question};
 QString rawValue(FeedbackKind kind);  // "bug", "feature", "question"
-std::optional<FeedbackKind> feedbackKind(const QString& raw);
 
 // What went wrong: a transport failure (domain "network") or a reply outside 200 to 299
 // (domain "Quillmoor", the HTTP status as the code). `description` is a sentence to show.

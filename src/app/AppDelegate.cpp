@@ -4,6 +4,8 @@
 #include "app/MenuBar.h"
 #include "app/SettingsWindowController.h"
 #include "app/UpdatePrompts.h"
+#include "automation/ImportPreviewStarter.h"
+#include "automation/WindowPreviews.h"
 #include "browser/BrowserSeams.h"
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserWindow.h"
@@ -11,8 +13,6 @@
 #include "controls/SheetQueue.h"
 #include "importwindow/ImportWindowController.h"
 #include "library/Prefs.h"
-#include "platform/MountWatcher.h"
-#include "platform/WindowIdFile.h"
 #include "platform/update/ProgramVersion.h"
 #include "platform/update/Updater.h"
 #include "selftest/UpdateTest.h"
@@ -21,7 +21,6 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <algorithm>
 
 namespace {
@@ -40,46 +39,43 @@ bool isInside(const QString& folder, const QString& card) {
 }
 }  // namespace
 
-AppDelegate::AppDelegate(QStringList arguments) : arguments_(std::move(arguments)) {
-    quit = [] { QCoreApplication::quit(); };
-    qApp->installEventFilter(this);  // the quit guard sees every request to quit
-    // Logging out asks the same question; the session manager waits for the answer.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, &AppDelegate::commitData, Qt::DirectConnection);
-}
+AppDelegate::AppDelegate(LaunchOptions options, ImportPreviewOptions importPreview)
+    : options_(std::move(options)),
+      importPreviewOptions_(std::move(importPreview)),
+      importWindows_({[this](const QString& folder) { openFolder(folder); },
+                      [this](const QString& card) { releaseCard(card); },
+                      [this](QWidget* window) { offerCommands(window); }}) {}
 
-AppDelegate::~AppDelegate() {
-    importWindow.reset();
-    if (previewHistory_) QDir().rmdir(previewHistory_->path());  // only when nothing was written
-}
+AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching() {
     // The dark appearance is set on the application before this runs (main).
-    if (arguments_.contains(QStringLiteral("--update-test"))) {
+    if (options_.updateTest) {
         UpdateTest::shared().start();
         return;
     }
-    automated_ = isAutomated(arguments_);
-    if (!automated_) startUpdater();
+    if (!options_.automated) startUpdater();
     buildMenu();
-    if (!automated_) watchCards();
-    if (arguments_.contains(QStringLiteral("--import-preview"))) {
-        showImportPreview();
+    if (!options_.automated) importWindows_.watchCards();
+    if (options_.importPreview) {
+        importPreview_ = std::make_unique<ImportPreviewStarter>(importPreviewOptions_);
+        importWindows_.adopt(importPreview_->makeWindow());
+        importWindows_.window()->showWindow();
+        ImportPreviewStarter::shown(*importWindows_.window());
         return;
     }
-    if (arguments_.contains(QStringLiteral("--feedback-preview"))) {
+    if (options_.feedbackPreview) {
         showFeedback(Account::FeedbackKind::bug);
-        WindowIdFile::write(QString::fromLatin1(WindowIdFile::feedback), feedbackWindow->window()->winId());
+        WindowPreviews::feedbackShown(*feedbackWindow->window());
         return;
     }
-    if (arguments_.contains(QStringLiteral("--settings-preview"))) {
+    if (options_.settingsPreview) {
         showSettings();
-        if (settingsWindow)
-            WindowIdFile::write(QString::fromLatin1(WindowIdFile::settings), settingsWindow->window()->winId());
+        WindowPreviews::settingsShown(*settingsWindow->window());
         return;
     }
-    const LaunchOptions options = LaunchOptions::parse(arguments_);
-    launchSize = options.size;
-    openFirstWindow(options);
+    launchSize = options_.size;
+    openFirstWindow(options_);
 }
 
 void AppDelegate::startUpdater() {
@@ -124,14 +120,6 @@ void AppDelegate::showAbout() {
     about_->show();
     about_->raise();
     about_->activateWindow();
-}
-
-void AppDelegate::watchCards() {
-    if (cardWatching_) return;
-    cardWatching_ = true;
-    MountWatcher& watch = MountWatcher::shared();
-    connect(&watch, &MountWatcher::mounted, this, &AppDelegate::volumeMounted);
-    connect(&watch, &MountWatcher::unmounted, this, [this](const QString& root) { volumeUnmounted(root); });
 }
 
 void AppDelegate::openFirstWindow(const LaunchOptions& options) {

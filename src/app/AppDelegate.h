@@ -1,13 +1,14 @@
 #pragma once
 #include "app/Account.h"
+#include "app/ImportWindows.h"
 #include "app/LaunchOptions.h"
+#include "app/QuitGuard.h"
+#include "automation/ImportPreviewOptions.h"
 #include "browser/ViewMode.h"
-#include "import/ImportModel.h"
 #include <QObject>
 #include <QPointer>
 #include <QSizeF>
 #include <QStringList>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -15,23 +16,22 @@
 class ApplicationActions;
 class BrowserWindowController;
 class FeedbackWindowController;
-class ImportWindowController;
+class ImportPreviewStarter;
 class QAction;
 class QMessageBox;
-class QPushButton;
-class QSessionManager;
-class QTemporaryDir;
 class QWidget;
 class SettingsWindowController;
 class UpdatePrompts;
 class Updater;
 
 // The owner of every window of the program and its launch sequence. Browser windows and
-// tabs each have one controller here, kept until their window or tab closes.
+// tabs each have one controller here, kept until their window or tab closes; the import
+// window is kept by ImportWindows, and QuitGuard holds back a quit while work runs.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
-    explicit AppDelegate(QStringList arguments);
+    // `importPreview` is read only when `options` ask for the import preview.
+    explicit AppDelegate(LaunchOptions options = {}, ImportPreviewOptions importPreview = {});
     ~AppDelegate() override;
 
     std::vector<std::unique_ptr<BrowserWindowController>> controllers;
@@ -39,8 +39,6 @@ public:
     // until a new one replaces it.
     std::unique_ptr<SettingsWindowController> settingsWindow;
     std::unique_ptr<FeedbackWindowController> feedbackWindow;
-    // The import window, kept while it is visible and never replaced while it imports.
-    std::unique_ptr<ImportWindowController> importWindow;
     std::optional<QSizeF> launchSize;
     // The software updater and its windows, made and started in an interactive run; an
     // automated run has none. Declared in this order so the updater goes first.
@@ -80,37 +78,9 @@ public:
     // "About Quillmoor": a small window with the version, raised when already open.
     void showAbout();
 
-    // The import window: opened, brought to the front, or given a new source while it
-    // is idle (a running import keeps its source).
-    void showImportWindow(std::optional<ImportSource> source);
-    // "Import from Card…": the window with the first card mounted, or with none.
-    void importFromCard();
-    // "--import-preview": the import window alone, driven by the command line.
-    void showImportPreview();
-    // Follows the volumes mounted and unmounted from now on (MountWatcher::shared).
-    void watchCards();
-    // Card watching reports each mount and unmount here, with the volume's mount point.
-    void volumeMounted(const QString& root);
-    void volumeUnmounted(const std::optional<QString>& root);
-    // The quit guard: true when the program may quit now. While an import, a copy or a
-    // move runs it asks whether to stop; "Stop and Quit" quits once it has stopped.
-    bool applicationShouldTerminate();
-    // The same guard when the session ends (logging out): false keeps the session going.
-    // `canAsk` says whether the session manager lets the program ask; without it, and
-    // after "Stop and Quit", the import is stopped and this returns once it has ended.
-    bool mayEndSession(bool canAsk);
-    // Quits as the system asks a program to end (SIGTERM, SIGINT), without a question: an
-    // import stops as Stop stops it, copies and moves finish the file in hand, then it quits.
-    void stopAndQuit();
-    // How the guard lets a held-back quit go ahead (tests replace it).
-    std::function<void()> quit;
-    static bool applicationShouldTerminateAfterLastWindowClosed() { return true; }
-
-    bool automated() const { return automated_; }
-    bool cardWatching() const { return cardWatching_; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The import window and the cards that reach it; the quit guard.
+    ImportWindows& importWindows() { return importWindows_; }
+    QuitGuard& quitGuard() { return quitGuard_; }
 
 private:
     std::optional<QString> folderForNewWindow() const;
@@ -118,30 +88,14 @@ private:
     void drop(BrowserWindowController* controller);
     void buildMenu();
     void startUpdater();
-    void commitData(QSessionManager& manager);
     // Lets the application's keys work in a window that has no menu bar.
     void offerCommands(QWidget* window) const;
 
-    void adoptImportWindow(std::unique_ptr<ImportWindowController> controller);
-    // The quit guard's question while browsers copy or move photos (AppDelegateTransfers.cpp).
-    bool mayQuitDuringTransfers();
-    // Asks whether to stop the work under way and quit; "Stop and Quit" runs `stopThenQuit`,
-    // the other button (`keep`, the default) changes nothing. One question at a time.
-    void askToStopAndQuit(const QString& text, const QString& informative, const QString& keep,
-                          std::function<void()> stopThenQuit);
-    // That question, made but not shown: `keep` is the default and the Escape button, and
-    // `*stop` is set to the "Stop and Quit" button.
-    // What "Stop and Quit" does: stops the import or the copies and moves, and quits once
-    // they have ended, at once when they already have.
-    void stopImportThenQuit();
-    void stopTransfersThenQuit();
-    static QMessageBox* stopQuestion(const QString& text, const QString& informative, const QString& keep,
-                                     QPushButton** stop);
-
-    QStringList arguments_;
-    std::unique_ptr<QTemporaryDir> previewHistory_;
+    const LaunchOptions options_;
+    const ImportPreviewOptions importPreviewOptions_;
+    // Declared before the import window's keeper: its folder goes after the window.
+    std::unique_ptr<ImportPreviewStarter> importPreview_;
+    ImportWindows importWindows_;
+    QuitGuard quitGuard_{importWindows_};
     QPointer<QMessageBox> about_;
-    bool askingToQuit_ = false;
-    bool automated_ = false;
-    bool cardWatching_ = false;
 };

@@ -71,7 +71,7 @@ ApplicationActions::ApplicationActions(AppDelegate& delegate) : QObject(&delegat
     make(C::newTab, QStringLiteral("New Tab"));
     on(C::newTab, [d] { d->newWindowForTab(); });
     make(C::importFromCard, QStringLiteral("Import from Card…"));
-    on(C::importFromCard, [d] { d->importFromCard(); });
+    on(C::importFromCard, [d] { d->importWindows().showFirstCard(); });
     make(C::close, QStringLiteral("Close"));
     on(C::close, [] { closeActive(); });
 

@@ -1,6 +1,19 @@
 #include "app/LaunchOptions.h"
 #include <QDir>
+#include <algorithm>
 #include <cmath>
+
+namespace {
+const QStringList& automationSwitches() {
+    static const QStringList switches{
+        QStringLiteral("--open"),          QStringLiteral("--view"),
+        QStringLiteral("--size"),          QStringLiteral("--uitest"),
+        QStringLiteral("--debug-layout"),  QStringLiteral("--update-test"),
+        QStringLiteral("--settings-preview"), QStringLiteral("--feedback-preview"),
+        QStringLiteral("--import-preview")};
+    return switches;
+}
+}  // namespace
 
 LaunchOptions LaunchOptions::parse(const QStringList& arguments) {
     LaunchOptions options;
@@ -13,6 +26,8 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments) {
     options.importPreview = has("--import-preview");
     options.feedbackPreview = has("--feedback-preview");
     options.settingsPreview = has("--settings-preview");
+    options.automated = std::any_of(automationSwitches().begin(), automationSwitches().end(),
+                                    [&arguments](const QString& s) { return arguments.contains(s); });
     qsizetype i = 1;
     while (i < arguments.size()) {
         const QString& arg = arguments[i];
@@ -38,24 +53,4 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments) {
         i += 2;
     }
     return options;
-}
-
-const QStringList& automationSwitches() {
-    static const QStringList switches{
-        QStringLiteral("--open"),          QStringLiteral("--view"),
-        QStringLiteral("--size"),          QStringLiteral("--uitest"),
-        QStringLiteral("--debug-layout"),  QStringLiteral("--update-test"),
-        QStringLiteral("--settings-preview"), QStringLiteral("--feedback-preview"),
-        QStringLiteral("--import-preview")};
-    return switches;
-}
-
-bool isAutomated(const QStringList& arguments) {
-    for (const QString& s : automationSwitches())
-        if (arguments.contains(s)) return true;
-    return false;
-}
-
-bool runsUITest(const QStringList& arguments) {
-    return arguments.contains(QStringLiteral("--uitest")) && !arguments.contains(QStringLiteral("--rename-preview"));
 }

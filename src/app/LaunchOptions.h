@@ -20,14 +20,14 @@ struct LaunchOptions {
     bool importPreview = false;    // "--import-preview" (ImportPreviewOptions has the rest)
     bool feedbackPreview = false;  // "--feedback-preview"
     bool settingsPreview = false;  // "--settings-preview"
+    // Any of "--open", "--view", "--size", "--uitest", "--debug-layout", "--update-test" and
+    // the three preview switches, with or without a value: an automated run has no updater
+    // and no card watching, and keeps to itself instead of handing over to a running copy.
+    bool automated = false;
+
+    // "--uitest" without "--rename-preview", which takes its place in a browser.
+    bool runsUITest() const { return uiTest && !renamePreview; }
 
     // Never fails: unknown arguments are skipped, a malformed size leaves none.
     static LaunchOptions parse(const QStringList& arguments);
 };
-
-// Switches whose presence marks an automated run: no updater and no card watching, and
-// the run keeps to itself instead of handing over to a running copy.
-const QStringList& automationSwitches();
-bool isAutomated(const QStringList& arguments);
-// "--uitest" without "--rename-preview", which takes its place in a browser.
-bool runsUITest(const QStringList& arguments);

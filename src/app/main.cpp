@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/ImportPreviewSwitches.h"
 #include "app/LaunchOptions.h"
 #include "app/SingleInstance.h"
 #include "controls/DarkAppearance.h"
@@ -20,9 +21,10 @@ int main(int argc, char** argv) {
     CommandLine::set(args);
 
     if (auto status = TestModes::runIfRequested(argc, argv, args)) return *status;
+    const LaunchOptions options = LaunchOptions::parse(args);
     // The UI test bins and renames photos of the folder it runs on: never one the user did
     // not name (the last folder, Pictures).
-    if (runsUITest(args) && !LaunchOptions::parse(args).folder) {
+    if (options.runsUITest() && !options.folder) {
         std::fputs("FAIL  the UI test runs only on a folder given with --open\n", stderr);
         return 1;
     }
@@ -36,16 +38,18 @@ int main(int argc, char** argv) {
 
     // One copy per user: a plain launch hands over to a running copy. Automated runs keep
     // to themselves and never answer for the user's own copy either.
-    const bool alone = isAutomated(args);
+    const bool alone = options.automated;
     int status = 0;
     {
         SingleInstance instance;
         if (!alone && SingleInstance::raiseRunning()) return 0;
 
-        AppDelegate delegate(args);
+        ImportPreviewOptions importPreview;
+        if (options.importPreview) importPreview = ImportPreviewSwitches::parse(args);
+        AppDelegate delegate(options, importPreview);
         // Asked to end by the system or Ctrl-C, the program stops its work in order first.
         TerminationSignals ending;
-        QObject::connect(&ending, &TerminationSignals::received, &delegate, [&delegate] { delegate.stopAndQuit(); });
+        QObject::connect(&ending, &TerminationSignals::received, &delegate, [&delegate] { delegate.quitGuard().stopAndQuit(); });
         if (!alone) instance.listen([&delegate] { delegate.raiseFrontWindow(); });
         QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
         status = app.exec();

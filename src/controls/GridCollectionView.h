@@ -88,7 +88,6 @@ public:
     void setDragEnabled(bool enabled) { dragEnabled_ = enabled; }
     // Shown on a right-click over an item; none over empty space.
     void setItemMenu(QMenu* menu) { menu_ = menu; }
-    QMenu* itemMenu() const { return menu_; }
 
     int numberOfItems() const { return count_; }
     void reloadData();
@@ -113,7 +112,6 @@ public:
     bool isSelected(int item) const;
     int selectedCount() const { return selectedCount_; }
     void setSelectedItems(const std::vector<int>& items);
-    void deselectAll() { setSelectedItems({}); }
     // Select All as the user gives it: every item, reported to the data source.
     void selectAll();
 

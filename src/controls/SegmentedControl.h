@@ -11,7 +11,6 @@ public:
     int selectedSegment() const { return selected_; }  // -1 when none
     void setSelectedSegment(int index);
     int count() const { return int(segments_.size()); }
-    QString segmentText(int index) const { return segments_.value(index); }
     QRect segmentRect(int index) const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

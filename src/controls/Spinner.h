@@ -12,7 +12,6 @@ public:
     explicit Spinner(int pixels, const QColor& colour, QWidget* parent = nullptr);
     void start();
     void stop();
-    bool isSpinning() const { return spinning_; }
     QSize sizeHint() const override { return size(); }
 
 protected:

@@ -47,12 +47,6 @@ SymbolView::SymbolView(const QString& name, double pixels, const QColor& colour,
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
-void SymbolView::setSymbol(const QString& name, const QColor& colour) {
-    name_ = name;
-    colour_ = colour;
-    update();
-}
-
 QSize SymbolView::sizeHint() const { return size(); }
 
 void SymbolView::paintEvent(QPaintEvent*) {

@@ -21,7 +21,6 @@ class SymbolView : public QWidget {
     Q_OBJECT
 public:
     SymbolView(const QString& name, double pixels, const QColor& colour, QWidget* parent = nullptr);
-    void setSymbol(const QString& name, const QColor& colour);
     QString name() const { return name_; }
     QColor colour() const { return colour_; }
     QSize sizeHint() const override;

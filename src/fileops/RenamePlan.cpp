@@ -1,7 +1,7 @@
 #include "fileops/RenamePlan.h"
 #include "fileops/RenameTemplate.h"
 #include "formats/MediaKind.h"
-#include "library/XMPStore.h"
+#include "library/XmpStore.h"
 #include <QDir>
 #include <QHash>
 #include <QSet>
@@ -122,7 +122,7 @@ RenamePlan RenamePlan::make(const std::vector<PhotoRef>& photos, const QString& 
         const QString dir = folderOf(e.item->path);
         const FolderView& view = folder(dir);
         const QString base = e.item->baseName();
-        const auto tag = XMPStore::existingSidecar(e.item->path);
+        const auto tag = XmpStore::existingSidecar(e.item->path);
         if (!tag) continue;
         bool partnerStays = false;
         for (const QString& m : view.media(base))

@@ -1,5 +1,5 @@
 #include "fileops/TransferJob.h"
-#include "library/XMPStore.h"
+#include "library/XmpStore.h"
 #include "platform/Queues.h"
 #include <QPointer>
 #include <atomic>
@@ -69,7 +69,7 @@ void TransferJob::start(FileSystem& fs) {
     const QPointer<QObject> self(this);
     userInitiatedPool().start([this, self, request = request_, shared = shared_, fs = &fs] {
         // Posted work runs only while the job lives, so `this` is safe inside it.
-        XMPStore::drain();
+        XmpStore::drain();
         auto progress = [this, self](int done, int total, const QString& name) {
             postTo(self, [this, done, total, name] { Q_EMIT progressed(done, total, name); });
         };

@@ -2,12 +2,20 @@
 #include "platform/Volumes.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <mutex>
 
 namespace Cards {
+namespace {
+// The answer of the card test for one mounting.
+struct Known {
+    MountInstance mount;
+    bool card = false;
+};
+// Mount point -> its mounting and answer.
 std::mutex lock;
 QHash<QString, Known> known;
 
-namespace {
 bool hasDCIM(const QString& root) {
     return QFileInfo(QDir::cleanPath(root + QStringLiteral("/DCIM"))).isDir();
 }
@@ -38,6 +46,12 @@ std::vector<ImportSource> mounted() {
         if (!v.hidden)
             if (auto card = cardFrom(v, v.root)) cards.push_back(std::move(*card));
     return cards;
+}
+
+std::optional<ImportSource> firstMounted() {
+    std::vector<ImportSource> cards = mounted();
+    if (cards.empty()) return std::nullopt;
+    return std::move(cards.front());
 }
 
 bool isOnCard(const QString& path) {

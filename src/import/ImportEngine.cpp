@@ -1,5 +1,5 @@
 #include "import/ImportEngine.h"
-#include "import/FileHasher.h"
+#include "import/VerifiedCopy.h"
 #include "platform/SafeFiles.h"
 #include <QDateTime>
 #include <QDir>
@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <climits>
 
 namespace {
 double now() { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
@@ -17,6 +18,11 @@ double now() { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
 // a second attempt too, and that attempt would only trip over what the first left.
 bool refusedWriting(const ImportFailure& f) {
     return f.kind == ImportFailure::write && (f.error == EROFS || f.error == EACCES || f.error == EPERM);
+}
+
+bool exists(const QString& path) {
+    struct stat st;
+    return ::lstat(path.toUtf8().constData(), &st) == 0;
 }
 
 // mkdir -p that reports the errno of the step that failed.
@@ -50,6 +56,19 @@ void clearLeftovers(const QString& folder) {
     ::closedir(dir);
 }
 }  // namespace
+
+QString temporaryName(const QString& planned) {
+    const QByteArray suffix(partialSuffix);
+    QByteArray name = planned.toUtf8();
+    const qsizetype room = NAME_MAX - 1 - suffix.size();
+    if (name.size() > room) {
+        name.truncate(room);
+        // Never cut a character in half.
+        while (!name.isEmpty() && (static_cast<unsigned char>(name.back()) & 0xC0) == 0x80) name.chop(1);
+        if (!name.isEmpty() && static_cast<unsigned char>(name.back()) >= 0xC0) name.chop(1);
+    }
+    return QString::fromUtf8('.' + name + suffix);
+}
 
 ImportEngine::ImportEngine(ImportPlan plan_, Hooks hooks_, ImportFiles& files)
     : plan(std::move(plan_)), hooks(std::move(hooks_)), files_(files) {
@@ -99,7 +118,7 @@ ImportEngine::Result ImportEngine::run(const Emit& emit) {
         clearLeftovers(t.folder);
     }
 
-    const AlignedBuffer buf(4 << 20);
+    VerifiedCopy copy(plan, hooks, files_);
     std::int64_t done = 0;
     for (int i : news) {
         if (stopRequested()) {
@@ -112,7 +131,7 @@ ImportEngine::Result ImportEngine::run(const Emit& emit) {
         std::optional<ImportFailure> last;
         for (int attempt = 1; attempt <= 2 && !hash; ++attempt) {
             try {
-                hash = copy(i, attempt, placed, buf, emit, done, total);
+                hash = copy.copy(i, attempt, placed, emit, done, total);
             } catch (const ImportFailure& f) {
                 if (attempt == 1) ++r.retried;
                 last = f;
@@ -146,4 +165,20 @@ ImportEngine::Result ImportEngine::run(const Emit& emit) {
     }
     r.finished = now();
     return r;
+}
+
+bool ImportEngine::sourceStillThere() const {
+    const QString root = plan.source.root;
+    if (!plan.source.isCard) return exists(root);
+    if (!exists(root + QStringLiteral("/DCIM"))) return false;
+    if (!cardVolume_) return true;
+    // The device check: the same volume must still be mounted there, and its block
+    // device must still be known to the kernel.
+    const auto now = Volumes::holding(root);
+    if (!now || now->root != cardVolume_->root || now->device != cardVolume_->device) return false;
+    if (!cardVolume_->device.isEmpty()) {
+        const QString kernel = QFileInfo(QFileInfo(cardVolume_->device).canonicalFilePath()).fileName();
+        if (!kernel.isEmpty() && !exists(QStringLiteral("/sys/class/block/") + kernel)) return false;
+    }
+    return true;
 }

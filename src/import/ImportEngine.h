@@ -13,7 +13,8 @@
 // Carries out one planned import, synchronously on the caller's thread: every new file
 // is read from the card once, written to a hidden temporary copy on each destination
 // that needs it, read back from the drive and compared (size and SHA-256), and only then
-// given its final name, never replacing anything. One engine runs once. Every file
+// given its final name, never replacing anything (VerifiedCopy, tried twice). One engine
+// runs once. Every file
 // operation goes through `files`, which tests replace to make chosen calls fail.
 class ImportEngine {
 public:
@@ -100,16 +101,10 @@ private:
     bool stopRequested_ = false;
 
     using Emit = std::function<void(const Event&)>;
-    QString copy(int i, int attempt, std::map<int, QString>& placed, const AlignedBuffer& buf,
-                 const Emit& emit, std::int64_t base, std::int64_t total);
-    QString place(const QString& temp, const QString& folder, const QString& planned,
-                  const QString& original);
     bool sourceStillThere() const;
 
     ImportFiles& files_;
     std::optional<VolumeInfo> cardVolume_;  // the mounted volume of a card source
-    // Buffers for reading back the second and later copies alongside the first.
-    std::vector<std::unique_ptr<AlignedBuffer>> readBackBuffers_;
 };
 
 // The hidden name of a copy in progress: "." + planned name + ".quillmoor-partial",

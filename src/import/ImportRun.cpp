@@ -7,21 +7,15 @@
 #include "platform/Queues.h"
 #include "platform/SleepInhibitor.h"
 #include "platform/Volumes.h"
-#include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
 
 namespace {
 // Runs `work` with the run on the main thread, after what is queued there, unless the run
 // has gone by then. Every result of one run takes this road, so they keep their order.
-void postBack(const QPointer<ImportRun>& run, std::function<void(ImportRun&)> work) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return;  // the program is ending
-    QMetaObject::invokeMethod(
-        app, [run, work = std::move(work)] {
-            if (run) work(*run);
-        },
-        Qt::QueuedConnection);
+// `run` is the run's pointer, taken on the main thread when the work was queued.
+void postBack(const QPointer<QObject>& run, std::function<void(ImportRun&)> work) {
+    postTo(run, [run, work = std::move(work)] { work(*static_cast<ImportRun*>(run.data())); });
 }
 
 void planInto(ImportRun::Planned& planned, const ImportSource& source, const QString& folderName,
@@ -41,7 +35,7 @@ ImportRun::~ImportRun() {
 
 void ImportRun::scan(const ImportSource& source, const QString& typedName, const QStringList& bases) {
     const quint64 generation = ++generation_;
-    queue_->async([self = QPointer<ImportRun>(this), generation, source, typedName, bases] {
+    queue_->async([self = QPointer<QObject>(this), generation, source, typedName, bases] {
         Planned planned;
         planned.scan = CardScanner::scan(source);
         planned.camera = ImportNaming::cameraModel(planned.scan.files);
@@ -54,7 +48,7 @@ void ImportRun::scan(const ImportSource& source, const QString& typedName, const
 void ImportRun::plan(const ImportSource& source, const ScanResult& scan, const std::optional<QString>& camera,
                      const QString& folderName, const QStringList& bases) {
     const quint64 generation = ++generation_;
-    queue_->async([self = QPointer<ImportRun>(this), generation, source, scan, camera, folderName, bases] {
+    queue_->async([self = QPointer<QObject>(this), generation, source, scan, camera, folderName, bases] {
         Planned planned{scan, camera, {}, {}};
         planInto(planned, source, folderName, bases);
         postBack(self, [generation, planned](ImportRun& run) { run.deliverPlanned(generation, planned); });
@@ -80,7 +74,7 @@ QStringList ImportRun::start(const ImportPlan& plan, const std::optional<QString
     engine_ = std::make_shared<ImportEngine>(plan, std::move(hooks));
     running_ = true;
     const QString reason = QStringLiteral("Importing photos from ") + plan.source.name;
-    queue_->async([self = QPointer<ImportRun>(this), engine = engine_, camera, options, reason] {
+    queue_->async([self = QPointer<QObject>(this), engine = engine_, camera, options, reason] {
         std::shared_ptr<void> awake;
         if (options.keepAwake) {
             awake = options.keepAwake(reason);
@@ -117,7 +111,7 @@ void ImportRun::stop() {
 bool ImportRun::stopRequested() const { return engine_ && running_ && engine_->stopRequested(); }
 
 void ImportRun::eject(const QString& root) {
-    userInitiatedPool().start([self = QPointer<ImportRun>(this), root] {
+    userInitiatedPool().start([self = QPointer<QObject>(this), root] {
         const QString error = Volumes::eject(root);
         postBack(self, [error](ImportRun& run) { Q_EMIT run.ejected(error); });
     });

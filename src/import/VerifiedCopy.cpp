@@ -1,19 +1,14 @@
-// One attempt at one file: read the card once, write every destination's temporary
-// copy, read every copy back from the drive, and only then give each its name.
+#include "import/VerifiedCopy.h"
 #include "fileops/Hex.h"
-#include "import/FileHasher.h"
-#include "import/ImportEngine.h"
 #include "import/ImportRecord.h"
 #include "library/ShownName.h"
 #include "platform/SafeFiles.h"
 #include "platform/Sha256.h"
 #include <QDateTime>
-#include <QFileInfo>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
-#include <climits>
 #include <cmath>
 #include <functional>
 #include <future>
@@ -32,11 +27,6 @@ void inParallel(std::size_t count, const std::function<void(std::size_t)>& work)
     for (auto& f : others) f.get();
 }
 
-bool exists(const QString& path) {
-    struct stat st;
-    return ::lstat(path.toUtf8().constData(), &st) == 0;
-}
-
 struct Out {
     int k;
     int fd;
@@ -48,6 +38,7 @@ struct Out {
 // Closes and removes what an attempt leaves open when it fails; copies already named
 // are no longer at their temporary path and stay.
 struct Cleanup {
+    explicit Cleanup(ImportFiles& files) : files(files) {}
     ImportFiles& files;
     int card = -1;
     std::vector<Out> outs;
@@ -63,33 +54,26 @@ struct Cleanup {
 ImportFailure failure(ImportFailure::Kind kind, const QString& text, int err = 0) { return {kind, text, err}; }
 }  // namespace
 
-QString temporaryName(const QString& planned) {
-    const QByteArray suffix(partialSuffix);
-    QByteArray name = planned.toUtf8();
-    const qsizetype room = NAME_MAX - 1 - suffix.size();
-    if (name.size() > room) {
-        name.truncate(room);
-        // Never cut a character in half.
-        while (!name.isEmpty() && (static_cast<unsigned char>(name.back()) & 0xC0) == 0x80) name.chop(1);
-        if (!name.isEmpty() && static_cast<unsigned char>(name.back()) >= 0xC0) name.chop(1);
-    }
-    return QString::fromUtf8('.' + name + suffix);
-}
+VerifiedCopy::VerifiedCopy(const ImportPlan& plan, const ImportEngine::Hooks& hooks, ImportFiles& files)
+    : plan_(plan), hooks_(hooks), files_(files), buffer_(chunkSize) {}
 
-QString ImportEngine::copy(int i, int attempt, std::map<int, QString>& placed, const AlignedBuffer& buf,
-                           const Emit& emit, std::int64_t base, std::int64_t total) {
-    const SourceFile& file = plan.files[std::size_t(i)];
-    if (hooks.beforeRead) hooks.beforeRead(i, file);
+VerifiedCopy::~VerifiedCopy() = default;
+
+QString VerifiedCopy::copy(int i, int attempt, std::map<int, QString>& placed, const Emit& emit, std::int64_t base,
+                           std::int64_t total) {
+    const AlignedBuffer& buf = buffer_;
+    const SourceFile& file = plan_.files[std::size_t(i)];
+    if (hooks_.beforeRead) hooks_.beforeRead(i, file);
     const QString name = file.name();
     const QString shown = ShownName::of(name);  // as messages show it
 
-    Cleanup c{files_};
+    Cleanup c(files_);
     if (const int err = files_.openCard(file.path, c.card))
         throw failure(ImportFailure::read, QStringLiteral("Couldn't open %1 on the card (%2)").arg(shown, SafeFiles::errorText(err)));
     ::posix_fadvise(c.card, 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    for (std::size_t k = 0; k < plan.targets.size(); ++k) {
-        const ImportTarget& t = plan.targets[k];
+    for (std::size_t k = 0; k < plan_.targets.size(); ++k) {
+        const ImportTarget& t = plan_.targets[k];
         if (!t.names.contains(i) || placed.count(int(k))) continue;
         const QString planned = t.names.value(i);
         const QString temp = t.folder + u'/' + temporaryName(planned);
@@ -123,7 +107,7 @@ QString ImportEngine::copy(int i, int attempt, std::map<int, QString>& placed, c
             } catch (ImportFailure& f) {
                 if (f.kind == ImportFailure::refused)
                     f.message = QStringLiteral("%1 is too large for the file system of %2")
-                                    .arg(shown, volumeName(plan.targets[std::size_t(o.k)].base));
+                                    .arg(shown, volumeName(plan_.targets[std::size_t(o.k)].base));
                 throw;
             }
         }
@@ -132,8 +116,8 @@ QString ImportEngine::copy(int i, int attempt, std::map<int, QString>& placed, c
         read += std::int64_t(n);
         const double fraction = file.size < 1 ? 1.0 : double(read) / double(file.size);
         if (fraction >= 1.0 || fraction - lastFraction >= 0.08) {
-            emit(Event::writingOf(i, fraction));
-            emit(Event::bytesOf(base + read, total));
+            emit(ImportEngine::Event::writingOf(i, fraction));
+            emit(ImportEngine::Event::bytesOf(base + read, total));
             lastFraction = fraction;
         }
     }
@@ -147,7 +131,7 @@ QString ImportEngine::copy(int i, int attempt, std::map<int, QString>& placed, c
     inParallel(c.outs.size(), [&](std::size_t n) { flushError[n] = files_.sync(c.outs[n].fd); });
     for (std::size_t n = 0; n < c.outs.size(); ++n) {
         Out& o = c.outs[n];
-        const QString drive = volumeName(plan.targets[std::size_t(o.k)].base);
+        const QString drive = volumeName(plan_.targets[std::size_t(o.k)].base);
         if (flushError[n] != 0)
             throw failure(ImportFailure::write, QStringLiteral("Couldn't finish writing %1 to %2 (%3)")
                                                     .arg(shown, drive, SafeFiles::errorText(flushError[n])), flushError[n]);
@@ -159,7 +143,7 @@ QString ImportEngine::copy(int i, int attempt, std::map<int, QString>& placed, c
     const QString sha = hex(hash.finish());
 
     for (const Out& o : c.outs)
-        if (hooks.afterWrite) hooks.afterWrite(i, o.temp, attempt);
+        if (hooks_.afterWrite) hooks_.afterWrite(i, o.temp, attempt);
     while (readBackBuffers_.size() + 1 < c.outs.size()) readBackBuffers_.push_back(std::make_unique<AlignedBuffer>(chunkSize));
     std::vector<std::optional<FileHasher::Hash>> back(c.outs.size());
     inParallel(c.outs.size(), [&](std::size_t n) {
@@ -170,24 +154,24 @@ QString ImportEngine::copy(int i, int attempt, std::map<int, QString>& placed, c
     });
     for (std::size_t n = 0; n < c.outs.size(); ++n) {
         const Out& o = c.outs[n];
-        const QString drive = volumeName(plan.targets[std::size_t(o.k)].base);
+        const QString drive = volumeName(plan_.targets[std::size_t(o.k)].base);
         if (!back[n])
             throw failure(ImportFailure::mismatch, QStringLiteral("Couldn't read back the copy of %1 on %2").arg(shown, drive));
         if (back[n]->size != read || back[n]->sha256 != sha)
             throw failure(ImportFailure::mismatch, QStringLiteral("The copy of %1 on %2 didn't match the card").arg(shown, drive));
-        emit(Event::checkedOf(i, o.k));
+        emit(ImportEngine::Event::checkedOf(i, o.k));
     }
 
     const double seconds = std::floor(file.modified);
     const timespec times[2] = {{0, UTIME_OMIT},
                                {time_t(seconds), long(std::llround((file.modified - seconds) * 1e9) % 1000000000)}};
     for (Out& o : c.outs) {
-        const ImportTarget& t = plan.targets[std::size_t(o.k)];
+        const ImportTarget& t = plan_.targets[std::size_t(o.k)];
         ::utimensat(AT_FDCWD, o.temp.toUtf8().constData(), times, 0);
         const QString given = place(o.temp, t.folder, o.name, name);
         o.named = true;
         placed[o.k] = given;
-        emit(Event::placedOf(i, o.k));
+        emit(ImportEngine::Event::placedOf(i, o.k));
         SafeFiles::syncFolder(t.folder);
         ImportRecordLine line;
         line.k = file.key();
@@ -197,8 +181,8 @@ QString ImportEngine::copy(int i, int attempt, std::map<int, QString>& placed, c
         line.h = sha;
         line.f = given;
         line.t = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-        line.c = plan.source.name;
-        line.v = plan.source.volumeID;
+        line.c = plan_.source.name;
+        line.v = plan_.source.volumeID;
         try {
             ImportRecord::append({line}, t.folder + u'/' + QLatin1String(importRecordName));
         } catch (...) {
@@ -208,8 +192,8 @@ QString ImportEngine::copy(int i, int attempt, std::map<int, QString>& placed, c
     return sha;
 }
 
-QString ImportEngine::place(const QString& temp, const QString& folder, const QString& planned,
-                            const QString& original) {
+QString VerifiedCopy::place(const QString& temp, const QString& folder, const QString& planned,
+                           const QString& original) {
     const qsizetype dot = original.lastIndexOf(u'.');
     const QString stem = dot < 0 ? original : original.left(dot);
     const QString ext = dot < 0 ? QString() : original.mid(dot);
@@ -230,20 +214,4 @@ QString ImportEngine::place(const QString& temp, const QString& folder, const QS
         if (auto given = attempt(candidate)) return *given;
     }
     throw ImportFailure{ImportFailure::write, QStringLiteral("Couldn't find a free name for %1").arg(ShownName::of(original))};
-}
-
-bool ImportEngine::sourceStillThere() const {
-    const QString root = plan.source.root;
-    if (!plan.source.isCard) return exists(root);
-    if (!exists(root + QStringLiteral("/DCIM"))) return false;
-    if (!cardVolume_) return true;
-    // The device check: the same volume must still be mounted there, and its block
-    // device must still be known to the kernel.
-    const auto now = Volumes::holding(root);
-    if (!now || now->root != cardVolume_->root || now->device != cardVolume_->device) return false;
-    if (!cardVolume_->device.isEmpty()) {
-        const QString kernel = QFileInfo(QFileInfo(cardVolume_->device).canonicalFilePath()).fileName();
-        if (!kernel.isEmpty() && !exists(QStringLiteral("/sys/class/block/") + kernel)) return false;
-    }
-    return true;
 }

@@ -1,7 +1,7 @@
 #include "library/MetadataLoader.h"
 #include "library/MetaCache.h"
 #include "library/Prefs.h"
-#include "library/XMPStore.h"
+#include "library/XmpStore.h"
 #include <QCoreApplication>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
@@ -111,7 +111,7 @@ void MetadataLoader::enqueue(const std::vector<PhotoRef>& photos, const QString&
     jobs.reserve(photos.size());
     for (const PhotoRef& p : photos) jobs.push_back({p, p->path, p->name, p->kind, p->modified});
     // Taken now, so that a colour changed later does not affect this load.
-    const XMPStore::LabelMap labels = Prefs::shared().labelMap();
+    const XmpStore::LabelMap labels = Prefs::shared().labelMap();
 
     queue_.async([line, jobs = std::move(jobs), folder, apply = std::move(apply), generation,
                   labels] {
@@ -135,7 +135,7 @@ void MetadataLoader::enqueue(const std::vector<PhotoRef>& photos, const QString&
             // Tags are never cached: one sidecar read per photo, spread over the workers.
             parallelFor(int(hits.size()), [&](int k) {
                 const int i = hits[k];
-                metas[i].tag = XMPStore::readTag(jobs[i].path, labels);
+                metas[i].tag = XmpStore::readTag(jobs[i].path, labels);
             });
             Batch batch;
             batch.reserve(hits.size());
@@ -149,7 +149,7 @@ void MetadataLoader::enqueue(const std::vector<PhotoRef>& photos, const QString&
             parallelFor(int(end - start), [&](int k) {
                 const Job& job = jobs[misses[start + k]];
                 Meta meta = read(job.path, job.kind);
-                meta.tag = XMPStore::readTag(job.path, labels);
+                meta.tag = XmpStore::readTag(job.path, labels);
                 metas[misses[start + k]] = meta;
             });
             Batch batch;

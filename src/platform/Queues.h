@@ -14,7 +14,8 @@ void postToMain(std::function<void()> work);
 // is handed to another thread); from then on any thread may post to it.
 void postTo(const QPointer<QObject>& receiver, std::function<void()> work);
 
-// One background thread that runs its work in order: the serial queue of the design.
+// One background thread that runs its work in the order it was queued: metadata reads,
+// sidecar writes, and each import run's scans, plans and copies each have one.
 class SerialQueue {
 public:
     explicit SerialQueue(QThread::Priority priority = QThread::NormalPriority);

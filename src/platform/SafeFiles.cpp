@@ -57,14 +57,6 @@ int fillAndClose(int fd, const QByteArray& bytes) {
     return err;
 }
 
-int syncFile(const QString& path) {
-    const int fd = ::open(path.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    const int rc = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    return rc;
-}
-
 int syncFolder(const QString& folder) {
     const int fd = ::open(folder.toUtf8().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;

@@ -17,8 +17,7 @@ struct RenameSteps {
 int renameNoReplace(const QString& from, const QString& to, const RenameSteps& steps);
 // Writes every byte to the open file `fd`, then syncs and closes it, whatever happens.
 int fillAndClose(int fd, const QByteArray& bytes);
-// fsync of a file by path, and of a folder (after a rename inside it).
-int syncFile(const QString& path);
+// fsync of a folder (after a rename inside it).
 int syncFolder(const QString& folder);
 // Opens `path` (relative to the folder `dirfd`, or AT_FDCWD) without updating its access
 // time where the system allows that (the owner or a privileged process may), else as

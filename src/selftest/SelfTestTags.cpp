@@ -1,5 +1,5 @@
 #include "library/Prefs.h"
-#include "library/XMPStore.h"
+#include "library/XmpStore.h"
 #include "selftest/SelfTest.h"
 #include "selftest/SelfTestFiles.h"
 #include "selftest/SelfTestGroups.h"
@@ -26,28 +26,28 @@ void tagChecks(const RunContext& run) {
     // Failed writes are not checked here: the checks read what reached the disk.
     const QString first = run.file("KT1_0001.CR3");
     writeFile(first, QByteArray(4096, '\x07'));
-    XMPStore::write(1, run.tag1Label, first);
+    XmpStore::write(1, run.tag1Label, first);
     const QString firstText = readText(run.file("KT1_0001.xmp"));
     check(exists(run.file("KT1_0001.xmp")), "writes KT1_0001.xmp beside the RAW");
     check(firstText.contains(QStringLiteral("photomechanic:ColorClass=\"1\"")),
           "writes Photo Mechanic colour class");
     check(firstText.contains(QStringLiteral("xmp:Label=\"%1\"").arg(run.tag1Label)),
           "writes Lightroom label name");
-    check(XMPStore::readTag(first, run.labelMap) == 1, "reads the tag back");
-    XMPStore::write(0, std::nullopt, first);
-    check(XMPStore::readTag(first, run.labelMap) == 0, "clears the tag");
+    check(XmpStore::readTag(first, run.labelMap) == 1, "reads the tag back");
+    XmpStore::write(0, std::nullopt, first);
+    check(XmpStore::readTag(first, run.labelMap) == 0, "clears the tag");
 
     const QString second = run.file("KT1_0002.CR3");
     writeFile(second, QByteArray("\x01\x02\x03", 3));
     writeFile(run.file("KT1_0002.xmp"), lightroomSidecar());
     const auto red = run.labelMap.find(QStringLiteral("red"));
-    check(red != run.labelMap.end() && XMPStore::readTag(second, run.labelMap) == red->second,
+    check(red != run.labelMap.end() && XmpStore::readTag(second, run.labelMap) == red->second,
           "reads a Lightroom-only Red label");
 
     const auto tag4 = Prefs::shared().colour(4);
-    XMPStore::write(4, tag4 ? std::optional<QString>(tag4->name) : std::nullopt, second);
+    XmpStore::write(4, tag4 ? std::optional<QString>(tag4->name) : std::nullopt, second);
     const QString secondText = readText(run.file("KT1_0002.xmp"));
-    check(XMPStore::readTag(second, run.labelMap) == 4, "retags an existing sidecar");
+    check(XmpStore::readTag(second, run.labelMap) == 4, "retags an existing sidecar");
     check(secondText.contains(QStringLiteral("photoshop:City=\"Elmsby\"")) &&
               secondText.contains(QStringLiteral("xmp:Rating=\"3\"")),
           "keeps other metadata in the sidecar");

@@ -1,5 +1,5 @@
 #include "fileops/FileOps.h"
-#include "library/XMPStore.h"
+#include "library/XmpStore.h"
 #include "selftest/SelfTest.h"
 #include "selftest/SelfTestFiles.h"
 #include "selftest/SelfTestGroups.h"
@@ -15,7 +15,7 @@ void transferChecks(const RunContext& run) {
     const QString photo = src + QStringLiteral("/KT1_0500.CR3");
     writeFile(photo, raw);
     writeFile(src + QStringLiteral("/KT1_0500.JPG"), QByteArray("\x09\x09\x09", 3));
-    XMPStore::write(2, QStringLiteral("Red"), photo);
+    XmpStore::write(2, QStringLiteral("Red"), photo);
 
     // Every transfer takes the RAW alone; its JPEG partner and tag file come along.
     const auto transfer = [&](const QString& destination, bool move) {

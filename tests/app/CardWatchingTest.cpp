@@ -1,7 +1,6 @@
 // Card watching for real: a card image loop-mounted while the program runs reaches the
-// import window, and every mount and unmount empties the card cache. Needs root.
+// import window, and leaves it again when it is taken out. Needs root.
 #include "app/AppDelegate.h"
-#include "import/Cards.h"
 #include "importwindow/ImportWindowController.h"
 #include "library/Prefs.h"
 #include "LoopVolume.h"
@@ -11,29 +10,14 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
-namespace {
-// An answer left from before, which a mount or an unmount must drop.
-void rememberStale() {
-    MountInstance stale;
-    stale.root = QStringLiteral("/stale");
-    std::lock_guard<std::mutex> guard(Cards::lock);
-    Cards::known.insert(stale.root, {stale, true});
-}
-bool staleKnown() {
-    std::lock_guard<std::mutex> guard(Cards::lock);
-    return Cards::known.contains(QStringLiteral("/stale"));
-}
-}  // namespace
-
 TEST(CardWatching, ALoopMountedCardReachesTheImportWindowWithinTwoSeconds) {
     if (::geteuid() != 0) GTEST_SKIP() << "loop-mounting a card needs root";
     TestFolder dir;
     dir.write("content/DCIM/100TEST/IMG_0001.JPG", QByteArray(50000, 'x'));
     Prefs::shared().setImportOnCardInsert(true);
     Prefs::shared().setImportMain(dir.mkdir("main"));
-    AppDelegate delegate(QStringList{"quillmoor"});
-    delegate.watchCards();
-    rememberStale();
+    AppDelegate delegate;
+    delegate.importWindows().watchCards();
 
     QElapsedTimer sinceMount;
     {
@@ -44,23 +28,19 @@ TEST(CardWatching, ALoopMountedCardReachesTheImportWindowWithinTwoSeconds) {
         // wait for this one.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                return delegate.importWindow && delegate.importWindow->window()->isVisible() &&
-                       delegate.importWindow->source() && delegate.importWindow->source()->root == dir.file("CARD");
+                return delegate.importWindows().window() && delegate.importWindows().window()->window()->isVisible() &&
+                       delegate.importWindows().window()->source() && delegate.importWindows().window()->source()->root == dir.file("CARD");
             },
             10000));
         EXPECT_LT(sinceMount.elapsed(), 2000);
-        const auto& source = delegate.importWindow->source();
+        const auto& source = delegate.importWindows().window()->source();
         EXPECT_EQ(source->name, "EOS_DIGITAL");
         EXPECT_TRUE(source->isCard);
-        EXPECT_FALSE(staleKnown());
-        rememberStale();
     }  // taken out
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            const auto& now = delegate.importWindow->source();
+            const auto& now = delegate.importWindows().window()->source();
             return !now || now->root != dir.file("CARD");
         },
         10000));
-    EXPECT_FALSE(staleKnown());
-    delegate.importWindow.reset();
 }

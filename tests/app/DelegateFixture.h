@@ -14,5 +14,5 @@ protected:
         QTest::qWait(10);
         MetadataLoader::shared().waitForIdle();
     }
-    AppDelegate delegate{QStringList{QStringLiteral("quillmoor")}};
+    AppDelegate delegate;
 };

@@ -110,7 +110,7 @@ TEST(FeedbackForm, ASentFormClosesAfterItsPauseUnlessRaisedAgain) {
     LoopbackHttpServer server;
     qputenv("QUILLMOOR_API", server.url("").toString().toUtf8());
     server.serve("api/app/feedback", {201, R"({"id":7})"});
-    AppDelegate delegate{QStringList{QStringLiteral("quillmoor")}};
+    AppDelegate delegate;
     delegate.showFeedback(Account::FeedbackKind::bug);
     FeedbackWindowController* form = delegate.feedbackWindow.get();
     ASSERT_TRUE(form);

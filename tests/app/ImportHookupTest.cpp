@@ -1,7 +1,6 @@
-// The shell's side of the import window: opening it, cards mounted and unmounted, the
-// preview's switches and the quit guard.
+// The shell's side of the import window: opening it, cards mounted and unmounted, and the
+// quit guard.
 #include "app/AppDelegate.h"
-#include "app/ImportPreviewOptions.h"
 #include "import/Cards.h"
 #include "importwindow/ImportWindowController.h"
 #include "library/Prefs.h"
@@ -19,41 +18,11 @@
 
 using Phase = ImportWindowController::Phase;
 
-TEST(ImportPreviewOptions, SwitchValuesAreNeverOtherSwitches) {
-    const QString cwd = QDir::currentPath();
-    const struct {
-        QStringList args;
-        QString stage;
-        bool starts;
-        double slow;
-        std::optional<QString> source, main, folder;
-        bool noCard;
-    } cases[] = {
-        {{"--import-preview"}, "ready", false, 0, {}, {}, {}, false},
-        {{"--import-preview", "importing", "--source", "card"}, "importing", true, 2.5, cwd + "/card", {}, {}, false},
-        {{"--import-preview", "go", "--main", "/m/./x"}, "go", true, 0, {}, QString("/m/x"), {}, false},
-        {{"--import-preview", "--source", "/c"}, "ready", false, 0, QString("/c"), {}, {}, false},
-        {{"--import-preview", "importing", "--main", "--folder", "Shoot"}, "importing", true, 2.5, {}, {}, QString("Shoot"), false},
-        {{"--import-preview", "--no-card", "--folder"}, "ready", false, 0, {}, {}, {}, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.args.join(' ').toStdString());
-        const auto o = ImportPreviewOptions::parse(QStringList{"quillmoor"} + c.args);
-        EXPECT_EQ(o.stage, c.stage);
-        EXPECT_EQ(o.startsByItself(), c.starts);
-        EXPECT_EQ(o.slowSeconds(), c.slow);
-        EXPECT_EQ(o.source, c.source);
-        EXPECT_EQ(o.main, c.main);
-        EXPECT_EQ(o.folder, c.folder);
-        EXPECT_EQ(o.noCard, c.noCard);
-    }
-}
-
 namespace {
 struct Hookup : ::testing::Test {
     TestFolder dir;
     FakeVolumes fake;
-    AppDelegate delegate{QStringList{"quillmoor"}};
+    AppDelegate delegate;
     ImportSource card, other;
     int quits = 0;
 
@@ -67,10 +36,9 @@ struct Hookup : ::testing::Test {
         other = *Cards::source(dir.file("other"));
         Prefs::shared().setImportMain(dir.file("main"));
         Prefs::shared().setImportOnCardInsert(true);
-        delegate.quit = [this] { ++quits; };
+        delegate.quitGuard().quit = [this] { ++quits; };
     }
     void TearDown() override {
-        delegate.importWindow.reset();
         Cards::forgetAll();
     }
     // An import window that imports slowly, as the preview does.
@@ -81,10 +49,10 @@ struct Hookup : ::testing::Test {
         p.start = true;
         p.slow = slow;
         p.historyFolder = dir.file("history");
-        delegate.importWindow = std::make_unique<ImportWindowController>(card, p);
-        delegate.importWindow->showWindow();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !delegate.importWindow->state().ledger().empty(); }, 10000));
-        return *delegate.importWindow;
+        delegate.importWindows().adopt(std::make_unique<ImportWindowController>(card, p));
+        delegate.importWindows().window()->showWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !delegate.importWindows().window()->state().ledger().empty(); }, 10000));
+        return *delegate.importWindows().window();
     }
     static QMessageBox* quitQuestion() {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -105,56 +73,71 @@ struct Hookup : ::testing::Test {
 }  // namespace
 
 TEST_F(Hookup, TheWindowIsOpenedRaisedOrRetargetedButNeverReplacedWhileImporting) {
-    delegate.showImportWindow(card);
-    ImportWindowController* first = delegate.importWindow.get();
+    delegate.importWindows().show(card);
+    ImportWindowController* first = delegate.importWindows().window();
     ASSERT_TRUE(first && first->window()->isVisible());
     EXPECT_TRUE(first->onOpenFolder && first->onReleaseCard);
-    delegate.showImportWindow(std::nullopt);  // no source: the window keeps its own
+    delegate.importWindows().show(std::nullopt);  // no source: the window keeps its own
     EXPECT_EQ(first->source(), card);
-    delegate.showImportWindow(other);
-    EXPECT_EQ(delegate.importWindow.get(), first);
+    delegate.importWindows().show(other);
+    EXPECT_EQ(delegate.importWindows().window(), first);
     EXPECT_EQ(first->source(), other);
 
     first->window()->close();  // idle: closes; the next request makes a new window
-    delegate.importFromCard();
-    EXPECT_NE(delegate.importWindow.get(), first);
-    EXPECT_EQ(delegate.importWindow->source(), card);  // the first card mounted
+    delegate.importWindows().showFirstCard();
+    EXPECT_NE(delegate.importWindows().window(), first);
+    EXPECT_EQ(delegate.importWindows().window()->source(), card);  // the first card mounted
 
     ImportWindowController& busy = importing();
     busy.window()->hide();  // even out of sight, a running import keeps its window
-    delegate.showImportWindow(other);
-    EXPECT_EQ(delegate.importWindow.get(), &busy);
+    delegate.importWindows().show(other);
+    EXPECT_EQ(delegate.importWindows().window(), &busy);
     EXPECT_EQ(busy.source(), card);
     EXPECT_TRUE(busy.window()->isVisible());
 }
 
 TEST_F(Hookup, CardsMountedAndUnmounted) {
-    delegate.volumeMounted(dir.file("card"));  // no window: the setting opens one
-    ASSERT_TRUE(delegate.importWindow);
-    ImportWindowController* window = delegate.importWindow.get();
+    delegate.importWindows().volumeMounted(dir.file("card"));  // no window: the setting opens one
+    ASSERT_TRUE(delegate.importWindows().window());
+    ImportWindowController* window = delegate.importWindows().window();
     EXPECT_EQ(window->source(), card);
-    delegate.volumeMounted(dir.file("other"));
+    delegate.importWindows().volumeMounted(dir.file("other"));
     EXPECT_EQ(window->source(), other);
-    delegate.volumeMounted(dir.file("main"));  // not a card
+    delegate.importWindows().volumeMounted(dir.file("main"));  // not a card
     EXPECT_EQ(window->source(), other);
     fake.remove(dir.file("other"));
-    delegate.volumeUnmounted(dir.file("other"));
+    delegate.importWindows().volumeUnmounted(dir.file("other"));
     EXPECT_EQ(window->source(), card);
 
     window->window()->close();
     Prefs::shared().setImportOnCardInsert(false);
-    delegate.volumeMounted(dir.file("card"));
-    EXPECT_EQ(delegate.importWindow.get(), window);
+    delegate.importWindows().volumeMounted(dir.file("card"));
+    EXPECT_EQ(delegate.importWindows().window(), window);
     EXPECT_FALSE(window->window()->isVisible());
 
     ImportWindowController& busy = importing();
     fake.add(dir.file("other"), "OTHER", QString("C-2"));
-    delegate.volumeMounted(dir.file("other"));  // while importing: nothing
+    delegate.importWindows().volumeMounted(dir.file("other"));  // while importing: nothing
     EXPECT_EQ(busy.source(), card);
 }
 
+TEST_F(Hookup, EveryMountAndUnmountEmptiesTheCardCache) {
+    for (const bool mounted : {true, false}) {
+        SCOPED_TRACE(mounted ? "mounted" : "unmounted");
+        dir.mkdir("card/DCIM");
+        Cards::forgetAll();
+        ASSERT_TRUE(Cards::isOnCard(dir.file("card")));
+        // The same mounting no longer qualifies: only a cache emptied since sees that.
+        QDir(dir.file("card/DCIM")).removeRecursively();
+        ASSERT_TRUE(Cards::isOnCard(dir.file("card")));
+        if (mounted) delegate.importWindows().volumeMounted(dir.file("main"));
+        else delegate.importWindows().volumeUnmounted(dir.file("main"));
+        EXPECT_FALSE(Cards::isOnCard(dir.file("card")));
+    }
+}
+
 TEST_F(Hookup, QuitDuringAnImportAsksAndStopsFirst) {
-    EXPECT_TRUE(delegate.applicationShouldTerminate());  // no import: quit at once
+    EXPECT_TRUE(delegate.quitGuard().applicationShouldTerminate());  // no import: quit at once
     ImportWindowController& busy = importing();
     ASSERT_TRUE(askToQuit());
     press(quitQuestion(), "Keep Importing");
@@ -174,7 +157,7 @@ TEST_F(Hookup, QuitDuringAnImportAsksAndStopsFirst) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return busy.phase() == Phase::done; }, 10000));
     EXPECT_EQ(quits, 1);
     EXPECT_TRUE(busy.state().result()->stopped);
-    EXPECT_TRUE(delegate.applicationShouldTerminate());
+    EXPECT_TRUE(delegate.quitGuard().applicationShouldTerminate());
 }
 
 TEST_F(Hookup, AnImportThatEndsWhileTheQuestionIsOpenStillQuits) {
@@ -186,7 +169,7 @@ TEST_F(Hookup, AnImportThatEndsWhileTheQuestionIsOpenStillQuits) {
 }
 
 TEST_F(Hookup, QuittingForRealWaitsForTheImportToStop) {
-    delegate.quit = [] { QCoreApplication::quit(); };
+    delegate.quitGuard().quit = [] { QCoreApplication::quit(); };
     ImportWindowController& busy = importing();
     QTimer::singleShot(0, [] { QCoreApplication::quit(); });
     QTimer::singleShot(200, [&] {
@@ -217,7 +200,7 @@ void answerWhen(QObject* context, std::function<bool()> when, const QString& but
 }  // namespace
 
 TEST_F(Hookup, AQuitForRealWhenTheImportEndsDuringTheQuestionStillQuits) {
-    delegate.quit = [] { QCoreApplication::quit(); };
+    delegate.quitGuard().quit = [] { QCoreApplication::quit(); };
     ImportWindowController& busy = importing();
     QTimer::singleShot(0, [] { QCoreApplication::quit(); });
     answerWhen(&delegate, [&] { return busy.phase() == Phase::done; }, "Stop and Quit");
@@ -227,16 +210,16 @@ TEST_F(Hookup, AQuitForRealWhenTheImportEndsDuringTheQuestionStillQuits) {
 }
 
 TEST_F(Hookup, LoggingOutAsksTheSameQuestion) {
-    EXPECT_TRUE(delegate.mayEndSession(true));  // nothing to ask
+    EXPECT_TRUE(delegate.quitGuard().mayEndSession(true));  // nothing to ask
     ImportWindowController& busy = importing();
     answerWhen(&delegate, [] { return true; }, "Keep Importing");
-    EXPECT_FALSE(delegate.mayEndSession(true));  // the session goes on, and the import
+    EXPECT_FALSE(delegate.quitGuard().mayEndSession(true));  // the session goes on, and the import
     EXPECT_EQ(busy.phase(), Phase::importing);
     EXPECT_FALSE(busy.state().stopping());
 
     // "Stop and Quit": the session may end once the photo in hand is finished.
     answerWhen(&delegate, [] { return true; }, "Stop and Quit");
-    EXPECT_TRUE(delegate.mayEndSession(true));
+    EXPECT_TRUE(delegate.quitGuard().mayEndSession(true));
     EXPECT_EQ(busy.phase(), Phase::done);
     EXPECT_TRUE(busy.state().result()->stopped);
     EXPECT_EQ(quits, 0);  // the session manager ends the program, not the guard
@@ -244,7 +227,7 @@ TEST_F(Hookup, LoggingOutAsksTheSameQuestion) {
 
 TEST_F(Hookup, LoggingOutWithoutAskingStopsTheImportFirst) {
     ImportWindowController& busy = importing();
-    EXPECT_TRUE(delegate.mayEndSession(false));
+    EXPECT_TRUE(delegate.quitGuard().mayEndSession(false));
     EXPECT_EQ(busy.phase(), Phase::done);
     EXPECT_TRUE(busy.state().result()->stopped);
 }
@@ -258,7 +241,7 @@ TEST_F(Hookup, LoggingOutWhenTheImportEndsDuringTheQuestionDoesNotWait) {
     });
     QElapsedTimer waited;
     waited.start();
-    EXPECT_TRUE(delegate.mayEndSession(true));
+    EXPECT_TRUE(delegate.quitGuard().mayEndSession(true));
     EXPECT_LT(waited.elapsed(), 25000);
     EXPECT_FALSE(busy.state().result()->stopped);
 }

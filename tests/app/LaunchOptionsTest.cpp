@@ -39,8 +39,12 @@ TEST(LaunchOptions, SwitchesTakeTheNextArgumentWhateverItLooksLike) {
 }
 
 TEST(LaunchOptions, AutomationSwitchesAreMatchedExactly) {
-    EXPECT_TRUE(isAutomated(line({"--size", "1200x800"})));
-    EXPECT_TRUE(isAutomated(line({"--import-preview"})));
-    EXPECT_FALSE(isAutomated(line({"--demo"})));
-    EXPECT_FALSE(isAutomated(line({"--open=/x", "--Size"})));
+    const auto automated = [](std::initializer_list<const char*> words) { return LaunchOptions::parse(line(words)).automated; };
+    EXPECT_TRUE(automated({"--size", "1200x800"}));
+    EXPECT_TRUE(automated({"--import-preview"}));
+    EXPECT_TRUE(automated({"--open"}));  // present without its value
+    EXPECT_FALSE(automated({"--demo"}));
+    EXPECT_FALSE(automated({"--open=/x", "--Size"}));
+    EXPECT_TRUE(LaunchOptions::parse(line({"--uitest"})).runsUITest());
+    EXPECT_FALSE(LaunchOptions::parse(line({"--uitest", "--rename-preview"})).runsUITest());
 }

@@ -53,14 +53,13 @@ struct MenuBarTest : ::testing::Test {
 
     void SetUp() override {
         delegate = std::make_unique<AppDelegate>(
-            QStringList{"quillmoor", "--open", folder.path(), "--size", "1200x800"});
+            LaunchOptions::parse({"quillmoor", "--open", folder.path(), "--size", "1200x800"}));
         delegate->applicationDidFinishLaunching();
         ASSERT_EQ(delegate->controllers.size(), 1u);
         activate(first());
     }
     void TearDown() override {
         delegate->controllers.clear();
-        delegate->importWindow.reset();
         QTest::qWait(10);
         MetadataLoader::shared().waitForIdle();
         delegate.reset();
@@ -252,18 +251,18 @@ TEST_F(MenuBarTest, ApplicationCommandsReachTheDelegateFromAnyWindow) {
 
     FakeVolumes none;
     app(A::importFromCard)->trigger();
-    ASSERT_TRUE(delegate->importWindow && delegate->importWindow->window()->isVisible());
-    EXPECT_FALSE(delegate->importWindow->source());
-    EXPECT_TRUE(delegate->importWindow->window()->actions().contains(app(A::newTab)));
+    ASSERT_TRUE(delegate->importWindows().window() && delegate->importWindows().window()->window()->isVisible());
+    EXPECT_FALSE(delegate->importWindows().window()->source());
+    EXPECT_TRUE(delegate->importWindows().window()->window()->actions().contains(app(A::newTab)));
 
     // With the import window key, New Tab opens a browser in a window of its own.
-    QApplication::setActiveWindow(delegate->importWindow->window());
+    QApplication::setActiveWindow(delegate->importWindows().window()->window());
     app(A::newTab)->trigger();
     EXPECT_NE(delegate->controllers.back()->window(), first()->window());
     // Close acts on the window in front, whatever kind it is.
-    QApplication::setActiveWindow(delegate->importWindow->window());
+    QApplication::setActiveWindow(delegate->importWindows().window()->window());
     app(A::close)->trigger();
-    EXPECT_FALSE(delegate->importWindow->window()->isVisible());
+    EXPECT_FALSE(delegate->importWindows().window()->window()->isVisible());
 
     app(A::about)->trigger();
     app(A::about)->trigger();  // the same window again

@@ -5,7 +5,7 @@
 #include "browser/BrowserWindow.h"
 #include "browser/BrowserWindowController.h"
 #include "library/Prefs.h"
-#include "library/XMPStore.h"
+#include "library/XmpStore.h"
 #include "platform/SettingsStore.h"
 #include <QAbstractItemView>
 #include <QApplication>
@@ -231,11 +231,11 @@ TEST_F(SettingsFromTheBrowser, ANewColourForKey3NamesTheNextSidecarAndTheWindowI
     QApplication::setActiveWindow(browser->window());
     QTest::keyClick(browser->window()->windowHandle(), '3');
     QCoreApplication::processEvents();
-    XMPStore::drain();
+    XmpStore::drain();
     const QStringList sidecars = QDir(shoot.path()).entryList({"*.xmp"}, QDir::Files);
     ASSERT_EQ(sidecars.size(), 1);
     const QString text = QString::fromUtf8(readAll(shoot.file(sidecars.first())));
-    EXPECT_EQ(XMPStore::value("xmp:Label", text), "Purple");
+    EXPECT_EQ(XmpStore::value("xmp:Label", text), "Purple");
 
     // Closed and opened again: the same window, as it was left.
     settings->window()->close();

@@ -43,28 +43,28 @@ TEST(TransferQuit, AsksThenQuitsOnlyOnceTheFileInHandIsWhole) {
     const QString dst = dir.mkdir("dst");
     QStringList photos;
     for (int n = 1; n <= 4; ++n) photos << dir.write(QString("src/IMG_%1.JPG").arg(n), QByteArray(4 << 20, char('a' + n)));
-    AppDelegate delegate{QStringList{"quillmoor"}};
+    AppDelegate delegate;
     int quits = 0;
-    delegate.quit = [&quits] { ++quits; };
-    EXPECT_TRUE(delegate.applicationShouldTerminate());  // nothing running: quit at once
+    delegate.quitGuard().quit = [&quits] { ++quits; };
+    EXPECT_TRUE(delegate.quitGuard().applicationShouldTerminate());  // nothing running: quit at once
 
     SlowFileSystem fs;
     TransferJob job({photos, dst, false, true});
     QSignalSpy finished(&job, &TransferJob::finished);
     job.start(fs);
-    EXPECT_FALSE(delegate.applicationShouldTerminate());
+    EXPECT_FALSE(delegate.quitGuard().applicationShouldTerminate());
     ASSERT_TRUE(question());
     EXPECT_EQ(question()->text(), "Photos are being copied");
     QTest::qWait(50);
     for (QAbstractButton* b : question()->buttons())
         EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
-    EXPECT_FALSE(delegate.applicationShouldTerminate());  // asked again: still one question
+    EXPECT_FALSE(delegate.quitGuard().applicationShouldTerminate());  // asked again: still one question
     press(question(), "Keep Copying");
     QTest::qWait(20);
     EXPECT_TRUE(job.isRunning());
     EXPECT_EQ(quits, 0);
 
-    EXPECT_FALSE(delegate.applicationShouldTerminate());
+    EXPECT_FALSE(delegate.quitGuard().applicationShouldTerminate());
     press(question(), "Stop and Quit");
     EXPECT_EQ(quits, 0);  // not before the file in hand is finished
     ASSERT_TRUE(finished.wait(20000));

@@ -1,7 +1,7 @@
 // A copy or move run as a job: progress and the result on the main thread, stopping after
 // the file in hand, and tags written a moment earlier travelling with their photos.
 #include "fileops/TransferJob.h"
-#include "library/XMPStore.h"
+#include "library/XmpStore.h"
 #include "platform/Queues.h"
 #include "TestFolder.h"
 #include <QDir>
@@ -116,7 +116,7 @@ TEST(TransferJob, TagsGivenJustBeforeAMoveTravelWithTheirPhotos) {
     QStringList photos;
     for (int i = 0; i < 40; ++i) photos << dir.write(QStringLiteral("src/P%1.jpg").arg(i), "jpeg");
     // Queued one after another on the sidecar queue, and the move asked for at once.
-    for (const QString& p : photos) XMPStore::writeAsync(3, p);
+    for (const QString& p : photos) XmpStore::writeAsync(3, p);
     TransferJob job({photos, dst, true, false});
     QSignalSpy finished(&job, &TransferJob::finished);
     job.start();

@@ -65,10 +65,6 @@ TEST_F(CardsFixture, IsOnCardIsCachedPerMounting) {
     EXPECT_TRUE(Cards::isOnCard(dir.file("card")));
     EXPECT_FALSE(Cards::isOnCard(dir.file("card/missing")));
     EXPECT_FALSE(Cards::isOnCard(dir.path()));
-    {
-        std::lock_guard<std::mutex> guard(Cards::lock);
-        EXPECT_TRUE(Cards::known.value(dir.file("card")).card);
-    }
     // The same mounting is not looked at again until the cache is emptied.
     QDir(dir.file("card/DCIM")).removeRecursively();
     EXPECT_TRUE(Cards::isOnCard(dir.file("card")));

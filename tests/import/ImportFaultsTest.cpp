@@ -190,7 +190,9 @@ TEST(ImportFaults, EachFailureIsReportedRetriedOrHaltedAsItShouldBe) {
         EXPECT_EQ(run.result.failed, c.failed);
         EXPECT_EQ(run.result.halted, c.halted);
         EXPECT_EQ(run.result.retried, c.retried);
-        if (!c.leavesPartial) EXPECT_TRUE(partials(run.plan).isEmpty()) << partials(run.plan).join(", ").toStdString();
+        if (!c.leavesPartial) {
+            EXPECT_TRUE(partials(run.plan).isEmpty()) << partials(run.plan).join(", ").toStdString();
+        }
         expectBytesAfterEveryFile(run);
         expectCopiesMatchTheCard(run);
         if (c.also) c.also(run, files);

@@ -2,7 +2,7 @@
 #include "formats/HeifMeta.h"
 #include "library/MetaCache.h"
 #include "library/MetadataLoader.h"
-#include "library/XMPStore.h"
+#include "library/XmpStore.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -185,7 +185,7 @@ TEST(MetadataLoader, TagsAreReadFreshOnEveryLoad) {
     EXPECT_EQ(first.calls[0].metas[1].tag, 0);
 
     // Another tool tags the photo; the reload is all cache hits and still sees it.
-    ASSERT_TRUE(XMPStore::write(2, QString("Red"), photos[1]->path));
+    ASSERT_TRUE(XmpStore::write(2, QString("Red"), photos[1]->path));
     Recorder second;
     loader.load(photos, dir.path(), second.apply());
     settle(loader);

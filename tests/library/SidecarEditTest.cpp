@@ -1,7 +1,7 @@
 // Tagging other tools' sidecars: each is either edited with every other byte kept, or
 // refused and left byte for byte. Checked with independent readers: Qt's XML reader on the
 // raw bytes, Exiv2's XMP parser and, where installed, exiftool.
-#include "library/XMPStore.h"
+#include "library/XmpStore.h"
 #include "TestFolder.h"
 #include <QDir>
 #include <QDirIterator>
@@ -22,7 +22,7 @@
 #include <map>
 
 namespace {
-const XMPStore::LabelMap labelMap{{"green", 5}, {"red", 2}};
+const XmpStore::LabelMap labelMap{{"green", 5}, {"red", 2}};
 const QString rdfNamespace = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
 const QString xapNamespace = "http://ns.adobe.com/xap/1.0/";
 const QString pmNamespace = "http://ns.camerabits.com/photomechanic/1.0/";
@@ -168,7 +168,7 @@ TEST(SidecarEdit, EverySidecarIsEditedInPlaceOrLeftByteForByte) {
         const QString photo = dir.write(QString::number(n) + "/P.NEF");
         const QString path = dir.write(QString::number(n) + "/P.xmp", c.before);
         QString error;
-        const bool written = XMPStore::write(5, c.label, photo, &error);
+        const bool written = XmpStore::write(5, c.label, photo, &error);
         const QByteArray after = readAll(path);
         EXPECT_EQ(filesIn(folder), QStringList({"P.NEF", "P.xmp"}));  // nothing left beside it
         if (c.refused) {
@@ -180,7 +180,7 @@ TEST(SidecarEdit, EverySidecarIsEditedInPlaceOrLeftByteForByte) {
         ASSERT_TRUE(written) << error.toStdString();
         if (!c.after.isEmpty()) EXPECT_EQ(QString::fromLatin1(after), QString::fromLatin1(c.after));
         EXPECT_TRUE(wellFormed(after));
-        EXPECT_EQ(XMPStore::readTag(photo, labelMap), 5);
+        EXPECT_EQ(XmpStore::readTag(photo, labelMap), 5);
         // Exiv2 reads every property as before, and ours with their new values.
         const auto was = exiv2Properties(c.before), now = exiv2Properties(after);
         ASSERT_EQ(was.has_value(), now.has_value());
@@ -246,7 +246,7 @@ TEST(SidecarEdit, LinksReadOnlyFilesAndOtherNamesAreNeverWrittenThrough) {
         struct stat before {};
         ::lstat(sidecar.toUtf8().constData(), &before);
         QString error;
-        EXPECT_FALSE(XMPStore::write(2, QString("Red"), photo, &error));
+        EXPECT_FALSE(XmpStore::write(2, QString("Red"), photo, &error));
         EXPECT_TRUE(error.startsWith("The sidecar P.xmp was left as it is: ")) << error.toStdString();
         struct stat after {};
         ASSERT_EQ(::lstat(sidecar.toUtf8().constData(), &after), 0);
@@ -255,7 +255,7 @@ TEST(SidecarEdit, LinksReadOnlyFilesAndOtherNamesAreNeverWrittenThrough) {
         EXPECT_EQ(readAll(elsewhere), original);
         EXPECT_FALSE(QFileInfo::exists(dir.file("elsewhere/missing.xmp")));
         EXPECT_EQ(filesIn(folder).size(), 2);
-        EXPECT_EQ(XMPStore::readTag(photo, labelMap), c.reads);
+        EXPECT_EQ(XmpStore::readTag(photo, labelMap), c.reads);
     }
 }
 
@@ -267,10 +267,10 @@ TEST(SidecarEdit, PermissionsAndOwnerAreKept) {
     const bool root = ::geteuid() == 0;
     if (root) ASSERT_EQ(::chown(path.toUtf8().constData(), 65534, 65534), 0);
     QString error;
-    ASSERT_TRUE(XMPStore::write(5, QString("Green"), photo, &error)) << error.toStdString();
+    ASSERT_TRUE(XmpStore::write(5, QString("Green"), photo, &error)) << error.toStdString();
     struct stat st {};
     ASSERT_EQ(::stat(path.toUtf8().constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     if (root) EXPECT_EQ(st.st_uid, 65534u);
-    EXPECT_EQ(XMPStore::readTag(photo, labelMap), 5);
+    EXPECT_EQ(XmpStore::readTag(photo, labelMap), 5);
 }

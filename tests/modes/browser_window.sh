@@ -10,29 +10,15 @@ data=$2
 source "$(dirname "$0")/common.bash"
 needs_samples "$data"
 on_own_screen "$0" "$@"
-work=$(mktemp -d); pid=
-cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache \
-       XDG_DATA_HOME=$work/home/.local/share XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+work_folder
 mkdir "$work/photos" "$work/empty"
 cp "$data"/jpeg/*.jpg "$data"/raw/cr3/* "$data"/raw/cr2/* "$data"/heic/* "$data"/other/* "$work/photos/" 2>/dev/null
-artifacts=$(dirname "$bin")/artifacts
-mkdir -p "$artifacts"
 
 idfile=/tmp/quillmoor-window-id
-before=$(stat -c %Y.%N "$idfile" 2>/dev/null || echo none)
+before=$(window_file_stamp "$idfile")
 "$bin" --open "$work/photos" --size 1440x900 --debug-layout 2>"$work/err" &
-pid=$!
-for _ in $(seq 1 150); do
-  now=$(stat -c %Y.%N "$idfile" 2>/dev/null || echo none)
-  [ "$now" != "$before" ] && [ -s "$idfile" ] && break
-  sleep 0.1
-done
-[ "$now" != "$before" ] || { echo "no window-number file after 15 s"; cat "$work/err"; exit 1; }
-[ -L "$idfile" ] && { echo "window-number file is a link"; exit 1; }
-win=$(cat "$idfile")
+app=$!
+wait_for_window "$idfile" "$before" || { cat "$work/err"; exit 1; }
 grep -q '^window (' "$work/err" && grep -q '^gridScroll (' "$work/err" || { echo "layout lines missing"; cat "$work/err"; exit 1; }
 sleep 0.5
 import -window "$win" "$artifacts/browser-1440x900.png" || { echo "screenshot failed"; exit 1; }
@@ -42,10 +28,10 @@ read -r w h <<<"$(identify -format '%w %h' "$artifacts/browser-1440x900.png")"
 content_below_menu_bar "$w" "$h" 1440 900 || { echo "window is ${w}x$h, not 1440 x 900 and a menu bar"; exit 1; }
 name=$(xdotool getwindowname "$win")
 [ "$name" = "photos" ] || { echo "window title is '$name'"; exit 1; }
-kill "$pid"; wait "$pid" 2>/dev/null; pid=
+kill "$app"; wait "$app" 2>/dev/null; app=
 
 "$bin" --open "$work/empty" --view full --size 1200x800 2>/dev/null &
-pid=$!
+app=$!
 win=$(xdotool search --sync --limit 1 --name '^empty$' 2>/dev/null | head -n 1)
 [ -n "$win" ] || { echo "no window for the empty folder"; exit 1; }
 sleep 1

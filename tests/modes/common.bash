@@ -37,6 +37,25 @@ work_folder() {
   mkdir -p "$artifacts"
 }
 
+# The window-number file $1 as it is now: taken before a launch, for wait_for_window.
+window_file_stamp() { stat -c %i.%Y "$1" 2>/dev/null || echo none; }
+
+# Waits up to 15 s for the program just launched to write its window-number file $1, whose
+# stamp before the launch is $2 (a new file is renamed over the name: a new inode), and sets
+# $win to the number in it. Fails, saying why, when no new file comes, or when the file is
+# a link or holds no number.
+wait_for_window() {
+  local file=$1 before=$2
+  for _ in $(seq 1 150); do
+    [ "$(window_file_stamp "$file")" != "$before" ] && [ -s "$file" ] && break
+    sleep 0.1
+  done
+  [ "$(window_file_stamp "$file")" != "$before" ] || { echo "no window-number file $file after 15 s"; return 1; }
+  [ -L "$file" ] && { echo "the window-number file $file is a link"; return 1; }
+  win=$(cat "$file")
+  [[ $win =~ ^[0-9]+$ ]] || { echo "the window-number file $file holds '$win'"; return 1; }
+}
+
 # Copies every photo of the browser window $1 (holding $2 photos) to the folder $3 through
 # Copy… (Ctrl+Shift+C) and its folder panel, saving a picture of the panel as $4 when given.
 # Fails when no panel opens.

@@ -34,15 +34,9 @@ for n in 1 2 3 4 5 6 7; do cp "$jpeg" "$shoot/IMG_041$n.jpg"; done
 echo '{"sortKey": "name"}' > "$settings"
 before=$(listing "$shoot")
 idfile=/tmp/quillmoor-rename-window-id
-old=$(stat -c %Y.%N "$idfile" 2>/dev/null || echo none)
+stamp=$(window_file_stamp "$idfile")
 browse "$shoot" --rename-preview
-for _ in $(seq 1 60); do
-  now=$(stat -c %Y.%N "$idfile" 2>/dev/null || echo none)
-  [ "$now" != "$old" ] && [ -s "$idfile" ] && break
-  sleep 0.1
-done
-[ "$now" != "$old" ] || fail "no rename window-number file"
-[[ "$(cat "$idfile")" =~ ^[0-9]+$ ]] || fail "the window-number file holds '$(cat "$idfile")'"
+wait_for_window "$idfile" "$stamp" || fail "the rename preview gave no window to drive"
 sleep 0.5
 import -window root "$artifacts/rename-preview.png" 2>/dev/null
 stop

@@ -9,18 +9,12 @@
 # of what the card holds) are kept in build/artifacts.
 set -u
 bin=$1
-if [ -z "${QUILLMOOR_OWN_SCREEN:-}" ]; then
-  command -v xvfb-run >/dev/null || { echo "xvfb-run missing: skipped"; exit 77; }
-  QUILLMOOR_OWN_SCREEN=1 exec xvfb-run -a -s "-screen 0 1920x1200x24" bash "$0" "$@"
-fi
-command -v xdotool >/dev/null && command -v import >/dev/null && command -v convert >/dev/null ||
-  { echo "xdotool or ImageMagick missing: skipped"; exit 77; }
-work=$(mktemp -d); pid=
-cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache \
-       XDG_DATA_HOME=$work/home/.local/share XDG_RUNTIME_DIR=$work/run TMPDIR=$work/tmp QT_QPA_PLATFORM=xcb
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$TMPDIR" && chmod 700 "$XDG_RUNTIME_DIR"
+source "$(dirname "$0")/common.bash"
+on_own_screen "$0" "$@"
+command -v convert >/dev/null || { echo "ImageMagick missing: skipped"; exit 77; }
+work_folder
+export TMPDIR=$work/tmp
+mkdir -p "$TMPDIR"
 echo '{"importMain": "/nowhere", "migratedFromWisp": true}' > "$XDG_CONFIG_HOME/app.quillmoor.Quillmoor.json"
 settings=$(sha256sum "$XDG_CONFIG_HOME/app.quillmoor.Quillmoor.json")
 src=$work/card
@@ -32,23 +26,15 @@ for n in 1 2 3 4; do
           -quality 95 "$src/DCIM/100TEST/IMG_000$n.JPG" || { echo "could not make the card's photos"; exit 1; }
 done
 before=$(cd "$src" && find . -type f -printf '%p %s %T@\n' | sort; find . -type f -exec sha256sum {} + | sort)
-artifacts=$(dirname "$bin")/artifacts
-mkdir -p "$artifacts"
 idfile=/tmp/quillmoor-import-window-id
 fail() { echo "$1"; [ -f "$work/err" ] && cat "$work/err"; exit 1; }
 
 # Starts a preview and sets $win once its window-number file is fresh.
 preview() {
-  local old; old=$(stat -c %Y.%N "$idfile" 2>/dev/null || echo none)
+  local stamp; stamp=$(window_file_stamp "$idfile")
   "$bin" --import-preview "$@" 2>"$work/err" &
-  pid=$!
-  for _ in $(seq 1 150); do
-    now=$(stat -c %Y.%N "$idfile" 2>/dev/null || echo none)
-    [ "$now" != "$old" ] && [ -s "$idfile" ] && break
-    sleep 0.1
-  done
-  [ "$now" != "$old" ] || fail "no window-number file after 15 s"
-  win=$(cat "$idfile")
+  app=$!
+  wait_for_window "$idfile" "$stamp" || fail "the preview gave no window to drive"
 }
 # Waits up to $2 tenths of a second for the window title to match $1.
 title_is() {
@@ -59,7 +45,7 @@ title_is() {
   done
   return 1
 }
-stop() { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; pid=; }
+stop() { kill "$app" 2>/dev/null; wait "$app" 2>/dev/null; app=; }
 
 # The ready screen: nothing is made and no setting changes. Its backup is on a drive that
 # is not plugged in, which blocks the import.

@@ -11,31 +11,17 @@ bin=$1; data=$2
 source "$(dirname "$0")/common.bash"
 needs_samples "$data"
 on_own_screen "$0" "$@"
-work=$(mktemp -d); pid=
-cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-private_home "$work"
+work_folder
 settings=$XDG_CONFIG_HOME/app.quillmoor.Quillmoor.json
-artifacts=$(dirname "$bin")/artifacts
-mkdir -p "$artifacts"
 
 # Starts the program with a preview switch and sets `win` to the window number once its file
-# is new (a new file is renamed over it: a new inode); checks the window's title and width
-# and keeps a screenshot of it.
+# is new; checks the window's title and width and keeps a screenshot of it.
 preview() {
-  local switch=$1 idfile=$2 title=$3 width=$4 shot=$5 before now=none name
-  before=$(stat -c %i.%Y "$idfile" 2>/dev/null || echo none)
+  local switch=$1 idfile=$2 title=$3 width=$4 shot=$5 before name
+  before=$(window_file_stamp "$idfile")
   "$bin" "$switch" 2>"$work/err" &
-  pid=$!
-  for _ in $(seq 1 150); do
-    now=$(stat -c %i.%Y "$idfile" 2>/dev/null || echo none)
-    [ "$now" != "$before" ] && [ -s "$idfile" ] && break
-    sleep 0.1
-  done
-  [ "$now" != "$before" ] || { echo "$switch: no window-number file after 15 s"; cat "$work/err"; return 1; }
-  [ -L "$idfile" ] && { echo "$switch: window-number file is a link"; return 1; }
-  win=$(cat "$idfile")
-  [[ $win =~ ^[0-9]+$ ]] || { echo "$switch: window number '$win'"; return 1; }
+  app=$!
+  wait_for_window "$idfile" "$before" || { echo "$switch: no window to drive"; cat "$work/err"; return 1; }
   sleep 1
   name=$(xdotool getwindowname "$win")
   [ "$name" = "$title" ] || { echo "$switch: the window's title is '$name'"; return 1; }
@@ -50,7 +36,7 @@ preview --settings-preview /tmp/quillmoor-settings-window-id Settings 400 settin
 xdotool windowfocus --sync "$win" 2>/dev/null
 for _ in 1 2 3 4; do xdotool key --window "$win" Tab; sleep 0.1; done
 xdotool key --window "$win" Down; sleep 0.5
-kill "$pid"; wait "$pid" 2>/dev/null; pid=
+kill "$app"; wait "$app" 2>/dev/null; app=
 colours=$(tr -d ' \n' < "$settings" 2>/dev/null)
 case $colours in
   *'"tagColours":{"1":"Blue","2":"Red","3":"Pink","4":"Pink","5":"Green","6":"Orange","7":"Purple","8":"Teal","9":"Grey"}'*) ;;
@@ -61,14 +47,14 @@ esac
 shoot=$work/shoot; mkdir "$shoot"
 for n in A B C; do cp "$data/jpeg/o3_Apple_iPhone5.jpg" "$shoot/$n.jpg"; done
 "$bin" --open "$shoot" --size 1200x800 >/dev/null 2>&1 &
-pid=$!
+app=$!
 win=$(xdotool search --sync --onlyvisible --name '^shoot$' 2>/dev/null | head -n 1)
 [ -n "$win" ] || { echo "no browser window appeared"; exit 1; }
 sleep 2
 xdotool windowfocus --sync "$win" 2>/dev/null
 xdotool key --window "$win" Right; sleep 0.3
 xdotool key --window "$win" 3; sleep 1
-kill "$pid"; wait "$pid" 2>/dev/null; pid=
+kill "$app"; wait "$app" 2>/dev/null; app=
 [ -f "$shoot/B.xmp" ] || { echo "no sidecar for the second photo"; ls "$shoot"; exit 1; }
 grep -q 'Label="Pink"\|<xmp:Label>Pink<' "$shoot/B.xmp" || { echo "sidecar label is not Pink:"; cat "$shoot/B.xmp"; exit 1; }
 if command -v exiftool >/dev/null; then
@@ -83,8 +69,8 @@ xdotool type --window "$win" --delay 20 "The grid froze after an import."
 xdotool key --window "$win" ctrl+Return; sleep 0.5
 import -window "$win" "$artifacts/feedback-status.png"
 xdotool key --window "$win" Escape 2>/dev/null  # the key's release finds the window gone
-for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pid" 2>/dev/null; then echo "Escape did not close the feedback form"; exit 1; fi
-wait "$pid"; status=$?; pid=
+for _ in $(seq 1 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$app" 2>/dev/null; then echo "Escape did not close the feedback form"; exit 1; fi
+wait "$app"; status=$?; app=
 [ "$status" = 0 ] || { echo "the run ended with status $status"; cat "$work/err"; exit 1; }
 echo "screenshots in $artifacts"

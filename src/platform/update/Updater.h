@@ -53,11 +53,9 @@ public:
     // Automatic checks (on unless turned off): after start, a check a few seconds later and
     // then once a day, counted from the last check of any run ("lastUpdateCheck").
     void setAutomaticallyChecksForUpdates(bool on);
-    bool automaticallyChecksForUpdates() const { return automaticChecks_; }
     // Automatic downloads (off unless turned on): a newer build is downloaded without asking,
     // then waits to be installed when the application quits.
     void setAutomaticallyDownloadsUpdates(bool on) { automaticDownloads_ = on; }
-    bool automaticallyDownloadsUpdates() const { return automaticDownloads_; }
 
     // Fails with a sentence for an install that cannot update itself (package-managed or
     // read-only) or a key that is not an Ed25519 public key. A missing feed is no reason to

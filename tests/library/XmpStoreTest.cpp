@@ -1,4 +1,4 @@
-#include "library/XMPStore.h"
+#include "library/XmpStore.h"
 #include "TestFolder.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +17,7 @@
 
 namespace {
 
-const XMPStore::LabelMap labelMap{{"blue", 1}, {"red", 2}, {"green", 5}};
+const XmpStore::LabelMap labelMap{{"blue", 1}, {"red", 2}, {"green", 5}};
 const QString colourClassProperty = "photomechanic:ColorClass";
 const QString labelProperty = "xmp:Label";
 
@@ -37,7 +37,7 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 
 }  // namespace
 
-TEST(XMPStore, ParseTable) {
+TEST(XmpStore, ParseTable) {
     struct Case {
         const char* text;
         std::optional<int> tag;
@@ -66,12 +66,12 @@ TEST(XMPStore, ParseTable) {
         {"><xmp:Label xml:lang=\"en\">Blue</xmp:Label>", 1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(XMPStore::parse(desc(c.text), labelMap), c.tag) << c.text;
+        EXPECT_EQ(XmpStore::parse(desc(c.text), labelMap), c.tag) << c.text;
     // Text that is not well-formed XML is still searched for the usual spellings.
-    EXPECT_EQ(XMPStore::parse("<rdf:Description xmp:Label='Red' photomechanic:ColorClass=\"7\">", labelMap), 7);
+    EXPECT_EQ(XmpStore::parse("<rdf:Description xmp:Label='Red' photomechanic:ColorClass=\"7\">", labelMap), 7);
 }
 
-TEST(XMPStore, SetAndRemoveEditInPlaceOrNotAtAll) {
+TEST(XmpStore, SetAndRemoveEditInPlaceOrNotAtAll) {
     struct Case {
         const char* before;
         const char* name;
@@ -91,23 +91,23 @@ TEST(XMPStore, SetAndRemoveEditInPlaceOrNotAtAll) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.before);
         const QString before = desc(c.before);
-        const QString after = c.value ? XMPStore::set(c.name, *c.value, before) : XMPStore::remove(c.name, before);
+        const QString after = c.value ? XmpStore::set(c.name, *c.value, before) : XmpStore::remove(c.name, before);
         EXPECT_EQ(after, QString(c.after) == "=" ? before : desc(c.after));
     }
-    EXPECT_EQ(XMPStore::value("xmp:Label", XMPStore::set("xmp:Label", "A&B \"<>\"", desc("/>"))), QString("A&B \"<>\""));
+    EXPECT_EQ(XmpStore::value("xmp:Label", XmpStore::set("xmp:Label", "A&B \"<>\"", desc("/>"))), QString("A&B \"<>\""));
     // Text an XML reader refuses is never edited.
     const QString broken = "<rdf:Description xmp:Label=\"Red\">";
-    EXPECT_EQ(XMPStore::set("xmp:Label", "Blue", broken), broken);
+    EXPECT_EQ(XmpStore::set("xmp:Label", "Blue", broken), broken);
     QString why;
-    EXPECT_FALSE(XMPStore::tagEdit(1, QString("Blue"), broken, &why));
+    EXPECT_FALSE(XmpStore::tagEdit(1, QString("Blue"), broken, &why));
     EXPECT_TRUE(why.startsWith("it is not well-formed XML (line 1: ")) << why.toStdString();
 }
 
-TEST(XMPStore, WorkedExampleTagAndClear) {
+TEST(XmpStore, WorkedExampleTagAndClear) {
     TestFolder dir;
     const QString photo = dir.write("KT1_0001.CR3");
     QString error;
-    ASSERT_TRUE(XMPStore::write(2, QString("Red"), photo, &error)) << error.toStdString();
+    ASSERT_TRUE(XmpStore::write(2, QString("Red"), photo, &error)) << error.toStdString();
     const QString sidecar = dir.file("KT1_0001.xmp");
     const QString tagged =
         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"Quillmoor 0.2\">\n"
@@ -121,43 +121,43 @@ TEST(XMPStore, WorkedExampleTagAndClear) {
         " </rdf:RDF>\n"
         "</x:xmpmeta>\n";
     EXPECT_EQ(QString::fromUtf8(readAll(sidecar)), tagged);
-    EXPECT_EQ(XMPStore::readTag(photo, labelMap), 2);
+    EXPECT_EQ(XmpStore::readTag(photo, labelMap), 2);
 
-    ASSERT_TRUE(XMPStore::write(0, std::nullopt, photo, &error));
+    ASSERT_TRUE(XmpStore::write(0, std::nullopt, photo, &error));
     QString cleared = tagged;
     cleared.replace("\"2\"\n    xmp:Label=\"Red\">", "\"0\">");
     EXPECT_EQ(QString::fromUtf8(readAll(sidecar)), cleared);
-    EXPECT_EQ(XMPStore::readTag(photo, labelMap), 0);
+    EXPECT_EQ(XmpStore::readTag(photo, labelMap), 0);
 
     // Clearing a photo without a sidecar states "no colour" explicitly.
     const QString other = dir.write("KT1_0002.JPG");
-    ASSERT_TRUE(XMPStore::write(0, QString("Red"), other));
-    EXPECT_EQ(XMPStore::value(colourClassProperty, QString::fromUtf8(readAll(dir.file("KT1_0002.xmp")))),
+    ASSERT_TRUE(XmpStore::write(0, QString("Red"), other));
+    EXPECT_EQ(XmpStore::value(colourClassProperty, QString::fromUtf8(readAll(dir.file("KT1_0002.xmp")))),
               QString("0"));
-    EXPECT_FALSE(XMPStore::value(labelProperty, QString::fromUtf8(readAll(dir.file("KT1_0002.xmp")))));
+    EXPECT_FALSE(XmpStore::value(labelProperty, QString::fromUtf8(readAll(dir.file("KT1_0002.xmp")))));
 }
 
-TEST(XMPStore, ReadsTagsOfOtherTools) {
+TEST(XmpStore, ReadsTagsOfOtherTools) {
     // The Photo Mechanic samples carry colour classes 3 and 5; Lightroom's label "Verde"
     // loses to the colour class 1 beside it.
-    EXPECT_EQ(XMPStore::parse(QString::fromUtf8(readAll(
+    EXPECT_EQ(XmpStore::parse(QString::fromUtf8(readAll(
                   sample("sidecar/photomechanic/Canon5DSR_ColorClass3_Superior.xmp"))), labelMap),
               3);
-    EXPECT_EQ(XMPStore::parse(QString::fromUtf8(readAll(
+    EXPECT_EQ(XmpStore::parse(QString::fromUtf8(readAll(
                   sample("sidecar/photomechanic/NikonZ6_ColorClass5_Typical.xmp"))), labelMap),
               5);
-    EXPECT_EQ(XMPStore::parse(QString::fromUtf8(readAll(sample(
+    EXPECT_EQ(XmpStore::parse(QString::fromUtf8(readAll(sample(
                   "sidecar/lightroom_photomechanic/NikonD3S_Label_Verde_ColorClass1.xmp"))),
                               labelMap),
               1);
 }
 
-TEST(XMPStore, WriteFailuresAreReported) {
+TEST(XmpStore, WriteFailuresAreReported) {
     TestFolder dir;
     const QString photo = dir.write("IMG_1.JPG");
     dir.mkdir("IMG_1.xmp");  // a folder where the sidecar would go
     QString error;
-    EXPECT_FALSE(XMPStore::write(1, QString("Blue"), photo, &error));
+    EXPECT_FALSE(XmpStore::write(1, QString("Blue"), photo, &error));
     EXPECT_TRUE(error.contains("could not be written")) << error.toStdString();
     EXPECT_TRUE(QFileInfo(dir.file("IMG_1.xmp")).isDir());
 
@@ -165,83 +165,83 @@ TEST(XMPStore, WriteFailuresAreReported) {
     const QString other = dir.write("ro/IMG_2.JPG");
     QFile::setPermissions(dir.file("ro"), QFile::ReadOwner | QFile::ExeOwner);
     error.clear();
-    EXPECT_FALSE(XMPStore::write(1, QString("Blue"), other, &error));
+    EXPECT_FALSE(XmpStore::write(1, QString("Blue"), other, &error));
     EXPECT_FALSE(error.isEmpty());
     QFile::setPermissions(dir.file("ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-TEST(XMPStore, EmptySidecarIsFilledFromTemplate) {
+TEST(XmpStore, EmptySidecarIsFilledFromTemplate) {
     TestFolder dir;
     const QString photo = dir.write("IMG_1.JPG");
     writeBytes(dir.file("IMG_1.xmp"), "\n");
-    ASSERT_TRUE(XMPStore::write(1, QString("Blue"), photo));
-    EXPECT_EQ(XMPStore::readTag(photo, labelMap), 1);
+    ASSERT_TRUE(XmpStore::write(1, QString("Blue"), photo));
+    EXPECT_EQ(XmpStore::readTag(photo, labelMap), 1);
 }
 
-TEST(XMPStore, SidecarFoundWhateverTheCaseOfItsExtension) {
+TEST(XmpStore, SidecarFoundWhateverTheCaseOfItsExtension) {
     TestFolder dir;
     const QString raw = dir.write("IMG_7.CR3");
     const QString jpeg = dir.write("IMG_7.JPG");
-    EXPECT_EQ(XMPStore::sidecarPath(raw), dir.file("IMG_7.xmp"));
-    EXPECT_FALSE(XMPStore::existingSidecar(raw));
+    EXPECT_EQ(XmpStore::sidecarPath(raw), dir.file("IMG_7.xmp"));
+    EXPECT_FALSE(XmpStore::existingSidecar(raw));
     writeBytes(dir.file("IMG_7.XMP"), desc(" xmp:Label=\"Red\"/>").toUtf8());
-    EXPECT_EQ(XMPStore::existingSidecar(jpeg), dir.file("IMG_7.XMP"));
-    EXPECT_EQ(XMPStore::readTag(raw, labelMap), 2);
-    ASSERT_TRUE(XMPStore::write(1, QString("Blue"), jpeg));
+    EXPECT_EQ(XmpStore::existingSidecar(jpeg), dir.file("IMG_7.XMP"));
+    EXPECT_EQ(XmpStore::readTag(raw, labelMap), 2);
+    ASSERT_TRUE(XmpStore::write(1, QString("Blue"), jpeg));
     EXPECT_EQ(QDir(dir.path()).entryList({"*.xmp", "*.XMP"}, QDir::Files),
               QStringList{"IMG_7.XMP"});
-    EXPECT_EQ(XMPStore::readTag(raw, labelMap), 1);
+    EXPECT_EQ(XmpStore::readTag(raw, labelMap), 1);
     // The lower-case spelling wins when both exist.
     writeBytes(dir.file("IMG_7.xmp"), desc(" xmp:Label=\"Green\"/>").toUtf8());
-    EXPECT_EQ(XMPStore::existingSidecar(raw), dir.file("IMG_7.xmp"));
+    EXPECT_EQ(XmpStore::existingSidecar(raw), dir.file("IMG_7.xmp"));
 }
 
-TEST(XMPStore, EmbeddedLabelOnlyWithoutSidecarAndOnlyForOrdinaryImages) {
+TEST(XmpStore, EmbeddedLabelOnlyWithoutSidecarAndOnlyForOrdinaryImages) {
     // The sample JPEG carries xmp:Label "blau" in its own XMP.
-    const XMPStore::LabelMap german{{"blau", 4}};
+    const XmpStore::LabelMap german{{"blau", 4}};
     TestFolder dir;
     QFile::copy(sample("jpeg/xmp_label_Canon_EOS_7D.jpg"), dir.file("A.jpg"));
-    EXPECT_EQ(XMPStore::readTag(dir.file("A.jpg"), german), 4);
-    EXPECT_EQ(XMPStore::readTag(dir.file("A.jpg"), labelMap), 0);
+    EXPECT_EQ(XmpStore::readTag(dir.file("A.jpg"), german), 4);
+    EXPECT_EQ(XmpStore::readTag(dir.file("A.jpg"), labelMap), 0);
     QFile::copy(sample("jpeg/xmp_label_Canon_EOS_7D.jpg"), dir.file("B.nef"));
-    EXPECT_EQ(XMPStore::readTag(dir.file("B.nef"), german), 0);
+    EXPECT_EQ(XmpStore::readTag(dir.file("B.nef"), german), 0);
     // A sidecar whose label names no tag colour reads 0 without falling back.
     writeBytes(dir.file("A.xmp"), desc(" xmp:Label=\"Magenta\"/>").toUtf8());
-    EXPECT_EQ(XMPStore::readTag(dir.file("A.jpg"), german), 0);
+    EXPECT_EQ(XmpStore::readTag(dir.file("A.jpg"), german), 0);
 }
 
-TEST(XMPStore, QueuedWritesLandInOrderAndDrain) {
+TEST(XmpStore, QueuedWritesLandInOrderAndDrain) {
     TestFolder dir;
     const QString raw = dir.write("IMG_9.CR3");
     const QString jpeg = dir.write("IMG_9.JPG");
-    for (int tag = 1; tag <= 9; ++tag) XMPStore::writeAsync(tag, QString("C%1").arg(tag), tag % 2 ? raw : jpeg);
-    XMPStore::writeAsync(3, QString("Yellow"), raw);
-    XMPStore::drain();
+    for (int tag = 1; tag <= 9; ++tag) XmpStore::writeAsync(tag, QString("C%1").arg(tag), tag % 2 ? raw : jpeg);
+    XmpStore::writeAsync(3, QString("Yellow"), raw);
+    XmpStore::drain();
     const QString text = QString::fromUtf8(readAll(dir.file("IMG_9.xmp")));
-    EXPECT_EQ(XMPStore::value(colourClassProperty, text), QString("3"));
-    EXPECT_EQ(XMPStore::value(labelProperty, text), QString("Yellow"));
+    EXPECT_EQ(XmpStore::value(colourClassProperty, text), QString("3"));
+    EXPECT_EQ(XmpStore::value(labelProperty, text), QString("Yellow"));
 }
 
 
-TEST(XMPStore, ATaggingReportsItsRefusalsOnceWithTheTagOnDisk) {
+TEST(XmpStore, ATaggingReportsItsRefusalsOnceWithTheTagOnDisk) {
     TestFolder dir;
     const QString a = dir.write("A.JPG"), b = dir.write("B.JPG"), c = dir.write("C.JPG");
-    ASSERT_TRUE(XMPStore::write(5, QString("Green"), b));
+    ASSERT_TRUE(XmpStore::write(5, QString("Green"), b));
     dir.mkdir("C.xmp");  // nothing can be written where a folder stands
     ::chmod(dir.file("B.xmp").toUtf8().constData(), 0444);
     QObject receiver;
     int calls = 0;
-    std::vector<XMPStore::Refusal> refused;
-    XMPStore::writeAll({{a, 1, QString("Blue")}, {b, 1, QString("Blue")}, {c, 1, QString("Blue")}}, labelMap,
-                       &receiver, [&](std::vector<XMPStore::Refusal> r) {
+    std::vector<XmpStore::Refusal> refused;
+    XmpStore::writeAll({{a, 1, QString("Blue")}, {b, 1, QString("Blue")}, {c, 1, QString("Blue")}}, labelMap,
+                       &receiver, [&](std::vector<XmpStore::Refusal> r) {
                            ++calls;
                            refused = std::move(r);
                        });
-    XMPStore::drain();
+    XmpStore::drain();
     EXPECT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, 2000));
     QCoreApplication::processEvents();
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(XMPStore::readTag(a, labelMap), 1);
+    EXPECT_EQ(XmpStore::readTag(a, labelMap), 1);
     ASSERT_EQ(refused.size(), 2u);
     EXPECT_EQ(refused[0].photoPath, b);
     EXPECT_EQ(refused[0].sidecarName, "B.xmp");

@@ -1,6 +1,6 @@
 // Sidecar files: finding, reading and rewriting them, and the serial queue every tag
 // write of the program goes through.
-#include "library/XMPStore.h"
+#include "library/XmpStore.h"
 #include "formats/Exiv2Support.h"
 #include "formats/HeifMeta.h"
 #include "formats/JpegXmp.h"
@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 #include <mutex>
 
-namespace XMPStore {
+namespace XmpStore {
 namespace {
 
 SerialQueue& queue() {
@@ -201,4 +201,4 @@ void writeAll(std::vector<TagWrite> writes, LabelMap labels, QObject* receiver,
 
 void drain() { queue().drain(); }
 
-}  // namespace XMPStore
+}  // namespace XmpStore

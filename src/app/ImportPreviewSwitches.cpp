@@ -1,4 +1,4 @@
-#include "app/ImportPreviewOptions.h"
+#include "app/ImportPreviewSwitches.h"
 #include <QDir>
 
 namespace {
@@ -16,7 +16,8 @@ std::optional<QString> pathOf(const QStringList& arguments, const QString& name)
 }
 }  // namespace
 
-ImportPreviewOptions ImportPreviewOptions::parse(const QStringList& arguments) {
+namespace ImportPreviewSwitches {
+ImportPreviewOptions parse(const QStringList& arguments) {
     ImportPreviewOptions o;
     if (auto stage = valueOf(arguments, QStringLiteral("--import-preview"))) o.stage = *stage;
     o.noCard = arguments.contains(QStringLiteral("--no-card"));
@@ -26,3 +27,4 @@ ImportPreviewOptions ImportPreviewOptions::parse(const QStringList& arguments) {
     o.folder = valueOf(arguments, QStringLiteral("--folder"));
     return o;
 }
+}  // namespace ImportPreviewSwitches

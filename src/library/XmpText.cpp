@@ -2,11 +2,11 @@
 // are found with an XML reader by namespace URI (XmpDocument, XmpEdit); only text that is
 // not well-formed XML is searched for the properties' usual spellings, so that a tag
 // another tool wrote into a broken file still reads. Broken files are never edited.
-#include "library/XMPStore.h"
+#include "library/XmpStore.h"
 #include "library/XmpDocument.h"
 #include "library/XmpEdit.h"
 
-namespace XMPStore {
+namespace XmpStore {
 namespace {
 
 const XmpName colourClassName{XmpNamespace::photoMechanic, QStringLiteral("ColorClass")};
@@ -157,4 +157,4 @@ std::optional<int> parse(const QString& text, const LabelMap& labels) {
     return std::nullopt;
 }
 
-}  // namespace XMPStore
+}  // namespace XmpStore
