@@ -1,6 +1,8 @@
 #pragma once
 #include "app/Account.h"
 #include "app/LaunchOptions.h"
+#include "automation/BrowserAutomation.h"
+#include "browser/BrowserOptions.h"
 #include "browser/ViewMode.h"
 #include "import/ImportModel.h"
 #include <QObject>
@@ -42,6 +44,9 @@ public:
     // The import window, kept while it is visible and never replaced while it imports.
     std::unique_ptr<ImportWindowController> importWindow;
     std::optional<QSizeF> launchSize;
+    // For every browser, set with the first.
+    BrowserOptions browserOptions;
+    BrowserRuns browserRuns;
     // The software updater and its windows, made and started in an interactive run; an
     // automated run has none. Declared in this order so the updater goes first.
     std::unique_ptr<UpdatePrompts> updatePrompts;

@@ -1,6 +1,5 @@
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserActions.h"
-#include "browser/BrowserSeams.h"
 #include "browser/TagSaver.h"
 #include "controls/FlatButton.h"
 #include "controls/SegmentedControl.h"
@@ -8,9 +7,7 @@
 #include "library/FolderScanner.h"
 #include "library/FolderWatcher.h"
 #include "library/Prefs.h"
-#include "platform/CommandLine.h"
 #include "platform/Queues.h"
-#include "platform/WindowIdFile.h"
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -35,13 +32,14 @@ void listInBackground(QThreadPool& pool, BrowserViewController* browser, int tok
 }  // namespace
 
 BrowserViewController::BrowserViewController(std::optional<QString> folderArg, ViewMode initialView,
-                                             QWidget* parent)
+                                             BrowserOptions options, QWidget* parent)
     : QWidget(parent),
       state(new BrowserState(Prefs::shared().sortKey(), Prefs::shared().sortAscending(), this)),
       undoStack(new QUndoStack(this)),
       actions(new BrowserActions(this, undoStack)),
       tagSaver(new TagSaver(state, this)),
-      startMode(initialView) {
+      startMode(initialView),
+      options_(options) {
     if (folderArg) state->setFolder(*folderArg);
     refreshWork = new QTimer(this);
     refreshWork->setSingleShot(true);
@@ -97,14 +95,7 @@ void BrowserViewController::finishLoad(int token, std::vector<PhotoRef> items, c
         }
     }
     startMetadata(state->all(), folderPath, true);
-    if (CommandLine::has(QStringLiteral("--rename-preview")) && !uiTestStarted) {
-        uiTestStarted = true;
-        QTimer::singleShot(2000, this, [this] { renamePreview(); });
-    }
-    if (CommandLine::has(QStringLiteral("--uitest")) && !uiTestStarted) {
-        uiTestStarted = true;
-        QTimer::singleShot(4000, this, [this] { BrowserSeams::runUITest(*this); });
-    }
+    Q_EMIT folderLoaded();
 }
 
 void BrowserViewController::rescan() {
@@ -161,7 +152,7 @@ void BrowserViewController::flipSort() {
 void BrowserViewController::prefsChanged() {
     refreshChipColours();
     refreshTagKeys();
-    BrowserSeams::refreshFullViewColours(*this);
+    refreshFullViewColours();
     refreshVisibleTags();
 }
 
@@ -178,15 +169,6 @@ void BrowserViewController::chooseFolder() {
         if (self && !chosen.isEmpty()) self->load(chosen.first());
     });
     sheets()->present(panel);
-}
-
-void BrowserViewController::renamePreview() {
-    std::vector<int> first;
-    for (int i = 0; i < std::min<int>(int(state->visible().size()), 6); ++i) first.push_back(i);
-    state->setSelection(first);
-    renamePhotos(QStringLiteral("ivy-marsh-1{filenamebase:-4}"), QStringLiteral("0001"));
-    // A failed write is ignored: the sheet is there for a person to look at all the same.
-    if (renameSheet) WindowIdFile::write(QString::fromLatin1(WindowIdFile::rename), renameSheet->winId());
 }
 
 void BrowserViewController::menuOpen() {

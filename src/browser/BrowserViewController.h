@@ -1,4 +1,5 @@
 #pragma once
+#include "browser/BrowserOptions.h"
 #include "browser/BrowserState.h"
 #include "library/MetadataLoader.h"
 #include "library/PhotoItem.h"
@@ -60,7 +61,7 @@ class BrowserViewController : public QWidget {
     Q_OBJECT
 public:
     BrowserViewController(std::optional<QString> folder, ViewMode initialView,
-                          QWidget* parent = nullptr);
+                          BrowserOptions options = {}, QWidget* parent = nullptr);
     ~BrowserViewController() override;
 
     // ---- State -------------------------------------------------------------------
@@ -89,7 +90,6 @@ public:
     struct Decode { double ms; QString what; };
     std::optional<Decode> lastDecode;    // last full-view image load, for the status line
     bool interacted = false;             // a key or click since the last load
-    bool uiTestStarted = false;          // rename preview or UI test scheduled
     QPointer<QMessageBox> pendingAlert;  // the question before a move to the Bin
     struct Edit { QStringList paths; QString app; };
     std::optional<Edit> lastEdit;        // last photos handed to the editing application
@@ -141,7 +141,6 @@ public:
     void sortChanged();                     // the sort control's choice
     void flipSort();
     void prefsChanged();
-    void renamePreview();
     // The window title for a folder: its last path component, "Quillmoor" for none.
     static QString titleFor(const std::optional<QString>& folder);
     // The sort direction button's label: "↑  Ascending" or "↓  Descending".
@@ -166,8 +165,6 @@ public:
     // Hides optional bar items, from the front of the list, until the bar fits.
     void fit(QWidget* bar, const QList<QWidget*>& optional);
     void viewDidLayout();
-    // "--debug-layout": two lines of geometry on standard error and the window number.
-    void writeLayoutReport();
 
     // ---- Grid, filmstrip and full view (BrowserViewControllerGrid.cpp) ------------
     void buildGrid();                     // makes `grid` inside `gridScroll`
@@ -270,6 +267,12 @@ public:
     // The folder shown lies on a camera card: nothing in it is moved, binned or renamed.
     bool folderOnCard() const;
 
+Q_SIGNALS:
+    // The browser was shown for the first time and has started loading its folder.
+    void appeared();
+    // A folder's photos are listed and shown; their metadata is still arriving.
+    void folderLoaded();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -288,4 +291,5 @@ private:
     void startMetadata(const std::vector<PhotoRef>& items, const QString& folder, bool fresh);
     // This browser's own line of metadata loads: a new folder here never stops another's.
     MetadataLoader::Line metaLine_ = MetadataLoader::newLine(this);
+    const BrowserOptions options_;
 };

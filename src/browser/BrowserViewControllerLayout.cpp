@@ -15,19 +15,15 @@
 #include "controls/UiFont.h"
 #include "library/Palette.h"
 #include "library/Prefs.h"
-#include "platform/CommandLine.h"
-#include "platform/WindowIdFile.h"
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDir>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QSlider>
 #include <QTimer>
 #include <QWindow>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 QWidget* row(int spacing, std::initializer_list<QWidget*> views) {
@@ -113,20 +109,6 @@ private:
     QPointer<BrowserViewController> browser_;
 };
 
-// Writes a rectangle or a size as the layout report does: one decimal at least.
-QString number(double v) {
-    QString s = QString::number(v, 'f', 6);
-    while (s.endsWith(QLatin1Char('0')) && !s.endsWith(QLatin1String(".0"))) s.chop(1);
-    return s;
-}
-QString rectText(const QRectF& r) {
-    return QStringLiteral("(%1, %2, %3, %4)")
-        .arg(number(r.x()), number(r.y()), number(r.width()), number(r.height()));
-}
-QString sizeText(const QSizeF& s) {
-    return QStringLiteral("(%1, %2)").arg(number(s.width()), number(s.height()));
-}
-
 QString abbreviateHome(const QString& path) {
     const QString home = QDir::homePath();
     if (path == home) return QStringLiteral("~");
@@ -188,7 +170,7 @@ void BrowserViewController::build() {
 }
 
 void BrowserViewController::buildSidebar() {
-    sidebar = new SidebarController(this);
+    sidebar = new SidebarController(options_.homeInLocations, this);
     auto* holder = new QVBoxLayout(sidebarHost);
     holder->setContentsMargins(0, 0, 0, 0);
     holder->addWidget(sidebar->outline);
@@ -375,27 +357,7 @@ void BrowserViewController::viewDidAppear() {
     connect(&Prefs::shared(), &Prefs::changed, this, [this] { prefsChanged(); });
     setMode(ViewMode::grid);
     if (state->folder()) load(*state->folder());
-    if (CommandLine::has(QStringLiteral("--debug-layout"))) {
-        QPointer<BrowserViewController> self(this);
-        QTimer::singleShot(6000, this, [self] {
-            if (self && self->window()) self->writeLayoutReport();
-        });
-    }
-}
-
-void BrowserViewController::writeLayoutReport() {
-    QWidget* win = window();
-    const QScreen* screen = win->screen();
-    const QRectF visibleFrame = screen ? QRectF(screen->availableGeometry()) : QRectF();
-    const QString first = QStringLiteral("window %1 screen %2\n")
-                              .arg(rectText(win->frameGeometry()), rectText(visibleFrame));
-    const QString second = QStringLiteral("gridScroll %1 clip %2 grid %3 item %4\n")
-                               .arg(rectText(gridScroll->geometry()), rectText(gridClipBounds()),
-                                    rectText(gridFrame()), sizeText(gridItemSize()));
-    std::fputs(first.toUtf8().constData(), stderr);
-    std::fputs(second.toUtf8().constData(), stderr);
-    std::fflush(stderr);
-    WindowIdFile::write(QString::fromLatin1(WindowIdFile::browser), win->winId());
+    Q_EMIT appeared();
 }
 
 void BrowserViewController::viewDidLayout() {
