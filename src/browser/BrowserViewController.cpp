@@ -36,7 +36,7 @@ BrowserViewController::BrowserViewController(std::optional<QString> folderArg, V
     : QWidget(parent),
       state(new BrowserState(Prefs::shared().sortKey(), Prefs::shared().sortAscending(), this)),
       undoStack(new QUndoStack(this)),
-      actions(new BrowserActions(this, undoStack)),
+      actions(new BrowserActions(*this, undoStack, this)),
       tagSaver(new TagSaver(state, this)),
       startMode(initialView),
       options_(options) {
@@ -48,7 +48,7 @@ BrowserViewController::BrowserViewController(std::optional<QString> folderArg, V
     tagSaver->onKeptOldTags = [this](const QString& message) { showToast(message); };
     build();
     followState();
-    actions->follow();
+    actions->follow(state, full);
 }
 
 BrowserViewController::~BrowserViewController() {
@@ -169,6 +169,41 @@ void BrowserViewController::chooseFolder() {
         if (self && !chosen.isEmpty()) self->load(chosen.first());
     });
     sheets()->present(panel);
+}
+
+void BrowserViewController::perform(BrowserCommand command) {
+    using C = BrowserCommand;
+    switch (command) {
+    case C::openFolder: return chooseFolder();
+    case C::open: return menuOpen();
+    case C::copyTo: return transfer(false);
+    case C::moveTo: return transfer(true);
+    case C::rename: return renamePhotos();
+    case C::showInFileManager: return revealInFileManager();
+    case C::editIn: return editInApp();
+    case C::moveToBin: return moveToBin();
+    case C::undo: return undoStack->undo();
+    case C::redo: return undoStack->redo();
+    case C::selectAll: return selectAll();
+    case C::showThumbnails: return setMode(ViewMode::grid);
+    case C::showFullView: return menuOpen();
+    case C::toggleFilmstrip: return toggleFilmstrip();
+    case C::toggleInfoPanel: return toggleInfo();
+    case C::previousPhoto: return prevPhoto();
+    case C::nextPhoto: return nextPhoto();
+    case C::zoomIn: return zoomIn();
+    case C::zoomOut: return zoomOut();
+    case C::fill: return toggleFit();
+    case C::largerThumbnails: return nudgeThumbs(true);
+    case C::smallerThumbnails: return nudgeThumbs(false);
+    case C::sortByName: return sortBy(SortKey::name);
+    case C::sortByCaptureTime: return sortBy(SortKey::capture);
+    case C::sortByModified: return sortBy(SortKey::modified);
+    case C::sortAscending: return flipSort();
+    case C::clearTag: case C::tag1: case C::tag2: case C::tag3: case C::tag4: case C::tag5:
+    case C::tag6: case C::tag7: case C::tag8: case C::tag9:
+        return applyTag(int(command) - int(C::clearTag));
+    }
 }
 
 void BrowserViewController::menuOpen() {

@@ -1,4 +1,5 @@
 #pragma once
+#include "browser/BrowserCommand.h"
 #include "browser/BrowserOptions.h"
 #include "browser/BrowserState.h"
 #include "library/MetadataLoader.h"
@@ -57,7 +58,7 @@ class ToastView;
 //
 // Everything here runs on the main thread. Every index that comes from a view is checked
 // against the visible photos before use.
-class BrowserViewController : public QWidget {
+class BrowserViewController : public QWidget, private BrowserCommands {
     Q_OBJECT
 public:
     BrowserViewController(std::optional<QString> folder, ViewMode initialView,
@@ -252,8 +253,6 @@ public:
     // Asks for the editing application, then runs `then` once one is chosen and stored.
     void chooseEditor(std::function<void()> then);
     void openInEditor(const QStringList& paths, const QString& app);
-    // The title of the Edit in commands: "Edit in…" until an application is chosen.
-    QString editMenuTitle() const;
     // The grid's right-click menu: the file commands' own actions.
     QMenu* photoMenu = nullptr;
     void buildPhotoMenu();
@@ -279,6 +278,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What each command of `actions` does.
+    void perform(BrowserCommand command) override;
     // Connects the views to the state's announcements, the status line last.
     void followState();
     void build();
