@@ -37,6 +37,7 @@ class QWheelEvent;
 class SegmentedControl;
 class SheetQueue;
 class SidebarController;
+class StatusLine;
 class TagSaver;
 class ThinSplitView;
 class ToastView;
@@ -48,7 +49,7 @@ class ToastView;
 //
 // The class is spread over several source files, one per concern:
 //   BrowserViewController.cpp        loading, rescans, metadata, sorting
-//   BrowserViewControllerLayout.cpp  bars, status line, fitting, toggles
+//   BrowserViewControllerLayout.cpp  bars, fitting, toggles
 //   BrowserViewControllerViews.cpp   the views following the state's announcements
 //   BrowserViewControllerGrid.cpp    grid, filmstrip and full view wiring
 //   BrowserViewControllerKeys.cpp    keys, wheel, navigation, view modes
@@ -88,8 +89,6 @@ public:
     FolderWatcher* watcher = nullptr;    // follows the folder
     QObject* keyMonitor = nullptr;       // application event filter for key presses
     bool syncingFilm = false;            // the program is changing the filmstrip selection
-    struct Decode { double ms; QString what; };
-    std::optional<Decode> lastDecode;    // last full-view image load, for the status line
     bool interacted = false;             // a key or click since the last load
     QPointer<QMessageBox> pendingAlert;  // the question before a move to the Bin
     struct Edit { QStringList paths; QString app; };
@@ -107,9 +106,7 @@ public:
     GridCollectionView* grid = nullptr;  // the thumbnail grid (made by buildGrid)
     QWidget* fullStage = nullptr;        // stage of the full view, laid over the content
     FullView* full = nullptr;            // the full view (made by buildFull)
-    BarView* statusBar = nullptr;
-    QLabel* statusLeft = nullptr;
-    QLabel* statusRight = nullptr;
+    StatusLine* statusBar = nullptr;     // follows the state after the views
     ToastView* toast = nullptr;
     QLabel* empty = nullptr;             // shown instead of an empty grid
     QSlider* sizeSlider = nullptr;       // 90 to 320, thumbnail size
@@ -159,7 +156,6 @@ public:
     void reloadFilm();                    // the filmstrip shows the state's film
 
     // ---- Layout, bars and status line (BrowserViewControllerLayout.cpp) -----------
-    void updateStatus();
     void updateFullBar();
     void toggleFilmstrip();
     void toggleInfo();
@@ -285,7 +281,6 @@ private:
     void build();
     void buildGridBar();
     void buildFullBar();
-    void buildStatus();
     void buildSidebar();
     void viewDidAppear();
     void layoutOverlays();

@@ -4,6 +4,7 @@
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserActions.h"
 #include "browser/FullView.h"
+#include "browser/StatusLine.h"
 #include "controls/GridCollectionView.h"
 #include "browser/GridGeometry.h"
 #include "browser/ThumbCell.h"
@@ -232,8 +233,7 @@ void BrowserViewController::buildFull() {
     full->scroll->onWheel = [this](QWheelEvent* event) { return wheel(event); };
     full->onBack = [this] { setMode(ViewMode::grid); };
     full->onDecoded = [this](double ms, const QString& what) {
-        lastDecode = Decode{ms, what};
-        updateStatus();
+        statusBar->noteDecode(ms, what);
     };
     full->info->onTag = [this](int tag) { actions->run(BrowserActions::tagCommand(tag)); };
     full->info->onZoom = [this](std::optional<int> index) {

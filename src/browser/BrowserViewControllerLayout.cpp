@@ -4,6 +4,7 @@
 #include "browser/BrowserActions.h"
 #include "browser/SidebarController.h"
 #include "browser/SidebarView.h"
+#include "browser/StatusLine.h"
 #include "controls/BarView.h"
 #include "controls/FigureLabel.h"
 #include "controls/FlatButton.h"
@@ -109,12 +110,6 @@ private:
     QPointer<BrowserViewController> browser_;
 };
 
-QString abbreviateHome(const QString& path) {
-    const QString home = QDir::homePath();
-    if (path == home) return QStringLiteral("~");
-    if (path.startsWith(home + QLatin1Char('/'))) return QLatin1Char('~') + path.mid(home.size());
-    return path;
-}
 }  // namespace
 
 void BrowserViewController::build() {
@@ -129,12 +124,9 @@ void BrowserViewController::build() {
     split = new ThinSplitView(Qt::Horizontal, this);
     fullStage = stage(Theme::stage());
     fullStage->setParent(this);
-    statusBar = new BarView(Theme::bar(), this);
-    statusBar->topLine = true;
-    statusBar->bottomLine = false;
+    statusBar = new StatusLine(*state, this);
     topBar->setFixedHeight(48);
     filterBar->setFixedHeight(40);
-    statusBar->setFixedHeight(26);
 
     sidebarHost = stage(Theme::sidebar());
     // The divider stays between 160 and 480 points from the left.
@@ -160,7 +152,6 @@ void BrowserViewController::build() {
     buildPhotoMenu();
     buildGridBar();
     buildFullBar();
-    buildStatus();
     buildFull();
 
     toast = new ToastView(this);
@@ -310,22 +301,6 @@ void BrowserViewController::buildFullBar() {
     refreshTagKeys();
 }
 
-void BrowserViewController::buildStatus() {
-    auto* left = new OneLineLabel(QString(), 12, Theme::text3());
-    left->setShrinkable(true);
-    auto* right = new OneLineLabel(QString(), 12, Theme::quiet());
-    right->setShrinkable(true);
-    right->elideMode = Qt::ElideRight;
-    right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    statusLeft = left;
-    statusRight = right;
-    auto* layout = new QHBoxLayout(statusBar);
-    layout->setContentsMargins(14, 1, 14, 0);
-    layout->setSpacing(20);
-    layout->addWidget(left, 3);
-    layout->addWidget(right, 2);
-}
-
 QString BrowserViewController::directionLabel(bool up) {
     return up ? QStringLiteral("↑  Ascending") : QStringLiteral("↓  Descending");
 }
@@ -399,42 +374,6 @@ void BrowserViewController::fit(QWidget* bar, const QList<QWidget*>& optional) {
     }
     for (int i = 0; i < optional.size(); ++i)
         if (optional[i]->isHidden() != hide[i]) optional[i]->setHidden(hide[i]);
-}
-
-void BrowserViewController::updateStatus() {
-    const PhotoRef photo = state->currentPhoto();
-    const auto& visible = state->visible();
-    QString path;
-    if (photo)
-        path = photo->path;
-    else if (state->folder())
-        path = *state->folder();
-    path = abbreviateHome(path);
-    const QString dot3 = QStringLiteral("   ·   ");
-    if (state->mode() == ViewMode::grid) {
-        statusLeft->setText(QStringLiteral("Selected %1 of %2").arg(state->selection().size()).arg(visible.size()) +
-                            dot3 + QString::number(state->all().size()) + QStringLiteral(" in folder") + dot3 + path);
-        statusRight->setText(QStringLiteral(
-            "Double-click, Space or ↵ to open  ·  E edit  ·  + − thumbnail size  ·  1–9 tag"));
-        return;
-    }
-    QString position = QStringLiteral("%1 of %2").arg(state->current() + 1).arg(visible.size());
-    if (state->fullItems()) {
-        const int n = state->filmPosition(state->current()).value_or(0) + 1;
-        position = QStringLiteral("%1 of %2 selected").arg(n).arg(state->film().size());
-    }
-    QString left;
-    if (photo) {
-        left = photo->name + dot3 + position;
-        // A GIF or a video has no zoom figure.
-        if (const QString zoom = fullZoomText(); !zoom.isEmpty()) left += dot3 + zoom;
-    }
-    if (Prefs::shared().showTimings() && lastDecode)
-        left += dot3 + lastDecode->what + QLatin1Char(' ') + QString::number(lastDecode->ms, 'f', 0) +
-                QStringLiteral(" ms");
-    statusLeft->setText(left);
-    statusRight->setText(
-        QStringLiteral("Esc back  ·  ← →  ·  + − zoom  ·  Z fill  ·  E edit  ·  F filmstrip  ·  I info"));
 }
 
 void BrowserViewController::updateFullBar() {

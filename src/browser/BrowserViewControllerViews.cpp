@@ -3,6 +3,7 @@
 // filmstrip, the full view, the bars and the status line from here.
 #include "browser/BrowserViewController.h"
 #include "browser/FullView.h"
+#include "browser/StatusLine.h"
 #include "controls/GridCollectionView.h"
 #include "controls/BarView.h"
 #include "controls/FlatButton.h"
@@ -20,12 +21,7 @@ void BrowserViewController::followState() {
     connect(state, &BrowserState::filterChanged, this, &BrowserViewController::updateChips);
     connect(full, &FullView::zoomChanged, this, &BrowserViewController::updateFullBar);
     // The status line tells a little of everything: it follows after the views above.
-    for (auto signal : {&BrowserState::folderChanged, &BrowserState::photosChanged, &BrowserState::currentChanged,
-                        &BrowserState::selectionChanged, &BrowserState::modeChanged})
-        connect(state, signal, this, &BrowserViewController::updateStatus);
-    connect(full, &FullView::zoomChanged, this, [this] {
-        if (state->mode() == ViewMode::full) updateStatus();
-    });
+    statusBar->follow(full);
 }
 
 void BrowserViewController::followPhotos() {

@@ -1,6 +1,7 @@
 #include "browser/BrowserViewController.h"
 #include "TestFolder.h"
 #include "browser/SidebarController.h"
+#include "browser/StatusLine.h"
 #include "controls/ThinSplitView.h"
 #include "controls/FlatButton.h"
 #include "library/MetadataLoader.h"
@@ -29,20 +30,17 @@ TEST_F(BrowserLayout, StatusLineShowsCountsAndTheHomeAsTilde) {
     browser.state->setSort(SortKey::name, browser.state->ascending());
     browser.finishLoad(browser.loadToken, items, folder);
     browser.state->setCurrent(2);
-    browser.updateStatus();
+    const StatusLine* status = browser.findChild<StatusLine*>();
+    ASSERT_TRUE(status);
     const QString selected = QString::number(browser.state->selection().size());
-    EXPECT_EQ(browser.statusLeft->text(),
-              "Selected " + selected + " of 120   ·   120 in folder   ·   ~/Shoot/IMG_0003.JPG");
-    EXPECT_EQ(browser.statusRight->text(),
-              "Double-click, Space or ↵ to open  ·  E edit  ·  + − thumbnail size  ·  1–9 tag");
+    EXPECT_EQ(status->leftText(), "Selected " + selected + " of 120   ·   120 in folder   ·   ~/Shoot/IMG_0003.JPG");
+    EXPECT_EQ(status->rightText(), "Double-click, Space or ↵ to open  ·  E edit  ·  + − thumbnail size  ·  1–9 tag");
 
-    browser.setMode(ViewMode::full);
-    browser.updateStatus();
-    EXPECT_TRUE(browser.statusLeft->text().startsWith("IMG_0003.JPG   ·   3 of 120   ·   "));
-    browser.lastDecode = BrowserViewController::Decode{41.6, "decoded"};
+    browser.state->setMode(ViewMode::full);
+    EXPECT_TRUE(status->leftText().startsWith("IMG_0003.JPG   ·   3 of 120   ·   "));
     Prefs::shared().setShowTimings(true);
-    browser.updateStatus();
-    EXPECT_TRUE(browser.statusLeft->text().endsWith("   ·   decoded 42 ms"));
+    browser.findChild<StatusLine*>()->noteDecode(41.6, "decoded");
+    EXPECT_TRUE(status->leftText().endsWith("   ·   decoded 42 ms"));
     Prefs::shared().setShowTimings(false);
 }
 

@@ -1,5 +1,6 @@
 #include "BrowserFixture.h"
 #include "browser/FullView.h"
+#include "browser/StatusLine.h"
 #include "controls/FigureLabel.h"
 #include "controls/UiFont.h"
 #include "library/Prefs.h"
@@ -52,7 +53,7 @@ TEST(BrowserZoomFigures, TheBarAndTheStatusLineShowTheMagnificationDrawn) {
         ASSERT_EQ(w.name(w.b->state->current()), row.name);
         QCoreApplication::processEvents();
         const std::optional<int> drawn = drawnPercent(*full);
-        const QString status = w.b->statusLeft->text();
+        const QString status = w.b->findChild<StatusLine*>()->leftText();
         const QString label = w.b->zoomLabel->text();
         if (!drawn) {
             EXPECT_EQ(label.toStdString(), "");
@@ -71,7 +72,7 @@ TEST(BrowserZoomFigures, TheBarAndTheStatusLineShowTheMagnificationDrawn) {
             w.key('+');
             ASSERT_TRUE(drawnPercent(*full));
             EXPECT_EQ(w.b->zoomLabel->text().toStdString(), std::to_string(*drawnPercent(*full)) + "%");
-            EXPECT_TRUE(w.b->statusLeft->text().endsWith(w.b->zoomLabel->text()));
+            EXPECT_TRUE(w.b->findChild<StatusLine*>()->leftText().endsWith(w.b->zoomLabel->text()));
             w.key('z');
             EXPECT_EQ(w.b->zoomLabel->text().toStdString(), fill.toStdString());
         }
