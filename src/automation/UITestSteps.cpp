@@ -1,6 +1,7 @@
 #include "automation/UITestSteps.h"
 #include "automation/SyntheticEvents.h"
 #include "browser/BrowserViewController.h"
+#include "browser/FilterBar.h"
 #include "browser/FullView.h"
 #include "browser/InfoPanel.h"
 #include "browser/RenameSheet.h"
@@ -70,6 +71,11 @@ bool inFullView(UITest& t) { return t.browser().state->mode() == ViewMode::full;
 int current(UITest& t) { return t.browser().state->current(); }
 FullView::Zoom zoom(UITest& t) { return t.browser().full->zoom(); }
 FullView& full(UITest& t) { return *t.browser().full; }
+// The filter bar's chip of a tag, as a user finds it on screen.
+FlatButton* colourChip(UITest& t, int tag) {
+    const auto* bar = t.browser().findChild<FilterBar*>();
+    return bar ? bar->chip(tag) : nullptr;
+}
 const QString minus = QStringLiteral("\u2212");
 const QString right = QStringLiteral("\u2192");
 const QString left = QStringLiteral("\u2190");
@@ -293,11 +299,10 @@ void escapeInTheQuestionKeepsThePhoto(UITest& t) {
 }
 
 void selectionKeptThenFilterByColour(UITest& t) {
-    BrowserViewController& b = t.browser();
     const std::vector<int> selected = t.selectedItems();
     t.check(inGrid(t) && selected == std::vector<int>{1, 2, 3},
             QStringLiteral("back in thumbnails, the 3 photos are still selected (") + listText(selected) + u')');
-    if (b.chips.size() > 1) b.chips[1]->click();
+    if (FlatButton* chip = colourChip(t, 2)) chip->click();
 }
 
 void filterShowsOneColour(UITest& t) {
@@ -306,7 +311,7 @@ void filterShowsOneColour(UITest& t) {
     t.check(!visible.empty() &&
                 std::all_of(visible.begin(), visible.end(), [](const PhotoRef& p) { return p->tag == 2; }),
             QStringLiteral("colour filter shows only that colour (%1 photos)").arg(visible.size()));
-    if (!b.chips.isEmpty()) b.chips[0]->click();
+    if (FlatButton* chip = colourChip(t, 1)) chip->click();
 }
 
 void twoColoursCombineThenSortByName(UITest& t) {

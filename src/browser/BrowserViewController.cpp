@@ -150,7 +150,6 @@ void BrowserViewController::flipSort() {
 }
 
 void BrowserViewController::prefsChanged() {
-    refreshChipColours();
     refreshTagKeys();
     refreshFullViewColours();
     refreshVisibleTags();

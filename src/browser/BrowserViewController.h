@@ -20,6 +20,7 @@
 
 class BarView;
 class BrowserActions;
+class FilterBar;
 class FlatButton;
 class FolderWatcher;
 class FullView;
@@ -99,7 +100,7 @@ public:
     QWidget* sidebarHost = nullptr;      // the folder sidebar is put here
     SidebarController* sidebar = nullptr;  // the folder tree
     BarView* topBar = nullptr;
-    BarView* filterBar = nullptr;        // height 40 in the grid, 0 in the full view
+    FilterBar* filterBar = nullptr;      // the colour filter, under the grid's bar
     QWidget* gridBar = nullptr;          // grid controls in the top bar
     QWidget* fullBar = nullptr;          // full-view controls in the top bar
     QWidget* gridScroll = nullptr;       // stage of the grid: buildGrid puts `grid` in it
@@ -112,9 +113,6 @@ public:
     QSlider* sizeSlider = nullptr;       // 90 to 320, thumbnail size
     SegmentedControl* sortControl = nullptr;  // "Name", "Capture time", "Modified"
     FlatButton* dirButton = nullptr;
-    QList<FlatButton*> chips;            // tags 1 to 9 of the filter bar
-    FlatButton* untaggedChip = nullptr;
-    FlatButton* showAllButton = nullptr;
     QLabel* zoomLabel = nullptr;
     FlatButton* fitButton = nullptr;
     QList<FlatButton*> tagKeys;          // tags 1 to 9 of the full-view bar
@@ -146,11 +144,11 @@ public:
 
     // ---- Views following the state (BrowserViewControllerViews.cpp) ---------------
     // Each runs when the state announces a change, and changes nothing in it.
-    void followPhotos();                  // grid, filmstrip, chips, empty-folder text
+    void followPhotos();                  // grid, filmstrip, empty-folder text
     void followCurrent();                 // the photo in the full view and its bar
     void followSelection();               // the grid's selection
     void followMode();                    // bars, stages, focus and title of the mode
-    void followEdits();                   // tag strips, chips, pill and tag keys
+    void followEdits();                   // tag strips, pill and tag keys
     void followSort();                    // the sort control and direction button
     void showCurrent();                   // the full view shows the current photo
     void reloadFilm();                    // the filmstrip shows the state's film
@@ -212,12 +210,8 @@ public:
 
     // ---- Tags and the tag filter (BrowserViewControllerTags.cpp) ------------------
     void applyTag(int tag);
-    void chipClicked(int tag);
-    void showAll();
     void editColours();
-    void refreshChipColours();
     void refreshTagKeys();
-    void updateChips();
     void refreshVisibleTags();
 
     // ---- Commands ------------------------------------------------------------------

@@ -1,7 +1,9 @@
 // The browser's view tree, its bars and status line, fitting the bars to the window, the
 // filmstrip and info toggles, and the first appearance.
 #include "browser/BrowserViewController.h"
+#include "browser/BarItems.h"
 #include "browser/BrowserActions.h"
+#include "browser/FilterBar.h"
 #include "browser/SidebarController.h"
 #include "browser/SidebarView.h"
 #include "browser/StatusLine.h"
@@ -27,23 +29,11 @@
 #include <cmath>
 
 namespace {
-QWidget* row(int spacing, std::initializer_list<QWidget*> views) {
-    auto* group = new QWidget;
-    auto* layout = new QHBoxLayout(group);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    for (QWidget* v : views) layout->addWidget(v, 0, Qt::AlignVCenter);
-    return group;
-}
-
-QWidget* spacer() {
-    auto* v = new QWidget;
-    v->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    v->setMinimumWidth(0);
-    return v;
-}
-
-QWidget* barLabel(const QString& text) { return new OneLineLabel(text, 12, Theme::quiet()); }
+using BarItems::button;
+using BarItems::commandButton;
+using BarItems::row;
+using BarItems::spacer;
+QWidget* barLabel(const QString& text) { return BarItems::label(text); }
 
 QWidget* sizeGlyph(int side, double radius) {
     auto* box = new QWidget;
@@ -63,21 +53,6 @@ QWidget* stage(const QColor& color) {
     pal.setColor(QPalette::Window, color);
     v->setPalette(pal);
     return v;
-}
-
-template <class Fn>
-FlatButton* button(const QString& label, FlatButton::Style style, QObject* receiver, Fn action) {
-    auto* b = new FlatButton(label, style);
-    QObject::connect(b, &QAbstractButton::clicked, receiver, action);
-    return b;
-}
-
-// A button that gives one of the browser's commands; its on state shows the command's check
-// when asked to.
-FlatButton* commandButton(const QString& label, FlatButton::Style style, QAction* command, bool showsChecked = true) {
-    auto* b = new FlatButton(label, style);
-    b->setAction(command, showsChecked);
-    return b;
 }
 
 // Passes the key presses of one browser's window to it while it is the tab on show.
@@ -120,13 +95,12 @@ void BrowserViewController::build() {
     setPalette(pal);
 
     topBar = new BarView(Theme::bar(), this);
-    filterBar = new BarView(Theme::bar(), this);
+    filterBar = new FilterBar(*state, this);
     split = new ThinSplitView(Qt::Horizontal, this);
     fullStage = stage(Theme::stage());
     fullStage->setParent(this);
     statusBar = new StatusLine(*state, this);
     topBar->setFixedHeight(48);
-    filterBar->setFixedHeight(40);
 
     sidebarHost = stage(Theme::sidebar());
     // The divider stays between 160 and 480 points from the left.
@@ -198,16 +172,6 @@ void BrowserViewController::buildGridBar() {
     dirButton = commandButton(directionLabel(state->ascending()), FlatButton::Style::normal,
                               actions->action(BrowserCommand::sortAscending), false);
 
-    for (int tag = 1; tag <= 9; ++tag) {
-        auto* chip = button(QStringLiteral("0"), FlatButton::Style::chip, this,
-                            [this, tag] { chipClicked(tag); });
-        chip->setTag(tag);
-        chips.append(chip);
-    }
-    untaggedChip = button(QStringLiteral("Untagged"), FlatButton::Style::chip, this,
-                          [this] { chipClicked(0); });
-    showAllButton = button(QStringLiteral("Show all"), FlatButton::Style::chip, this, [this] { showAll(); });
-
     auto* tagColours = button(QStringLiteral("Tag colours…"), FlatButton::Style::normal, this,
                               [this] { editColours(); });
     auto* copy = commandButton(QStringLiteral("Copy…"), FlatButton::Style::normal, actions->action(BrowserCommand::copyTo));
@@ -227,27 +191,7 @@ void BrowserViewController::buildGridBar() {
     bar->addWidget(spacer(), 1);
     bar->addWidget(row(6, {tagColours, copy, move, open}), 0, Qt::AlignVCenter);
     pinLoose(gridBar, topBar);
-
-    auto* chipRow = new QWidget;
-    auto* chipsLayout = new QHBoxLayout(chipRow);
-    chipsLayout->setContentsMargins(14, 0, 14, 0);
-    chipsLayout->setSpacing(6);
-    auto* show = barLabel(QStringLiteral("Show"));
-    show->setContentsMargins(0, 0, 4, 0);  // 10 after the label in all
-    chipsLayout->addWidget(show, 0, Qt::AlignVCenter);
-    for (FlatButton* chip : chips) chipsLayout->addWidget(chip, 0, Qt::AlignVCenter);
-    chipsLayout->addWidget(untaggedChip, 0, Qt::AlignVCenter);
-    chipsLayout->addWidget(showAllButton, 0, Qt::AlignVCenter);
-    chipsLayout->addWidget(spacer(), 1);
-    auto* hint = new OneLineLabel(
-        QStringLiteral("Click colours to combine them · 1–9 tags the selection · 0 clears"), 12,
-        Theme::quiet());
-    hint->elideMode = Qt::ElideRight;
-    hint->setShrinkable(true);
-    hint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    chipsLayout->addWidget(hint, 100, Qt::AlignVCenter);
-    pinLoose(chipRow, filterBar);
-    refreshChipColours();
+    connect(filterBar, &FilterBar::filterChosen, this, [this] { scrollToCurrent(); });
 }
 
 void BrowserViewController::buildFullBar() {

@@ -58,31 +58,9 @@ void BrowserViewController::applyTag(int n) {
         state->notePhotosEdited();
 }
 
-void BrowserViewController::chipClicked(int tag) {
-    std::set<int> filter = state->filter();
-    if (!filter.erase(tag)) filter.insert(tag);
-    state->setFilter(std::move(filter));
-    scrollToCurrent();
-}
-
-void BrowserViewController::showAll() {
-    state->setFilter({});
-    scrollToCurrent();
-}
-
 void BrowserViewController::editColours() {
     // The Settings window, where the colours are chosen, belongs to the application.
     if (onEditColours) onEditColours();
-}
-
-void BrowserViewController::refreshChipColours() {
-    for (FlatButton* chip : chips) {
-        const int n = chip->tag();
-        chip->setDot(Prefs::shared().tagColour(n));
-        chip->setToolTip(QString::number(n) + QStringLiteral(" · ") + Prefs::shared().tagName(n) +
-                         QStringLiteral(" — show only this colour (click more to combine)"));
-    }
-    updateChips();
 }
 
 void BrowserViewController::refreshTagKeys() {
@@ -93,26 +71,6 @@ void BrowserViewController::refreshTagKeys() {
         key->setAccessibilityName(QStringLiteral("Tag ") + QString::number(n) + QStringLiteral(", ") + Prefs::shared().tagName(n));
     }
     updateFullBar();
-}
-
-void BrowserViewController::updateChips() {
-    std::array<int, 10> counts{};
-    const std::set<int>& filter = state->filter();
-    for (const auto& item : state->all())
-        if (item->tag >= 0 && item->tag <= 9) ++counts[size_t(item->tag)];
-    for (FlatButton* chip : chips) {
-        const int n = chip->tag();
-        const int k = n >= 0 && n <= 9 ? counts[size_t(n)] : 0;
-        chip->setLabel(QString::number(k));
-        chip->setOn(filter.count(n) > 0);
-        chip->setAccessibilityName(QStringLiteral("Show ") + Prefs::shared().tagName(n) + QStringLiteral(" (") + QString::number(n) +
-                                   QStringLiteral("), ") + QString::number(k) + QStringLiteral(" photos"));
-    }
-    if (untaggedChip) {
-        untaggedChip->setLabel(QStringLiteral("Untagged ") + QString::number(counts[0]));
-        untaggedChip->setOn(filter.count(0) > 0);
-    }
-    if (showAllButton) showAllButton->setHidden(filter.empty());
 }
 
 void BrowserViewController::refreshVisibleTags() {

@@ -18,7 +18,6 @@ void BrowserViewController::followState() {
     connect(state, &BrowserState::modeChanged, this, &BrowserViewController::followMode);
     connect(state, &BrowserState::photosEdited, this, &BrowserViewController::followEdits);
     connect(state, &BrowserState::sortChanged, this, &BrowserViewController::followSort);
-    connect(state, &BrowserState::filterChanged, this, &BrowserViewController::updateChips);
     connect(full, &FullView::zoomChanged, this, &BrowserViewController::updateFullBar);
     // The status line tells a little of everything: it follows after the views above.
     statusBar->follow(full);
@@ -29,7 +28,6 @@ void BrowserViewController::followPhotos() {
     grid->anchor.reset();
     grid->setSelectedItems(state->selection());
     reloadFilm();
-    updateChips();
     const bool none = state->visible().empty();
     empty->setHidden(!none || state->mode() == ViewMode::full);
     if (state->all().empty())
@@ -58,7 +56,6 @@ void BrowserViewController::followMode() {
     gridBar->setVisible(isGrid);
     fullStage->setVisible(!isGrid);
     fullBar->setVisible(!isGrid);
-    filterBar->setFixedHeight(isGrid ? 40 : 0);
     reloadFilm();
     if (!isGrid) {
         fullStage->raise();
@@ -85,7 +82,6 @@ void BrowserViewController::followMode() {
 
 void BrowserViewController::followEdits() {
     refreshVisibleTags();
-    updateChips();
     full->refreshTag();
     updateFullBar();
 }

@@ -2,6 +2,8 @@
 // when the browser would act, and run alike by the keys, the bars and the shortcuts.
 #include "BrowserFixture.h"
 #include "browser/BrowserActions.h"
+#include "browser/FilterBar.h"
+#include "controls/FlatButton.h"
 #include "browser/FullView.h"
 #include "controls/FlatButton.h"
 #include "controls/SheetQueue.h"
@@ -111,10 +113,10 @@ TEST_F(BrowserActionsTest, EnabledExactlyWhenTheBrowserWouldAct) {
 
     // Everything filtered away: the grid has nothing to act on again.
     b.setMode(ViewMode::grid);
-    b.chipClicked(7);
+    b.findChild<FilterBar*>()->chip(7)->click();
     EXPECT_EQ(enabled(b), (QStringList{"size"}));
     EXPECT_TRUE(menuCommandsEnabled(b));
-    b.showAll();
+    b.findChild<FilterBar*>()->showAllButton()->click();
     EXPECT_EQ(enabled(b), grid);
 
     // On a camera card nothing is tagged; moving, renaming and binning are offered so that

@@ -65,11 +65,11 @@ TEST(BrowserKeys, ArrowsShiftTagFilterAndFullView) {
     }
 
     // The filter for tag 2 hides the untagged photos; Show all brings them back.
-    QTest::mouseClick(w.b->chips[1], Qt::LeftButton);
+    QTest::mouseClick(w.chip(2), Qt::LeftButton);
     EXPECT_EQ(w.b->state->visible().size(), 2u);
-    EXPECT_EQ(w.b->chips[1]->label(), "2");
-    EXPECT_EQ(w.b->untaggedChip->label(), "Untagged 4");
-    QTest::mouseClick(w.b->showAllButton, Qt::LeftButton);
+    EXPECT_EQ(w.chip(2)->label(), "2");
+    EXPECT_EQ(w.chip(0)->label(), "Untagged 4");
+    QTest::mouseClick(w.showAllChip(), Qt::LeftButton);
     EXPECT_EQ(w.b->state->visible().size(), 6u);
 
     // Return opens the full view on the current photo and goes back; Space and Escape too.

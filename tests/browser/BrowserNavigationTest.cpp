@@ -176,7 +176,7 @@ TEST(BrowserTags, PressingATagAgainTakesItOffAndOnlyChangedPhotosAreWritten) {
     XMPStore::drain();
     for (int i = 0; i < 3; ++i) EXPECT_EQ(w.b->state->visible()[size_t(i)]->tag, 0);
     EXPECT_TRUE(QFile::exists(folder.file("P00.xmp")));
-    EXPECT_EQ(w.b->untaggedChip->label(), "Untagged 4");
+    EXPECT_EQ(w.chip(0)->label(), "Untagged 4");
 }
 
 TEST(BrowserTags, AFailedSidecarWriteIsShownWithTheSidecarsName) {

@@ -80,10 +80,10 @@ TEST(TagSaving, RefusedSidecarsKeepTheirTagOnScreenInTheCountsAndOnDisk) {
         EXPECT_EQ(cell->tagColour(), Prefs::shared().tagColour(tagsShown(w)[size_t(i)]).value_or(Theme::tagTrack()));
     }
     // The filter bar counts what the sidecars hold.
-    EXPECT_EQ(w.b->chips[1]->label(), "3");
-    EXPECT_EQ(w.b->chips[3]->label(), "1");
-    EXPECT_EQ(w.b->chips[2]->label(), "0");
-    EXPECT_EQ(w.b->untaggedChip->label(), "Untagged 1");
+    EXPECT_EQ(w.chip(2)->label(), "3");
+    EXPECT_EQ(w.chip(4)->label(), "1");
+    EXPECT_EQ(w.chip(3)->label(), "0");
+    EXPECT_EQ(w.chip(0)->label(), "Untagged 1");
     // On disk: the three written, the two refused left byte for byte as they were.
     const auto labels = Prefs::shared().labelMap();
     for (int i = 1; i <= 5; ++i) EXPECT_EQ(XMPStore::readTag(s.photo(i), labels), tagsShown(w)[size_t(i - 1)]) << i;
@@ -104,7 +104,7 @@ TEST(TagSaving, RefusedSidecarsKeepTheirTagOnScreenInTheCountsAndOnDisk) {
     EXPECT_EQ(w.b->full->pill->text(), colourName(4).value_or("") + " · 4");
     EXPECT_TRUE(w.b->tagKeys[3]->isOn());
     EXPECT_FALSE(w.b->tagKeys[4]->isOn());
-    EXPECT_EQ(w.b->chips[3]->label(), "1");
+    EXPECT_EQ(w.chip(4)->label(), "1");
     EXPECT_EQ(readAll(s.readOnly), s.readOnlyBytes);
 }
 
@@ -112,7 +112,7 @@ TEST(TagSaving, ARefusedPhotoComesBackIntoTheFilteredGrid) {
     Prefs::shared().setSortKey(SortKey::name);
     RefusingShoot s;
     Window w(s.shoot(), 5);
-    QTest::mouseClick(w.b->chips[3], Qt::LeftButton);  // tag 4: IMG_0002 alone
+    QTest::mouseClick(w.chip(4), Qt::LeftButton);  // tag 4: IMG_0002 alone
     ASSERT_EQ(w.b->state->visible().size(), 1u);
     const PhotoRef photo = w.b->state->visible()[0];
     std::vector<size_t> shown;
