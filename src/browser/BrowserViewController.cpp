@@ -150,7 +150,6 @@ void BrowserViewController::flipSort() {
 }
 
 void BrowserViewController::prefsChanged() {
-    refreshTagKeys();
     refreshFullViewColours();
     refreshVisibleTags();
 }

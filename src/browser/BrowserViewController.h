@@ -24,6 +24,7 @@ class FilterBar;
 class FlatButton;
 class FolderWatcher;
 class FullView;
+class FullViewBar;
 class GridCollectionView;
 class QMenu;
 struct FileMove;
@@ -79,7 +80,6 @@ public:
     TagSaver* const tagSaver;
     QPointer<QDialog> renameSheet;       // the open rename sheet
     QList<QWidget*> gridOptional;        // grid-bar items hidden first for room
-    QList<QWidget*> fullOptional;        // full-bar items hidden first for room
     double wheelTotal = 0;               // precise scroll gathered in this gesture
     bool wheelStepped = false;           // this wheel gesture has stepped
     double lastWheel = -std::numeric_limits<double>::infinity();  // seconds since epoch
@@ -102,7 +102,7 @@ public:
     BarView* topBar = nullptr;
     FilterBar* filterBar = nullptr;      // the colour filter, under the grid's bar
     QWidget* gridBar = nullptr;          // grid controls in the top bar
-    QWidget* fullBar = nullptr;          // full-view controls in the top bar
+    FullViewBar* fullBar = nullptr;      // full-view controls in the top bar
     QWidget* gridScroll = nullptr;       // stage of the grid: buildGrid puts `grid` in it
     GridCollectionView* grid = nullptr;  // the thumbnail grid (made by buildGrid)
     QWidget* fullStage = nullptr;        // stage of the full view, laid over the content
@@ -113,11 +113,6 @@ public:
     QSlider* sizeSlider = nullptr;       // 90 to 320, thumbnail size
     SegmentedControl* sortControl = nullptr;  // "Name", "Capture time", "Modified"
     FlatButton* dirButton = nullptr;
-    QLabel* zoomLabel = nullptr;
-    FlatButton* fitButton = nullptr;
-    QList<FlatButton*> tagKeys;          // tags 1 to 9 of the full-view bar
-    FlatButton* filmButton = nullptr;
-    FlatButton* infoButton = nullptr;
     double lastGridWidth = 0;
 
     // Per-window services, given by the window that hosts this browser.
@@ -154,7 +149,6 @@ public:
     void reloadFilm();                    // the filmstrip shows the state's film
 
     // ---- Layout, bars and status line (BrowserViewControllerLayout.cpp) -----------
-    void updateFullBar();
     void toggleFilmstrip();
     void toggleInfo();
     // Hides optional bar items, from the front of the list, until the bar fits.
@@ -211,7 +205,6 @@ public:
     // ---- Tags and the tag filter (BrowserViewControllerTags.cpp) ------------------
     void applyTag(int tag);
     void editColours();
-    void refreshTagKeys();
     void refreshVisibleTags();
 
     // ---- Commands ------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "browser/BarItems.h"
 #include "browser/BrowserActions.h"
 #include "browser/FilterBar.h"
+#include "browser/FullViewBar.h"
 #include "browser/SidebarController.h"
 #include "browser/SidebarView.h"
 #include "browser/StatusLine.h"
@@ -195,54 +196,9 @@ void BrowserViewController::buildGridBar() {
 }
 
 void BrowserViewController::buildFullBar() {
-    auto command = [this](BrowserCommand c) { return actions->action(c); };
-    auto* thumbnails = commandButton(QStringLiteral("‹  Thumbnails"), FlatButton::Style::normal,
-                                     command(BrowserCommand::showThumbnails), false);
-    auto* prev = commandButton(QStringLiteral("←"), FlatButton::Style::normal, command(BrowserCommand::previousPhoto));
-    prev->setAccessibilityName(QStringLiteral("Previous photo"));
-    auto* next = commandButton(QStringLiteral("→"), FlatButton::Style::normal, command(BrowserCommand::nextPhoto));
-    next->setAccessibilityName(QStringLiteral("Next photo"));
-
-    auto* zoomOutButton = commandButton(QStringLiteral("−"), FlatButton::Style::square, command(BrowserCommand::zoomOut));
-    zoomOutButton->setAccessibilityName(QStringLiteral("Zoom out"));
-    zoomLabel = new FigureLabel(QStringLiteral("Fill"), 12.5, Theme::text());
-    zoomLabel->setFixedWidth(92);
-    zoomLabel->setAlignment(Qt::AlignCenter);
-    auto* zoomInButton = commandButton(QStringLiteral("+"), FlatButton::Style::square, command(BrowserCommand::zoomIn));
-    zoomInButton->setAccessibilityName(QStringLiteral("Zoom in"));
-    fitButton = commandButton(QStringLiteral("Z  Fill"), FlatButton::Style::normal, command(BrowserCommand::fill));
-
-    // The tag keys are on for the shown photo's tag (updateFullBar), not for a check.
-    auto* tagGroup = row(4, {});
-    for (int tag = 1; tag <= 9; ++tag) {
-        auto* key = commandButton(QString(), FlatButton::Style::square, command(BrowserActions::tagCommand(tag)), false);
-        key->setTag(tag);
-        tagKeys.append(key);
-        tagGroup->layout()->addWidget(key);
-    }
-    auto* clear = commandButton(QStringLiteral("0"), FlatButton::Style::square, command(BrowserCommand::clearTag), false);
-    clear->setAccessibilityName(QStringLiteral("Clear tag"));
-    tagGroup->layout()->addWidget(clear);
-
-    filmButton = commandButton(QStringLiteral("Filmstrip"), FlatButton::Style::normal, command(BrowserCommand::toggleFilmstrip));
-    infoButton = commandButton(QStringLiteral("Info"), FlatButton::Style::normal, command(BrowserCommand::toggleInfoPanel));
-    auto* copy = commandButton(QStringLiteral("Copy…"), FlatButton::Style::normal, command(BrowserCommand::copyTo));
-    auto* move = commandButton(QStringLiteral("Move…"), FlatButton::Style::normal, command(BrowserCommand::moveTo));
-    fullOptional = {move, copy, tagGroup};
-
-    fullBar = new QWidget;
-    auto* bar = new QHBoxLayout(fullBar);
-    bar->setContentsMargins(14, 0, 14, 0);
-    bar->setSpacing(16);
-    for (QWidget* v : {static_cast<QWidget*>(thumbnails), row(4, {prev, next}), divider(),
-                       row(6, {zoomOutButton, zoomLabel, zoomInButton, fitButton}), divider(), tagGroup})
-        bar->addWidget(v, 0, Qt::AlignVCenter);
-    bar->addWidget(spacer(), 1);
-    bar->addWidget(row(6, {filmButton, infoButton, copy, move}), 0, Qt::AlignVCenter);
+    fullBar = new FullViewBar(*state, *actions);
     pinLoose(fullBar, topBar);
     fullBar->hide();
-
-    refreshTagKeys();
 }
 
 QString BrowserViewController::directionLabel(bool up) {
@@ -281,7 +237,7 @@ void BrowserViewController::viewDidAppear() {
 
 void BrowserViewController::viewDidLayout() {
     fit(gridBar, gridOptional);
-    fit(fullBar, fullOptional);
+    fit(fullBar, fullBar->optionalItems());
     layoutOverlays();
 }
 
@@ -318,13 +274,6 @@ void BrowserViewController::fit(QWidget* bar, const QList<QWidget*>& optional) {
     }
     for (int i = 0; i < optional.size(); ++i)
         if (optional[i]->isHidden() != hide[i]) optional[i]->setHidden(hide[i]);
-}
-
-void BrowserViewController::updateFullBar() {
-    const PhotoRef photo = state->currentPhoto();
-    const int tag = photo ? photo->tag : -1;
-    for (FlatButton* key : tagKeys) key->setOn(key->tag() == tag);
-    zoomLabel->setText(fullZoomText());
 }
 
 void BrowserViewController::toggleFilmstrip() {

@@ -63,16 +63,6 @@ void BrowserViewController::editColours() {
     if (onEditColours) onEditColours();
 }
 
-void BrowserViewController::refreshTagKeys() {
-    for (FlatButton* key : tagKeys) {
-        const int n = key->tag();
-        key->setDot(Prefs::shared().tagColour(n));
-        key->setToolTip(QString::number(n) + QStringLiteral(" · ") + Prefs::shared().tagName(n));
-        key->setAccessibilityName(QStringLiteral("Tag ") + QString::number(n) + QStringLiteral(", ") + Prefs::shared().tagName(n));
-    }
-    updateFullBar();
-}
-
 void BrowserViewController::refreshVisibleTags() {
     const auto& visible = state->visible();
     for (int item : grid->visibleItems()) {

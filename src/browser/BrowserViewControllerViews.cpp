@@ -3,6 +3,7 @@
 // filmstrip, the full view, the bars and the status line from here.
 #include "browser/BrowserViewController.h"
 #include "browser/FullView.h"
+#include "browser/FullViewBar.h"
 #include "browser/StatusLine.h"
 #include "controls/GridCollectionView.h"
 #include "controls/BarView.h"
@@ -18,8 +19,9 @@ void BrowserViewController::followState() {
     connect(state, &BrowserState::modeChanged, this, &BrowserViewController::followMode);
     connect(state, &BrowserState::photosEdited, this, &BrowserViewController::followEdits);
     connect(state, &BrowserState::sortChanged, this, &BrowserViewController::followSort);
-    connect(full, &FullView::zoomChanged, this, &BrowserViewController::updateFullBar);
-    // The status line tells a little of everything: it follows after the views above.
+    // The bar reads the zoom of the photo the full view shows, and the status line tells a
+    // little of everything: they follow after the views above.
+    fullBar->follow(full);
     statusBar->follow(full);
 }
 
@@ -39,10 +41,7 @@ void BrowserViewController::followPhotos() {
 }
 
 void BrowserViewController::followCurrent() {
-    if (state->mode() == ViewMode::full)
-        showCurrent();
-    else
-        updateFullBar();
+    if (state->mode() == ViewMode::full) showCurrent();
 }
 
 void BrowserViewController::followSelection() {
@@ -83,7 +82,6 @@ void BrowserViewController::followMode() {
 void BrowserViewController::followEdits() {
     refreshVisibleTags();
     full->refreshTag();
-    updateFullBar();
 }
 
 void BrowserViewController::followSort() {
@@ -103,7 +101,6 @@ void BrowserViewController::showCurrent() {
         syncingFilm = false;
     }
     prefetch(state->current());
-    updateFullBar();
 }
 
 void BrowserViewController::reloadFilm() {

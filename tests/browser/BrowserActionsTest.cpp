@@ -3,6 +3,7 @@
 #include "BrowserFixture.h"
 #include "browser/BrowserActions.h"
 #include "browser/FilterBar.h"
+#include "browser/FullViewBar.h"
 #include "controls/FlatButton.h"
 #include "browser/FullView.h"
 #include "controls/FlatButton.h"
@@ -16,6 +17,13 @@
 
 namespace {
 using C = BrowserCommand;
+
+// The full-view bar's button that gives a command, found as a user finds it: by what it does.
+FlatButton* buttonFor(BrowserViewController& b, C command) {
+    for (FlatButton* button : b.findChild<FullViewBar*>()->findChildren<FlatButton*>())
+        if (button->action() == b.actions->action(command)) return button;
+    return nullptr;
+}
 
 // The commands whose enabled state depends on the photos, the selection or the view.
 const std::pair<C, const char*> watched[] = {
@@ -165,7 +173,7 @@ TEST_F(BrowserActionsTest, KeysButtonsAndShortcutsRunTheSameActions) {
     const bool shown = w.b->actions->action(C::toggleFilmstrip)->isChecked();
     w.key('f');
     EXPECT_NE(w.b->actions->action(C::toggleFilmstrip)->isChecked(), shown);
-    EXPECT_EQ(w.b->filmButton->isOn(), !shown);
+    EXPECT_EQ(buttonFor(*w.b, C::toggleFilmstrip)->isOn(), !shown);
     w.key('f');
     w.key(Qt::Key_Escape);
     EXPECT_EQ(w.b->state->mode(), ViewMode::grid);
@@ -175,7 +183,7 @@ TEST_F(BrowserActionsTest, KeysButtonsAndShortcutsRunTheSameActions) {
     EXPECT_EQ(back->count(), 1);
 
     // A bar's button is the same command: clicking it runs the action.
-    EXPECT_EQ(w.b->fitButton->action(), w.b->actions->action(C::fill));
+    ASSERT_TRUE(buttonFor(*w.b, C::fill));
     EXPECT_EQ(w.b->dirButton->action(), w.b->actions->action(C::sortAscending));
     const bool ascending = w.b->state->ascending();
     w.b->dirButton->click();

@@ -1,6 +1,7 @@
 #include "browser/BrowserViewController.h"
 #include "TestFolder.h"
 #include "browser/SidebarController.h"
+#include "browser/FullViewBar.h"
 #include "browser/StatusLine.h"
 #include "controls/ThinSplitView.h"
 #include "controls/FlatButton.h"
@@ -64,10 +65,10 @@ TEST_F(BrowserLayout, NarrowBarsHideOptionalItemsFrontFirstAndBringThemBack) {
     // The full-view bar gives up Move…, then Copy…, then the tag keys, and takes them back
     // in the reverse order.
     browser.setMode(ViewMode::full);
-    ASSERT_EQ(browser.fullOptional.size(), 3);
+    ASSERT_EQ(browser.findChild<FullViewBar*>()->optionalItems().size(), 3);
     auto hidden = [&] {
         QList<bool> h;
-        for (QWidget* v : browser.fullOptional) h << v->isHidden();
+        for (QWidget* v : browser.findChild<FullViewBar*>()->optionalItems()) h << v->isHidden();
         return h;
     };
     QList<QList<bool>> seen;

@@ -1,6 +1,7 @@
 // Tags whose sidecars refuse them: what the browser shows must be what is on disk.
 #include "BrowserFixture.h"
 #include "browser/FullView.h"
+#include "browser/FullViewBar.h"
 #include "browser/InfoPanel.h"
 #include "browser/TagSaver.h"
 #include "browser/ThumbCell.h"
@@ -102,8 +103,8 @@ TEST(TagSaving, RefusedSidecarsKeepTheirTagOnScreenInTheCountsAndOnDisk) {
     settle(w, "1 photo kept its old tag: IMG_0002.xmp is read-only");
     EXPECT_EQ(w.b->state->currentPhoto()->tag, 4);
     EXPECT_EQ(w.b->full->pill->text(), colourName(4).value_or("") + " · 4");
-    EXPECT_TRUE(w.b->tagKeys[3]->isOn());
-    EXPECT_FALSE(w.b->tagKeys[4]->isOn());
+    EXPECT_TRUE(w.b->findChild<FullViewBar*>()->tagKey(4)->isOn());
+    EXPECT_FALSE(w.b->findChild<FullViewBar*>()->tagKey(5)->isOn());
     EXPECT_EQ(w.chip(4)->label(), "1");
     EXPECT_EQ(readAll(s.readOnly), s.readOnlyBytes);
 }
