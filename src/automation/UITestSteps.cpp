@@ -1,5 +1,6 @@
 #include "automation/UITestSteps.h"
 #include "automation/SyntheticEvents.h"
+#include "browser/BrowserActions.h"
 #include "browser/BrowserViewController.h"
 #include "browser/FilterBar.h"
 #include "browser/FullView.h"
@@ -8,7 +9,6 @@
 #include "browser/WheelScrollView.h"
 #include "controls/FlatButton.h"
 #include "controls/GridCollectionView.h"
-#include "controls/SegmentedControl.h"
 #include "fileops/RenamePlan.h"
 #include "library/Prefs.h"
 #include "library/Sorter.h"
@@ -321,13 +321,12 @@ void twoColoursCombineThenSortByName(UITest& t) {
             QStringLiteral("two colours combine (%1 photos)").arg(visible.size()));
     b.state->setFilter({});  // the list is rebuilt keeping the current photo
     b.scrollToCurrent();
-    b.sortControl->setSelectedSegment(0);
-    b.sortChanged();
+    b.actions->run(BrowserCommand::sortByName);  // the sort control's first choice
 }
 
 void sortsByName(UITest& t) {
     t.check(inNameOrder(t.visibleNames(-1), true), QStringLiteral("sorts by name"));
-    t.browser().flipSort();
+    t.browser().actions->run(BrowserCommand::sortAscending);  // the direction button
 }
 
 void sortsDescendingThenBinTheTagged(UITest& t) {

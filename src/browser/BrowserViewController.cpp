@@ -129,13 +129,6 @@ void BrowserViewController::finishRescan(int token, std::vector<PhotoRef> items,
     if (!added.empty()) startMetadata(added, folderPath, false);
 }
 
-void BrowserViewController::sortChanged() {
-    static const BrowserCommand sorts[] = {BrowserCommand::sortByName, BrowserCommand::sortByCaptureTime,
-                                           BrowserCommand::sortByModified};
-    const int segment = sortControl->selectedSegment();
-    actions->run(segment >= 0 && segment < 3 ? sorts[segment] : BrowserCommand::sortByName);
-}
-
 void BrowserViewController::sortBy(SortKey key) {
     Prefs::shared().setSortKey(key);
     state->setSort(key, state->ascending());

@@ -25,6 +25,7 @@ class FlatButton;
 class FolderWatcher;
 class FullView;
 class FullViewBar;
+class GridBar;
 class GridCollectionView;
 class QMenu;
 struct FileMove;
@@ -79,7 +80,6 @@ public:
     // Takes tags to the sidecars and back where a sidecar refuses them.
     TagSaver* const tagSaver;
     QPointer<QDialog> renameSheet;       // the open rename sheet
-    QList<QWidget*> gridOptional;        // grid-bar items hidden first for room
     double wheelTotal = 0;               // precise scroll gathered in this gesture
     bool wheelStepped = false;           // this wheel gesture has stepped
     double lastWheel = -std::numeric_limits<double>::infinity();  // seconds since epoch
@@ -101,7 +101,7 @@ public:
     SidebarController* sidebar = nullptr;  // the folder tree
     BarView* topBar = nullptr;
     FilterBar* filterBar = nullptr;      // the colour filter, under the grid's bar
-    QWidget* gridBar = nullptr;          // grid controls in the top bar
+    GridBar* gridBar = nullptr;          // grid controls in the top bar
     FullViewBar* fullBar = nullptr;      // full-view controls in the top bar
     QWidget* gridScroll = nullptr;       // stage of the grid: buildGrid puts `grid` in it
     GridCollectionView* grid = nullptr;  // the thumbnail grid (made by buildGrid)
@@ -110,9 +110,6 @@ public:
     StatusLine* statusBar = nullptr;     // follows the state after the views
     ToastView* toast = nullptr;
     QLabel* empty = nullptr;             // shown instead of an empty grid
-    QSlider* sizeSlider = nullptr;       // 90 to 320, thumbnail size
-    SegmentedControl* sortControl = nullptr;  // "Name", "Capture time", "Modified"
-    FlatButton* dirButton = nullptr;
     double lastGridWidth = 0;
 
     // Per-window services, given by the window that hosts this browser.
@@ -129,13 +126,10 @@ public:
     void refreshAfterMetadata();            // the work of `refreshWork`
     void rescan();
     void finishRescan(int token, std::vector<PhotoRef> items, const QString& folder);
-    void sortChanged();                     // the sort control's choice
     void flipSort();
     void prefsChanged();
     // The window title for a folder: its last path component, "Quillmoor" for none.
     static QString titleFor(const std::optional<QString>& folder);
-    // The sort direction button's label: "↑  Ascending" or "↓  Descending".
-    static QString directionLabel(bool ascending);
 
     // ---- Views following the state (BrowserViewControllerViews.cpp) ---------------
     // Each runs when the state announces a change, and changes nothing in it.
@@ -144,7 +138,6 @@ public:
     void followSelection();               // the grid's selection
     void followMode();                    // bars, stages, focus and title of the mode
     void followEdits();                   // tag strips, pill and tag keys
-    void followSort();                    // the sort control and direction button
     void showCurrent();                   // the full view shows the current photo
     void reloadFilm();                    // the filmstrip shows the state's film
 

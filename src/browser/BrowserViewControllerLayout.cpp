@@ -5,6 +5,7 @@
 #include "browser/BrowserActions.h"
 #include "browser/FilterBar.h"
 #include "browser/FullViewBar.h"
+#include "browser/GridBar.h"
 #include "browser/SidebarController.h"
 #include "browser/SidebarView.h"
 #include "browser/StatusLine.h"
@@ -35,16 +36,6 @@ using BarItems::commandButton;
 using BarItems::row;
 using BarItems::spacer;
 QWidget* barLabel(const QString& text) { return BarItems::label(text); }
-
-QWidget* sizeGlyph(int side, double radius) {
-    auto* box = new QWidget;
-    box->setFixedSize(side, side);
-    box->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: %2px;")
-                           .arg(Theme::quiet().name())
-                           .arg(radius));
-    box->setAttribute(Qt::WA_StyledBackground);
-    return box;
-}
 
 // The stage the grid or the full view is put into: a plain area in a theme colour.
 QWidget* stage(const QColor& color) {
@@ -155,42 +146,9 @@ void BrowserViewController::buildSidebar() {
 }
 
 void BrowserViewController::buildGridBar() {
-    sizeSlider = new QSlider(Qt::Horizontal);
-    sizeSlider->setRange(90, 320);
-    sizeSlider->setFixedWidth(130);
-    sizeSlider->setValue(int(std::lround(Prefs::shared().thumbSize())));
-    sizeSlider->setAccessibleName(QStringLiteral("Thumbnail size"));
-    sizeSlider->setToolTip(QStringLiteral("Thumbnail size (+ and − keys)"));
-    auto* size = row(8, {sizeGlyph(8, 2), sizeSlider, sizeGlyph(14, 3)});
-    connect(sizeSlider, &QSlider::valueChanged, this, [this] { sizeChanged(); });
-
-    sortControl = new SegmentedControl(
-        {QStringLiteral("Name"), QStringLiteral("Capture time"), QStringLiteral("Modified")});
-    sortControl->setSelectedSegment(int(state->sortKey()));
-    sortControl->setAccessibleName(QStringLiteral("Sort by"));
-    connect(sortControl, &SegmentedControl::activated, this, [this] { sortChanged(); });
-    // Its label tells the direction, so it is never shown on.
-    dirButton = commandButton(directionLabel(state->ascending()), FlatButton::Style::normal,
-                              actions->action(BrowserCommand::sortAscending), false);
-
-    auto* tagColours = button(QStringLiteral("Tag colours…"), FlatButton::Style::normal, this,
-                              [this] { editColours(); });
-    auto* copy = commandButton(QStringLiteral("Copy…"), FlatButton::Style::normal, actions->action(BrowserCommand::copyTo));
-    copy->setToolTip(QStringLiteral("Copy the selected photos to another folder (Shift+Ctrl+C)"));
-    auto* move = commandButton(QStringLiteral("Move…"), FlatButton::Style::normal, actions->action(BrowserCommand::moveTo));
-    move->setToolTip(QStringLiteral("Move the selected photos to another folder (Shift+Ctrl+M)"));
-    auto* open = commandButton(QStringLiteral("Open  ↵"), FlatButton::Style::primary, actions->action(BrowserCommand::open));
-    gridOptional = {tagColours};
-
-    gridBar = new QWidget;
-    auto* bar = new QHBoxLayout(gridBar);
-    bar->setContentsMargins(14, 0, 14, 0);
-    bar->setSpacing(14);
-    for (QWidget* v : {barLabel(QStringLiteral("Size")), size, divider(), barLabel(QStringLiteral("Sort")),
-                       row(6, {sortControl, dirButton})})
-        bar->addWidget(v, 0, Qt::AlignVCenter);
-    bar->addWidget(spacer(), 1);
-    bar->addWidget(row(6, {tagColours, copy, move, open}), 0, Qt::AlignVCenter);
+    gridBar = new GridBar(*state, *actions);
+    connect(gridBar, &GridBar::sizeChosen, this, [this] { sizeChanged(); });
+    connect(gridBar, &GridBar::editColoursChosen, this, [this] { editColours(); });
     pinLoose(gridBar, topBar);
     connect(filterBar, &FilterBar::filterChosen, this, [this] { scrollToCurrent(); });
 }
@@ -199,10 +157,6 @@ void BrowserViewController::buildFullBar() {
     fullBar = new FullViewBar(*state, *actions);
     pinLoose(fullBar, topBar);
     fullBar->hide();
-}
-
-QString BrowserViewController::directionLabel(bool up) {
-    return up ? QStringLiteral("↑  Ascending") : QStringLiteral("↓  Descending");
 }
 
 void BrowserViewController::showEvent(QShowEvent* event) {
@@ -236,7 +190,7 @@ void BrowserViewController::viewDidAppear() {
 }
 
 void BrowserViewController::viewDidLayout() {
-    fit(gridBar, gridOptional);
+    fit(gridBar, gridBar->optionalItems());
     fit(fullBar, fullBar->optionalItems());
     layoutOverlays();
 }

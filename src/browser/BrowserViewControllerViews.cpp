@@ -4,6 +4,7 @@
 #include "browser/BrowserViewController.h"
 #include "browser/FullView.h"
 #include "browser/FullViewBar.h"
+#include "browser/GridBar.h"
 #include "browser/StatusLine.h"
 #include "controls/GridCollectionView.h"
 #include "controls/BarView.h"
@@ -18,7 +19,6 @@ void BrowserViewController::followState() {
     connect(state, &BrowserState::selectionChanged, this, &BrowserViewController::followSelection);
     connect(state, &BrowserState::modeChanged, this, &BrowserViewController::followMode);
     connect(state, &BrowserState::photosEdited, this, &BrowserViewController::followEdits);
-    connect(state, &BrowserState::sortChanged, this, &BrowserViewController::followSort);
     // The bar reads the zoom of the photo the full view shows, and the status line tells a
     // little of everything: they follow after the views above.
     fullBar->follow(full);
@@ -82,11 +82,6 @@ void BrowserViewController::followMode() {
 void BrowserViewController::followEdits() {
     refreshVisibleTags();
     full->refreshTag();
-}
-
-void BrowserViewController::followSort() {
-    sortControl->setSelectedSegment(int(state->sortKey()));
-    dirButton->setLabel(directionLabel(state->ascending()));
 }
 
 void BrowserViewController::showCurrent() {

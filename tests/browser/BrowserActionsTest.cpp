@@ -4,6 +4,7 @@
 #include "browser/BrowserActions.h"
 #include "browser/FilterBar.h"
 #include "browser/FullViewBar.h"
+#include "browser/GridBar.h"
 #include "controls/FlatButton.h"
 #include "browser/FullView.h"
 #include "controls/FlatButton.h"
@@ -184,10 +185,10 @@ TEST_F(BrowserActionsTest, KeysButtonsAndShortcutsRunTheSameActions) {
 
     // A bar's button is the same command: clicking it runs the action.
     ASSERT_TRUE(buttonFor(*w.b, C::fill));
-    EXPECT_EQ(w.b->dirButton->action(), w.b->actions->action(C::sortAscending));
+    EXPECT_EQ(w.b->findChild<GridBar*>()->directionButton()->action(), w.b->actions->action(C::sortAscending));
     const bool ascending = w.b->state->ascending();
-    w.b->dirButton->click();
+    w.b->findChild<GridBar*>()->directionButton()->click();
     EXPECT_EQ(w.b->state->ascending(), !ascending);
     EXPECT_EQ(w.b->actions->action(C::sortAscending)->isChecked(), !ascending);
-    w.b->dirButton->click();
+    w.b->findChild<GridBar*>()->directionButton()->click();
 }

@@ -2,6 +2,7 @@
 #include "TestFolder.h"
 #include "browser/SidebarController.h"
 #include "browser/FullViewBar.h"
+#include "browser/GridBar.h"
 #include "browser/StatusLine.h"
 #include "controls/ThinSplitView.h"
 #include "controls/FlatButton.h"
@@ -49,8 +50,8 @@ TEST_F(BrowserLayout, NarrowBarsHideOptionalItemsFrontFirstAndBringThemBack) {
     BrowserViewController browser(std::nullopt, ViewMode::grid);
     browser.resize(1440, 900);
     browser.show();
-    ASSERT_EQ(browser.gridOptional.size(), 1);
-    QWidget* tagColours = browser.gridOptional.front();
+    ASSERT_EQ(browser.findChild<GridBar*>()->optionalItems().size(), 1);
+    QWidget* tagColours = browser.findChild<GridBar*>()->optionalItems().front();
     auto layoutAt = [&](int width) {
         browser.resize(width, 900);
         QTest::qWait(20);
@@ -87,10 +88,10 @@ TEST_F(BrowserLayout, SortControlsStoreTheirChoice) {
     BrowserViewController browser(std::nullopt, ViewMode::grid);
     const bool was = browser.state->ascending();
     browser.flipSort();
-    EXPECT_EQ(browser.dirButton->label(), was ? "↓  Descending" : "↑  Ascending");
+    EXPECT_EQ(browser.findChild<GridBar*>()->directionButton()->label(), was ? "↓  Descending" : "↑  Ascending");
     EXPECT_EQ(Prefs::shared().sortAscending(), !was);
     browser.flipSort();
-    EXPECT_EQ(browser.dirButton->label(), was ? "↑  Ascending" : "↓  Descending");
+    EXPECT_EQ(browser.findChild<GridBar*>()->directionButton()->label(), was ? "↑  Ascending" : "↓  Descending");
 }
 
 TEST_F(BrowserLayout, TenThousandPhotosAreListedBeforeTheirMetadataArrives) {
