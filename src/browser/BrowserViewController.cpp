@@ -37,8 +37,8 @@ BrowserViewController::BrowserViewController(std::optional<QString> folderArg, V
       state(new BrowserState(Prefs::shared().sortKey(), Prefs::shared().sortAscending(), this)),
       undoStack(new QUndoStack(this)),
       actions(new BrowserActions(*this, undoStack, this)),
-      tagSaver(new TagSaver(state, this)),
       startMode(initialView),
+      tagSaver(new TagSaver(state, this)),
       options_(options) {
     if (folderArg) state->setFolder(*folderArg);
     refreshWork = new QTimer(this);

@@ -35,7 +35,6 @@ using BarItems::button;
 using BarItems::commandButton;
 using BarItems::row;
 using BarItems::spacer;
-QWidget* barLabel(const QString& text) { return BarItems::label(text); }
 
 // The stage the grid or the full view is put into: a plain area in a theme colour.
 QWidget* stage(const QColor& color) {
