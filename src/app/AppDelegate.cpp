@@ -4,13 +4,14 @@
 #include "app/MenuBar.h"
 #include "app/SettingsWindowController.h"
 #include "app/UpdatePrompts.h"
+#include "automation/BrowserAutomation.h"
 #include "automation/ImportPreviewStarter.h"
 #include "automation/WindowPreviews.h"
-#include "browser/BrowserSeams.h"
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserWindow.h"
 #include "browser/BrowserWindowController.h"
 #include "controls/SheetQueue.h"
+#include "imaging/ImagePipeline.h"
 #include "importwindow/ImportWindowController.h"
 #include "library/Prefs.h"
 #include "platform/update/ProgramVersion.h"
@@ -126,12 +127,18 @@ void AppDelegate::openFirstWindow(const LaunchOptions& options) {
     std::optional<QString> folder = options.folder;
     if (!folder) folder = Prefs::shared().lastFolder();
     if (!folder) folder = picturesFolder();
-    makeBrowser(folder, options.view)->showWindow();
+    browserOptions.homeInLocations = !options.demo;
+    browserRuns = {.uiTest = options.uiTest, .renamePreview = options.renamePreview, .layoutReport = options.debugLayout};
+    BrowserWindowController* first = makeBrowser(folder, options.view);
+    BrowserAutomation::attachFirst(*first->browser, browserRuns);
+    first->showWindow();
 }
 
 BrowserWindowController* AppDelegate::makeBrowser(std::optional<QString> folder, ViewMode view) {
-    auto controller = std::make_unique<BrowserWindowController>(std::move(folder), view, launchSize);
+    auto controller = std::make_unique<BrowserWindowController>(std::move(folder), view, launchSize,
+                                                                browserOptions);
     BrowserWindowController* made = controller.get();
+    BrowserAutomation::attach(*made->browser, browserRuns);
     if (applicationActions) MenuBar::install(made->window(), *applicationActions);
     controllers.push_back(std::move(controller));
     QPointer<AppDelegate> self(this);
@@ -207,7 +214,7 @@ void AppDelegate::openFolder(const QString& folder) {
 }
 
 void AppDelegate::releaseCard(const QString& cardPath) {
-    BrowserSeams::cancelThumbnails();  // no decode may be left reading from the card
+    ImagePipeline::shared().cancelThumbnails();  // no decode may be left reading from the card
     const QString card = QDir::cleanPath(cardPath);
     for (const auto& c : controllers) {
         const auto& folder = c->browser->state->folder();

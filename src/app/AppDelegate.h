@@ -3,7 +3,9 @@
 #include "app/ImportWindows.h"
 #include "app/LaunchOptions.h"
 #include "app/QuitGuard.h"
+#include "automation/BrowserAutomation.h"
 #include "automation/ImportPreviewOptions.h"
+#include "browser/BrowserOptions.h"
 #include "browser/ViewMode.h"
 #include <QObject>
 #include <QPointer>
@@ -40,6 +42,9 @@ public:
     std::unique_ptr<SettingsWindowController> settingsWindow;
     std::unique_ptr<FeedbackWindowController> feedbackWindow;
     std::optional<QSizeF> launchSize;
+    // For every browser, set with the first.
+    BrowserOptions browserOptions;
+    BrowserRuns browserRuns;
     // The software updater and its windows, made and started in an interactive run; an
     // automated run has none. Declared in this order so the updater goes first.
     std::unique_ptr<UpdatePrompts> updatePrompts;

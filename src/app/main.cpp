@@ -4,7 +4,6 @@
 #include "app/SingleInstance.h"
 #include "controls/DarkAppearance.h"
 #include "library/Storage.h"
-#include "platform/CommandLine.h"
 #include "platform/TerminationSignals.h"
 #include "platform/update/Relaunch.h"
 #include "selftest/TestModes.h"
@@ -18,7 +17,6 @@ int main(int argc, char** argv) {
     // Our switches are read from a copy taken before Qt sees (and may swallow) them.
     QStringList args;
     for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-    CommandLine::set(args);
 
     if (auto status = TestModes::runIfRequested(argc, argv, args)) return *status;
     const LaunchOptions options = LaunchOptions::parse(args);

@@ -1,5 +1,6 @@
 #include "browser/BrowserActions.h"
-#include "browser/BrowserViewController.h"
+#include "browser/BrowserState.h"
+#include "browser/EditorName.h"
 #include "browser/FullView.h"
 #include "import/Cards.h"
 #include "library/Prefs.h"
@@ -15,40 +16,37 @@ BrowserCommand BrowserActions::tagCommand(int tag) {
     return BrowserCommand(int(BrowserCommand::clearTag) + std::clamp(tag, 0, 9));
 }
 
-BrowserActions::BrowserActions(BrowserViewController* browser, QUndoStack* undoStack)
-    : QObject(browser), browser_(browser) {
-    BrowserViewController* b = browser;
+BrowserActions::BrowserActions(BrowserCommands& commands, QUndoStack* undoStack, QWidget* owner)
+    : QObject(owner), commands_(commands), undoStack_(undoStack) {
     using C = BrowserCommand;
-    make(C::openFolder, QStringLiteral("Open Folder…"), [b] { b->chooseFolder(); });
-    make(C::open, QStringLiteral("Open"), [b] { b->menuOpen(); });
-    make(C::copyTo, QStringLiteral("Copy to…"), [b] { b->transfer(false); });
-    make(C::moveTo, QStringLiteral("Move to…"), [b] { b->transfer(true); });
-    make(C::rename, QStringLiteral("Rename…"), [b] { b->renamePhotos(); });
-    make(C::showInFileManager, QStringLiteral("Show in File Manager"), [b] { b->revealInFileManager(); });
-    make(C::editIn, QStringLiteral("Edit in…"), [b] { b->editInApp(); });
-    make(C::moveToBin, QStringLiteral("Move to Bin"), [b] { b->moveToBin(); });
+    make(C::openFolder, QStringLiteral("Open Folder…"));
+    make(C::open, QStringLiteral("Open"));
+    make(C::copyTo, QStringLiteral("Copy to…"));
+    make(C::moveTo, QStringLiteral("Move to…"));
+    make(C::rename, QStringLiteral("Rename…"));
+    make(C::showInFileManager, QStringLiteral("Show in File Manager"));
+    make(C::editIn, QStringLiteral("Edit in…"));
+    make(C::moveToBin, QStringLiteral("Move to Bin"));
     // Undo and redo are the browser's undo stack's own, titled after what they undo.
     actions_[size_t(C::undo)] = undoStack->createUndoAction(this);
-    commands_[size_t(C::undo)] = [undoStack] { undoStack->undo(); };
     actions_[size_t(C::redo)] = undoStack->createRedoAction(this);
-    commands_[size_t(C::redo)] = [undoStack] { undoStack->redo(); };
-    make(C::selectAll, QStringLiteral("Select All"), [b] { b->selectAll(); });
-    make(C::showThumbnails, QStringLiteral("Thumbnails"), [b] { b->setMode(ViewMode::grid); });
-    make(C::showFullView, QStringLiteral("Full View"), [b] { b->menuOpen(); });
-    make(C::toggleFilmstrip, QStringLiteral("Show or Hide Filmstrip"), [b] { b->toggleFilmstrip(); });
-    make(C::toggleInfoPanel, QStringLiteral("Show or Hide Info Panel"), [b] { b->toggleInfo(); });
-    make(C::previousPhoto, QStringLiteral("Previous Photo"), [b] { b->prevPhoto(); });
-    make(C::nextPhoto, QStringLiteral("Next Photo"), [b] { b->nextPhoto(); });
-    make(C::zoomIn, QStringLiteral("Zoom In"), [b] { b->zoomIn(); });
-    make(C::zoomOut, QStringLiteral("Zoom Out"), [b] { b->zoomOut(); });
-    make(C::fill, QStringLiteral("Fill"), [b] { b->toggleFit(); });
-    make(C::largerThumbnails, QStringLiteral("Larger Thumbnails"), [b] { b->nudgeThumbs(true); });
-    make(C::smallerThumbnails, QStringLiteral("Smaller Thumbnails"), [b] { b->nudgeThumbs(false); });
-    make(C::sortByName, QStringLiteral("Name"), [b] { b->sortBy(SortKey::name); });
-    make(C::sortByCaptureTime, QStringLiteral("Capture time"), [b] { b->sortBy(SortKey::capture); });
-    make(C::sortByModified, QStringLiteral("Modified"), [b] { b->sortBy(SortKey::modified); });
-    make(C::sortAscending, QStringLiteral("Ascending"), [b] { b->flipSort(); });
-    for (int tag = 0; tag <= 9; ++tag) make(tagCommand(tag), QString(), [b, tag] { b->applyTag(tag); });
+    make(C::selectAll, QStringLiteral("Select All"));
+    make(C::showThumbnails, QStringLiteral("Thumbnails"));
+    make(C::showFullView, QStringLiteral("Full View"));
+    make(C::toggleFilmstrip, QStringLiteral("Show or Hide Filmstrip"));
+    make(C::toggleInfoPanel, QStringLiteral("Show or Hide Info Panel"));
+    make(C::previousPhoto, QStringLiteral("Previous Photo"));
+    make(C::nextPhoto, QStringLiteral("Next Photo"));
+    make(C::zoomIn, QStringLiteral("Zoom In"));
+    make(C::zoomOut, QStringLiteral("Zoom Out"));
+    make(C::fill, QStringLiteral("Fill"));
+    make(C::largerThumbnails, QStringLiteral("Larger Thumbnails"));
+    make(C::smallerThumbnails, QStringLiteral("Smaller Thumbnails"));
+    make(C::sortByName, QStringLiteral("Name"));
+    make(C::sortByCaptureTime, QStringLiteral("Capture time"));
+    make(C::sortByModified, QStringLiteral("Modified"));
+    make(C::sortAscending, QStringLiteral("Ascending"));
+    for (int tag = 0; tag <= 9; ++tag) make(tagCommand(tag), QString());
 
     // The keys of the menu bar; the browser's own single keys are its key map's.
     const std::pair<C, Key> keys[] = {
@@ -75,13 +73,12 @@ BrowserActions::BrowserActions(BrowserViewController* browser, QUndoStack* undoS
     for (C c : {C::sortByName, C::sortByCaptureTime, C::sortByModified}) sorts->addAction(action(c))->setCheckable(true);
 
     // Shortcuts work in the browser's window while it is the tab on show, menu bar or not.
-    browser->addActions(all());
+    owner->addActions(all());
 }
 
-void BrowserActions::make(BrowserCommand command, const QString& title, std::function<void()> run) {
+void BrowserActions::make(BrowserCommand command, const QString& title) {
     auto* a = new QAction(title, this);
-    commands_[size_t(command)] = run;
-    connect(a, &QAction::triggered, this, [run] { run(); });
+    connect(a, &QAction::triggered, this, [this, command] { commands_.perform(command); });
     actions_[size_t(command)] = a;
 }
 
@@ -91,12 +88,17 @@ void BrowserActions::run(BrowserCommand command) {
     QAction* a = action(command);
     if (a->isEnabled())
         a->trigger();
+    else if (command == BrowserCommand::undo)
+        undoStack_->undo();
+    else if (command == BrowserCommand::redo)
+        undoStack_->redo();
     else
-        commands_[size_t(command)]();
+        commands_.perform(command);
 }
 
-void BrowserActions::follow() {
-    BrowserState* state = browser_->state;
+void BrowserActions::follow(const BrowserState* state, const FullView* full) {
+    state_ = state;
+    full_ = full;
     for (auto signal : {&BrowserState::photosChanged, &BrowserState::currentChanged,
                         &BrowserState::selectionChanged, &BrowserState::modeChanged, &BrowserState::sortChanged})
         connect(state, signal, this, &BrowserActions::update);
@@ -105,8 +107,8 @@ void BrowserActions::follow() {
         onCard_ = state->folder() && Cards::isOnCard(*state->folder());
         update();
     });
-    connect(browser_->full, &FullView::zoomChanged, this, &BrowserActions::update);
-    connect(browser_->full, &FullView::panelsChanged, this, &BrowserActions::update);
+    connect(full, &FullView::zoomChanged, this, &BrowserActions::update);
+    connect(full, &FullView::panelsChanged, this, &BrowserActions::update);
     connect(&Prefs::shared(), &Prefs::changed, this, &BrowserActions::updateTitles);
     onCard_ = state->folder() && Cards::isOnCard(*state->folder());
     updateTitles();
@@ -114,7 +116,7 @@ void BrowserActions::follow() {
 }
 
 void BrowserActions::updateTitles() {
-    action(BrowserCommand::editIn)->setText(browser_->editMenuTitle());
+    action(BrowserCommand::editIn)->setText(editInTitle());
     action(BrowserCommand::clearTag)->setText(QStringLiteral("Clear Tag"));
     for (int tag = 1; tag <= 9; ++tag) {
         const QString name = Prefs::shared().tagName(tag);
@@ -124,9 +126,15 @@ void BrowserActions::updateTitles() {
     }
 }
 
+QString BrowserActions::editInTitle() {
+    const std::optional<QString> app = Prefs::shared().editorApp();
+    return app ? QStringLiteral("Edit in ") + editorName(*app) : QStringLiteral("Edit in…");
+}
+
 void BrowserActions::update() {
     using C = BrowserCommand;
-    const BrowserState& s = *browser_->state;
+    if (!state_) return;
+    const BrowserState& s = *state_;
     const bool full = s.mode() == ViewMode::full;
     const bool current = bool(s.currentPhoto());
     auto set = [this](C c, bool enabled) { action(c)->setEnabled(enabled); };
@@ -143,9 +151,9 @@ void BrowserActions::update() {
 
     action(C::showThumbnails)->setChecked(!full);
     action(C::showFullView)->setChecked(full);
-    action(C::toggleFilmstrip)->setChecked(browser_->full->filmHeight() > 0);
-    action(C::toggleInfoPanel)->setChecked(browser_->full->infoWidth() > 0);
-    action(C::fill)->setChecked(browser_->full->zoom().fit);
+    action(C::toggleFilmstrip)->setChecked(full_->filmHeight() > 0);
+    action(C::toggleInfoPanel)->setChecked(full_->infoWidth() > 0);
+    action(C::fill)->setChecked(full_->zoom().fit);
     const C sortedBy = s.sortKey() == SortKey::name      ? C::sortByName
                        : s.sortKey() == SortKey::capture ? C::sortByCaptureTime
                                                          : C::sortByModified;

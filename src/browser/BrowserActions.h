@@ -1,22 +1,15 @@
 #pragma once
+#include "browser/BrowserCommand.h"
 #include <QList>
 #include <QObject>
 #include <array>
 #include <functional>
 
-class BrowserViewController;
+class BrowserState;
+class FullView;
 class QAction;
 class QUndoStack;
-
-// Every command a photographer gives a browser, in the order the menus list them.
-enum class BrowserCommand {
-    openFolder, open, copyTo, moveTo, rename, showInFileManager, editIn, moveToBin,
-    undo, redo, selectAll,
-    showThumbnails, showFullView, toggleFilmstrip, toggleInfoPanel,
-    previousPhoto, nextPhoto, zoomIn, zoomOut, fill, largerThumbnails, smallerThumbnails,
-    sortByName, sortByCaptureTime, sortByModified, sortAscending,
-    clearTag, tag1, tag2, tag3, tag4, tag5, tag6, tag7, tag8, tag9,
-};
+class QWidget;
 
 // The browser's commands as one QAction each, made here with its title and key (Ctrl
 // standing for the platform's Command), its check and its enabled state. The bars'
@@ -28,11 +21,12 @@ enum class BrowserCommand {
 // photos and the view at hand (on a camera card nothing is tagged), and follow every
 // change of the browser's state.
 //
-// Main thread only; owned by its browser and made by it once.
+// Each action hands its command to `commands`. Main thread only; made once by the browser,
+// `owner`, which owns it and whose window its shortcuts work in.
 class BrowserActions : public QObject {
     Q_OBJECT
 public:
-    BrowserActions(BrowserViewController* browser, QUndoStack* undoStack);
+    BrowserActions(BrowserCommands& commands, QUndoStack* undoStack, QWidget* owner);
 
     QAction* action(BrowserCommand command) const { return actions_[size_t(command)]; }
     static BrowserCommand tagCommand(int tag);  // 0 clears the tag
@@ -42,23 +36,27 @@ public:
     // itself, which refuses as the user is told to expect (a beep, or a toast saying why).
     void run(BrowserCommand command);
 
-    // From now on the actions follow the browser's state, its zoom, its panels and the
-    // settings. Called once the browser's views are built.
-    void follow();
+    // From now on the actions follow the browser's state, the full view's zoom and panels,
+    // and the settings. Called once the browser's views are built.
+    void follow(const BrowserState* state, const FullView* full);
     // Enabled states and checks from the browser as it is now.
     void update();
     // Titles that follow the settings ("Edit in" and the chosen application, the tags'
     // names); run again when a menu showing them is about to open, since the chosen
     // application can vanish from disk without any setting changing.
     void updateTitles();
+    // "Edit in…" until an application is chosen, then "Edit in" and its name.
+    static QString editInTitle();
 
     static constexpr int count = int(BrowserCommand::tag9) + 1;
 
 private:
-    void make(BrowserCommand command, const QString& title, std::function<void()> run);
+    void make(BrowserCommand command, const QString& title);
 
-    BrowserViewController* browser_;
+    BrowserCommands& commands_;
+    QUndoStack* const undoStack_;
+    const BrowserState* state_ = nullptr;
+    const FullView* full_ = nullptr;
     std::array<QAction*, count> actions_{};
-    std::array<std::function<void()>, count> commands_;
     bool onCard_ = false;
 };

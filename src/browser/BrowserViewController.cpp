@@ -1,6 +1,5 @@
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserActions.h"
-#include "browser/BrowserSeams.h"
 #include "browser/TagSaver.h"
 #include "controls/FlatButton.h"
 #include "controls/SegmentedControl.h"
@@ -8,9 +7,7 @@
 #include "library/FolderScanner.h"
 #include "library/FolderWatcher.h"
 #include "library/Prefs.h"
-#include "platform/CommandLine.h"
 #include "platform/Queues.h"
-#include "platform/WindowIdFile.h"
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -35,13 +32,14 @@ void listInBackground(QThreadPool& pool, BrowserViewController* browser, int tok
 }  // namespace
 
 BrowserViewController::BrowserViewController(std::optional<QString> folderArg, ViewMode initialView,
-                                             QWidget* parent)
+                                             BrowserOptions options, QWidget* parent)
     : QWidget(parent),
       state(new BrowserState(Prefs::shared().sortKey(), Prefs::shared().sortAscending(), this)),
       undoStack(new QUndoStack(this)),
-      actions(new BrowserActions(this, undoStack)),
+      actions(new BrowserActions(*this, undoStack, this)),
+      startMode(initialView),
       tagSaver(new TagSaver(state, this)),
-      startMode(initialView) {
+      options_(options) {
     if (folderArg) state->setFolder(*folderArg);
     refreshWork = new QTimer(this);
     refreshWork->setSingleShot(true);
@@ -50,7 +48,7 @@ BrowserViewController::BrowserViewController(std::optional<QString> folderArg, V
     tagSaver->onKeptOldTags = [this](const QString& message) { showToast(message); };
     build();
     followState();
-    actions->follow();
+    actions->follow(state, full);
 }
 
 BrowserViewController::~BrowserViewController() {
@@ -97,14 +95,7 @@ void BrowserViewController::finishLoad(int token, std::vector<PhotoRef> items, c
         }
     }
     startMetadata(state->all(), folderPath, true);
-    if (CommandLine::has(QStringLiteral("--rename-preview")) && !uiTestStarted) {
-        uiTestStarted = true;
-        QTimer::singleShot(2000, this, [this] { renamePreview(); });
-    }
-    if (CommandLine::has(QStringLiteral("--uitest")) && !uiTestStarted) {
-        uiTestStarted = true;
-        QTimer::singleShot(4000, this, [this] { BrowserSeams::runUITest(*this); });
-    }
+    Q_EMIT folderLoaded();
 }
 
 void BrowserViewController::rescan() {
@@ -138,13 +129,6 @@ void BrowserViewController::finishRescan(int token, std::vector<PhotoRef> items,
     if (!added.empty()) startMetadata(added, folderPath, false);
 }
 
-void BrowserViewController::sortChanged() {
-    static const BrowserCommand sorts[] = {BrowserCommand::sortByName, BrowserCommand::sortByCaptureTime,
-                                           BrowserCommand::sortByModified};
-    const int segment = sortControl->selectedSegment();
-    actions->run(segment >= 0 && segment < 3 ? sorts[segment] : BrowserCommand::sortByName);
-}
-
 void BrowserViewController::sortBy(SortKey key) {
     Prefs::shared().setSortKey(key);
     state->setSort(key, state->ascending());
@@ -159,9 +143,7 @@ void BrowserViewController::flipSort() {
 }
 
 void BrowserViewController::prefsChanged() {
-    refreshChipColours();
-    refreshTagKeys();
-    BrowserSeams::refreshFullViewColours(*this);
+    refreshFullViewColours();
     refreshVisibleTags();
 }
 
@@ -180,13 +162,39 @@ void BrowserViewController::chooseFolder() {
     sheets()->present(panel);
 }
 
-void BrowserViewController::renamePreview() {
-    std::vector<int> first;
-    for (int i = 0; i < std::min<int>(int(state->visible().size()), 6); ++i) first.push_back(i);
-    state->setSelection(first);
-    renamePhotos(QStringLiteral("ivy-marsh-1{filenamebase:-4}"), QStringLiteral("0001"));
-    // A failed write is ignored: the sheet is there for a person to look at all the same.
-    if (renameSheet) WindowIdFile::write(QString::fromLatin1(WindowIdFile::rename), renameSheet->winId());
+void BrowserViewController::perform(BrowserCommand command) {
+    using C = BrowserCommand;
+    switch (command) {
+    case C::openFolder: return chooseFolder();
+    case C::open: return menuOpen();
+    case C::copyTo: return transfer(false);
+    case C::moveTo: return transfer(true);
+    case C::rename: return renamePhotos();
+    case C::showInFileManager: return revealInFileManager();
+    case C::editIn: return editInApp();
+    case C::moveToBin: return moveToBin();
+    case C::undo: return undoStack->undo();
+    case C::redo: return undoStack->redo();
+    case C::selectAll: return selectAll();
+    case C::showThumbnails: return setMode(ViewMode::grid);
+    case C::showFullView: return menuOpen();
+    case C::toggleFilmstrip: return toggleFilmstrip();
+    case C::toggleInfoPanel: return toggleInfo();
+    case C::previousPhoto: return prevPhoto();
+    case C::nextPhoto: return nextPhoto();
+    case C::zoomIn: return zoomIn();
+    case C::zoomOut: return zoomOut();
+    case C::fill: return toggleFit();
+    case C::largerThumbnails: return nudgeThumbs(true);
+    case C::smallerThumbnails: return nudgeThumbs(false);
+    case C::sortByName: return sortBy(SortKey::name);
+    case C::sortByCaptureTime: return sortBy(SortKey::capture);
+    case C::sortByModified: return sortBy(SortKey::modified);
+    case C::sortAscending: return flipSort();
+    case C::clearTag: case C::tag1: case C::tag2: case C::tag3: case C::tag4: case C::tag5:
+    case C::tag6: case C::tag7: case C::tag8: case C::tag9:
+        return applyTag(int(command) - int(C::clearTag));
+    }
 }
 
 void BrowserViewController::menuOpen() {

@@ -1,4 +1,6 @@
 #pragma once
+#include "browser/BrowserCommand.h"
+#include "browser/BrowserOptions.h"
 #include "browser/BrowserState.h"
 #include "library/MetadataLoader.h"
 #include "library/PhotoItem.h"
@@ -18,9 +20,12 @@
 
 class BarView;
 class BrowserActions;
+class FilterBar;
 class FlatButton;
 class FolderWatcher;
 class FullView;
+class FullViewBar;
+class GridBar;
 class GridCollectionView;
 class QMenu;
 struct FileMove;
@@ -35,6 +40,7 @@ class QWheelEvent;
 class SegmentedControl;
 class SheetQueue;
 class SidebarController;
+class StatusLine;
 class TagSaver;
 class ThinSplitView;
 class ToastView;
@@ -44,23 +50,26 @@ class ToastView;
 // what it shows lives in `state`, whose announcements the views follow. It is also its
 // own root widget.
 //
-// The class is spread over several source files, one per concern:
-//   BrowserViewController.cpp        loading, rescans, metadata, sorting
-//   BrowserViewControllerLayout.cpp  bars, status line, fitting, toggles
+// The bars and the status line are parts of their own (GridBar, FullViewBar, FilterBar,
+// StatusLine), each following the state. The rest of the class is still spread over
+// several source files, one per concern:
+//   BrowserViewController.cpp        loading, rescans, metadata, sorting, the commands
+//   BrowserViewControllerLayout.cpp  the view tree, fitting the bars, toggles
 //   BrowserViewControllerViews.cpp   the views following the state's announcements
 //   BrowserViewControllerGrid.cpp    grid, filmstrip and full view wiring
 //   BrowserViewControllerKeys.cpp    keys, wheel, navigation, view modes
-//   BrowserViewControllerTags.cpp    colour tags and the tag filter
+//   BrowserViewControllerTags.cpp    colour tags
 //   BrowserViewControllerFiles.cpp   the file commands' entry points
-// Its commands are one action each in `actions` (BrowserActions).
+// Its commands are one action each in `actions` (BrowserActions), which hands each to this
+// browser's BrowserCommands side; its keys are looked up in BrowserKeys.
 //
 // Everything here runs on the main thread. Every index that comes from a view is checked
 // against the visible photos before use.
-class BrowserViewController : public QWidget {
+class BrowserViewController : public QWidget, private BrowserCommands {
     Q_OBJECT
 public:
     BrowserViewController(std::optional<QString> folder, ViewMode initialView,
-                          QWidget* parent = nullptr);
+                          BrowserOptions options = {}, QWidget* parent = nullptr);
     ~BrowserViewController() override;
 
     // ---- State -------------------------------------------------------------------
@@ -71,25 +80,11 @@ public:
     QUndoStack* const undoStack;
     // One action per command, shared by the bars, the menus and the keys.
     BrowserActions* const actions;
-    // Takes tags to the sidecars and back where a sidecar refuses them.
-    TagSaver* const tagSaver;
     QPointer<QDialog> renameSheet;       // the open rename sheet
-    QList<QWidget*> gridOptional;        // grid-bar items hidden first for room
-    QList<QWidget*> fullOptional;        // full-bar items hidden first for room
-    double wheelTotal = 0;               // precise scroll gathered in this gesture
-    bool wheelStepped = false;           // this wheel gesture has stepped
     double lastWheel = -std::numeric_limits<double>::infinity();  // seconds since epoch
     ViewMode startMode;                  // asked for at creation; grid after first load
-    bool started = false;                // the view has appeared once
     int loadToken = 0;                   // generation of folder loads
     QTimer* refreshWork = nullptr;       // the pending refresh after metadata batches
-    FolderWatcher* watcher = nullptr;    // follows the folder
-    QObject* keyMonitor = nullptr;       // application event filter for key presses
-    bool syncingFilm = false;            // the program is changing the filmstrip selection
-    struct Decode { double ms; QString what; };
-    std::optional<Decode> lastDecode;    // last full-view image load, for the status line
-    bool interacted = false;             // a key or click since the last load
-    bool uiTestStarted = false;          // rename preview or UI test scheduled
     QPointer<QMessageBox> pendingAlert;  // the question before a move to the Bin
     struct Edit { QStringList paths; QString app; };
     std::optional<Edit> lastEdit;        // last photos handed to the editing application
@@ -98,31 +93,11 @@ public:
     ThinSplitView* split = nullptr;      // sidebar beside the grid
     QWidget* sidebarHost = nullptr;      // the folder sidebar is put here
     SidebarController* sidebar = nullptr;  // the folder tree
-    BarView* topBar = nullptr;
-    BarView* filterBar = nullptr;        // height 40 in the grid, 0 in the full view
-    QWidget* gridBar = nullptr;          // grid controls in the top bar
-    QWidget* fullBar = nullptr;          // full-view controls in the top bar
     QWidget* gridScroll = nullptr;       // stage of the grid: buildGrid puts `grid` in it
     GridCollectionView* grid = nullptr;  // the thumbnail grid (made by buildGrid)
-    QWidget* fullStage = nullptr;        // stage of the full view, laid over the content
     FullView* full = nullptr;            // the full view (made by buildFull)
-    BarView* statusBar = nullptr;
-    QLabel* statusLeft = nullptr;
-    QLabel* statusRight = nullptr;
     ToastView* toast = nullptr;
     QLabel* empty = nullptr;             // shown instead of an empty grid
-    QSlider* sizeSlider = nullptr;       // 90 to 320, thumbnail size
-    SegmentedControl* sortControl = nullptr;  // "Name", "Capture time", "Modified"
-    FlatButton* dirButton = nullptr;
-    QList<FlatButton*> chips;            // tags 1 to 9 of the filter bar
-    FlatButton* untaggedChip = nullptr;
-    FlatButton* showAllButton = nullptr;
-    QLabel* zoomLabel = nullptr;
-    FlatButton* fitButton = nullptr;
-    QList<FlatButton*> tagKeys;          // tags 1 to 9 of the full-view bar
-    FlatButton* filmButton = nullptr;
-    FlatButton* infoButton = nullptr;
-    double lastGridWidth = 0;
 
     // Per-window services, given by the window that hosts this browser.
     std::function<SheetQueue*()> sheets;                  // one sheet at a time per window
@@ -132,43 +107,97 @@ public:
 
     // ---- Loading (BrowserViewController.cpp) --------------------------------------
     void load(const QString& url);
-    void chooseFolder();
     void finishLoad(int token, std::vector<PhotoRef> items, const QString& folder);
+    void finishRescan(int token, std::vector<PhotoRef> items, const QString& folder);
+    void flipSort();
+    // The window title for a folder: its last path component, "Quillmoor" for none.
+    static QString titleFor(const std::optional<QString>& folder);
+
+    void viewDidLayout();
+
+    QRectF gridFrame() const;             // for the layout report
+    QRectF gridClipBounds() const;
+    QSizeF gridItemSize() const;
+    // The sidebar's requests: show a folder here (in the grid), or in a new tab.
+    void sidebarOpen(const QString& folder);
+    int gridColumns() const;              // at least 1
+    QSize gridCellSize() const;
+
+    // ---- Keys, wheel, navigation, view modes (BrowserViewControllerKeys.cpp) ------
+    bool handleKey(QKeyEvent* event);
+    // The browser handles this key: menu shortcuts must leave it to the browser.
+    bool claimsKey(const QKeyEvent* event);
+    bool wheel(QWheelEvent* event);
+    void setMode(ViewMode mode);
+    void openFull(int index, bool fit);
+    void scrollToCurrent();
+    void zoomIn();
+
+    void editColours();
+
+    // Rename with undo (BrowserViewControllerRename.cpp).
+    void renamePhotos(std::optional<QString> templateText = std::nullopt,
+                      std::optional<QString> sequence = std::nullopt);
+
+    // ---- For the helpers in this class's files ------------------------------------
+    bool syncingFilm = false;            // the program is changing the filmstrip selection
+    bool interacted = false;             // a key or click since the last load
+    void showIndex(int index);            // the full view shows this photo
+    // Renames on disk, all or nothing, and follows the photos; registers the way back with
+    // the undo stack unless it is itself an undo or redo. False when nothing was renamed.
+    bool applyRename(const std::vector<FileMove>& moves, bool registerUndo = true);
+    void step(int offset);
+    void finishTransfer(const TransferResult& result, const QString& destination, bool move, bool verify);
+    // The grid's right-click menu: the file commands' own actions.
+    QMenu* photoMenu = nullptr;
+    // A sheet (a question, the progress, the rename sheet) covers the window, or waits to.
+    bool sheetAttached() const;
+
+Q_SIGNALS:
+    // The browser was shown for the first time and has started loading its folder.
+    void appeared();
+    // A folder's photos are listed and shown; their metadata is still arriving.
+    void folderLoaded();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Takes tags to the sidecars and back where a sidecar refuses them.
+    TagSaver* const tagSaver;
+    double wheelTotal = 0;               // precise scroll gathered in this gesture
+    bool wheelStepped = false;           // this wheel gesture has stepped
+    bool started = false;                // the view has appeared once
+    FolderWatcher* watcher = nullptr;    // follows the folder
+    QObject* keyMonitor = nullptr;       // application event filter for key presses
+    BarView* topBar = nullptr;
+    FilterBar* filterBar = nullptr;      // the colour filter, under the grid's bar
+    GridBar* gridBar = nullptr;          // grid controls in the top bar
+    FullViewBar* fullBar = nullptr;      // full-view controls in the top bar
+    QWidget* fullStage = nullptr;        // stage of the full view, laid over the content
+    StatusLine* statusBar = nullptr;     // follows the state after the views
+    double lastGridWidth = 0;
+    void chooseFolder();
     void metadataArrived(const std::vector<std::pair<PhotoRef, Meta>>& batch, bool done);
     void refreshAfterMetadata();            // the work of `refreshWork`
     void rescan();
-    void finishRescan(int token, std::vector<PhotoRef> items, const QString& folder);
-    void sortChanged();                     // the sort control's choice
-    void flipSort();
     void prefsChanged();
-    void renamePreview();
-    // The window title for a folder: its last path component, "Quillmoor" for none.
-    static QString titleFor(const std::optional<QString>& folder);
-    // The sort direction button's label: "↑  Ascending" or "↓  Descending".
-    static QString directionLabel(bool ascending);
-
     // ---- Views following the state (BrowserViewControllerViews.cpp) ---------------
     // Each runs when the state announces a change, and changes nothing in it.
-    void followPhotos();                  // grid, filmstrip, chips, empty-folder text
+    void followPhotos();                  // grid, filmstrip, empty-folder text
     void followCurrent();                 // the photo in the full view and its bar
     void followSelection();               // the grid's selection
     void followMode();                    // bars, stages, focus and title of the mode
-    void followEdits();                   // tag strips, chips, pill and tag keys
-    void followSort();                    // the sort control and direction button
+    void followEdits();                   // tag strips, pill and tag keys
     void showCurrent();                   // the full view shows the current photo
     void reloadFilm();                    // the filmstrip shows the state's film
-
     // ---- Layout, bars and status line (BrowserViewControllerLayout.cpp) -----------
-    void updateStatus();
-    void updateFullBar();
     void toggleFilmstrip();
     void toggleInfo();
     // Hides optional bar items, from the front of the list, until the bar fits.
     void fit(QWidget* bar, const QList<QWidget*>& optional);
-    void viewDidLayout();
-    // "--debug-layout": two lines of geometry on standard error and the window number.
-    void writeLayoutReport();
-
     // ---- Grid, filmstrip and full view (BrowserViewControllerGrid.cpp) ------------
     void buildGrid();                     // makes `grid` inside `gridScroll`
     void buildFull();                     // makes `full` inside `fullStage`
@@ -180,52 +209,25 @@ public:
     // Drops this browser's queued thumbnail work; the memory cache stays.
     void cancelThumbnails();
     QString fullZoomText() const;         // the full view's zoom text
-    QRectF gridFrame() const;             // for the layout report
-    QRectF gridClipBounds() const;
-    QSizeF gridItemSize() const;
-    // The sidebar's requests: show a folder here (in the grid), or in a new tab.
-    void sidebarOpen(const QString& folder);
     void sidebarOpenInNewTab(const QString& folder);
     double gridClipWidth() const;         // width of the grid's visible area
     double sliderValue() const;           // the thumbnail size, fractions kept
-    int gridColumns() const;              // at least 1
-    QSize gridCellSize() const;
     double thumbTarget(int columns) const;  // slider value that yields a column count
     void nudgeThumbs(bool bigger);        // "+" and "-" in the grid
     void prefetch(int around);            // previews of the filmstrip's neighbours
     void refreshFullViewColours();
-
-    // ---- Keys, wheel, navigation, view modes (BrowserViewControllerKeys.cpp) ------
-    bool handleKey(QKeyEvent* event);
     // What a key would do here, or nothing when the browser leaves it alone.
     std::function<void()> keyAction(const QKeyEvent* event);
-    // The browser handles this key: menu shortcuts must leave it to the browser.
-    bool claimsKey(const QKeyEvent* event);
-    bool wheel(QWheelEvent* event);
-    void setMode(ViewMode mode);
-    void openFull(int index, bool fit);
     void selectRun(int to, bool adding);
     void moveInGrid(int keyCode, bool extend);
     void selectAllVisible();
-    void showIndex(int index);            // the full view shows this photo
-    void step(int offset);
-    void scrollToCurrent();
     void prevPhoto();
     void nextPhoto();
-    void zoomIn();
     void zoomOut();
     void toggleFit();
-
     // ---- Tags and the tag filter (BrowserViewControllerTags.cpp) ------------------
     void applyTag(int tag);
-    void chipClicked(int tag);
-    void showAll();
-    void editColours();
-    void refreshChipColours();
-    void refreshTagKeys();
-    void updateChips();
     void refreshVisibleTags();
-
     // ---- Commands ------------------------------------------------------------------
     // Opens the full view on the current photo, when there is one.
     void menuOpen();
@@ -233,21 +235,13 @@ public:
     void selectAll();
     // Sorts by a key and stores the choice.
     void sortBy(SortKey key);
-
     // ---- File commands ----------------------------------------------------------------
     // Copy, move and Move to Bin (BrowserViewControllerFiles.cpp). The work of a copy or
     // move runs as a TransferJob under the progress sheet; nothing of it is kept here.
     void transfer(bool move);              // Copy to… and Move to…
     void runTransfer(const std::vector<PhotoRef>& photos, const QString& destination, bool move, bool verify);
-    void finishTransfer(const TransferResult& result, const QString& destination, bool move, bool verify);
     void moveToBin();                      // asks first
     void binNow(const std::vector<PhotoRef>& targets);
-    // Rename with undo (BrowserViewControllerRename.cpp).
-    void renamePhotos(std::optional<QString> templateText = std::nullopt,
-                      std::optional<QString> sequence = std::nullopt);
-    // Renames on disk, all or nothing, and follows the photos; registers the way back with
-    // the undo stack unless it is itself an undo or redo. False when nothing was renamed.
-    bool applyRename(const std::vector<FileMove>& moves, bool registerUndo = true);
     // Show in the file manager, edit in the chosen application, the photo menu
     // (BrowserViewControllerEdit.cpp).
     void revealInFileManager();
@@ -255,14 +249,7 @@ public:
     // Asks for the editing application, then runs `then` once one is chosen and stored.
     void chooseEditor(std::function<void()> then);
     void openInEditor(const QStringList& paths, const QString& app);
-    // The title of the Edit in commands: "Edit in…" until an application is chosen.
-    QString editMenuTitle() const;
-    // The grid's right-click menu: the file commands' own actions.
-    QMenu* photoMenu = nullptr;
     void buildPhotoMenu();
-
-    // A sheet (a question, the progress, the rename sheet) covers the window, or waits to.
-    bool sheetAttached() const;
     // A short message in the toast, placed for the window as it is.
     void showToast(const QString& text);
     // An alert with one button, as a sheet of the window (modal without one).
@@ -270,22 +257,18 @@ public:
     // The folder shown lies on a camera card: nothing in it is moved, binned or renamed.
     bool folderOnCard() const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
+    // What each command of `actions` does.
+    void perform(BrowserCommand command) override;
     // Connects the views to the state's announcements, the status line last.
     void followState();
     void build();
     void buildGridBar();
     void buildFullBar();
-    void buildStatus();
     void buildSidebar();
     void viewDidAppear();
     void layoutOverlays();
     void startMetadata(const std::vector<PhotoRef>& items, const QString& folder, bool fresh);
     // This browser's own line of metadata loads: a new folder here never stops another's.
     MetadataLoader::Line metaLine_ = MetadataLoader::newLine(this);
+    const BrowserOptions options_;
 };

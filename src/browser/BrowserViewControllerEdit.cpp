@@ -2,6 +2,7 @@
 // chosen application) and the grid's right-click photo menu.
 #include "browser/BrowserActions.h"
 #include "browser/BrowserViewController.h"
+#include "browser/EditorName.h"
 #include "controls/AppChooserPanel.h"
 #include "controls/GridCollectionView.h"
 #include "controls/SheetQueue.h"
@@ -19,12 +20,6 @@ namespace {
 // Edit in asks first beyond this many photos.
 constexpr size_t quietEditLimit = 20;
 
-// What an application is called: the name its desktop entry gives, else its file's name.
-QString appName(const QString& desktopFile) {
-    if (const auto app = DesktopApps::fromFile(desktopFile)) return app->name;
-    return QFileInfo(desktopFile).completeBaseName();
-}
-
 QStringList pathsOf(const std::vector<PhotoRef>& photos) {
     QStringList paths;
     for (const auto& p : photos) paths << p->path;
@@ -35,11 +30,6 @@ QStringList pathsOf(const std::vector<PhotoRef>& photos) {
 void BrowserViewController::revealInFileManager() {
     const QStringList paths = pathsOf(state->targetsForFiles());
     if (!paths.isEmpty()) FileManager::reveal(paths);  // nothing to show: nothing, not even a beep
-}
-
-QString BrowserViewController::editMenuTitle() const {
-    const std::optional<QString> app = Prefs::shared().editorApp();
-    return app ? QStringLiteral("Edit in ") + appName(*app) : QStringLiteral("Edit in…");
 }
 
 void BrowserViewController::editInApp() {
@@ -63,7 +53,7 @@ void BrowserViewController::editInApp() {
     auto* question = new QMessageBox(window());
     question->setTextFormat(Qt::PlainText);
     question->setText(QStringLiteral("Open ") + QString::number(targets.size()) + QStringLiteral(" photos in ") +
-                      appName(*app) + u'?');
+                      editorName(*app) + u'?');
     QPushButton* open = question->addButton(QStringLiteral("Open"), QMessageBox::AcceptRole);
     QPushButton* cancel = question->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     question->setDefaultButton(open);
@@ -93,7 +83,7 @@ void BrowserViewController::chooseEditor(std::function<void()> then) {
 
 void BrowserViewController::openInEditor(const QStringList& paths, const QString& app) {
     lastEdit = Edit{paths, app};
-    const QString name = Prefs::shared().editorApp() ? appName(app) : QFileInfo(app).fileName();
+    const QString name = Prefs::shared().editorApp() ? editorName(app) : QFileInfo(app).fileName();
     showToast(QStringLiteral("Opening ") +
               (paths.size() == 1 ? QFileInfo(paths.front()).fileName()
                                  : QString::number(paths.size()) + QStringLiteral(" photos")) +
@@ -121,6 +111,6 @@ void BrowserViewController::buildPhotoMenu() {
     }
     // The chosen application may have been removed from disk since the title was made.
     connect(photoMenu, &QMenu::aboutToShow, this,
-            [this] { actions->action(BrowserCommand::editIn)->setText(editMenuTitle()); });
+            [this] { actions->action(BrowserCommand::editIn)->setText(BrowserActions::editInTitle()); });
     grid->setItemMenu(photoMenu);
 }

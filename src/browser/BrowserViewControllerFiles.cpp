@@ -1,9 +1,9 @@
 // The file commands that change where photos are: Copy to…, Move to… and Move to Bin,
 // with the helpers every file command shares (targets come from the state, questions and
 // alerts are sheets of the window, photos on a card are never moved or binned).
-#include "browser/BrowserSeams.h"
 #include "browser/BrowserViewController.h"
 #include "browser/DestinationPanel.h"
+#include "browser/SidebarController.h"
 #include "browser/TransferSheet.h"
 #include "controls/SheetQueue.h"
 #include "controls/ToastView.h"
@@ -11,7 +11,7 @@
 #include "fileops/TransferJob.h"
 #include "import/Cards.h"
 #include "library/Prefs.h"
-#include "library/XMPStore.h"
+#include "library/XmpStore.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -84,7 +84,8 @@ void BrowserViewController::transfer(bool move) {
 
     const std::optional<QString> stored = Prefs::shared().lastDestination();
     const std::optional<QString> start = stored && QFileInfo(*stored).isDir() ? stored : state->folder();
-    auto* panel = new DestinationPanel(move, int(targets.size()), start, Prefs::shared().verifyCopies(), window());
+    auto* panel = new DestinationPanel(move, int(targets.size()), start, Prefs::shared().verifyCopies(), window(),
+                                       options_.homeInLocations);
     QPointer<BrowserViewController> self(this);
     connect(panel, &QDialog::finished, this, [self, panel, targets, move](int result) {
         const QStringList chosen = panel->selectedFiles();
@@ -147,7 +148,7 @@ void BrowserViewController::finishTransfer(const TransferResult& result, const Q
                   failureLines(result.failed));
 
     // A folder just made in the panel under a favourite or a location appears in the sidebar.
-    BrowserSeams::folderAdded(*this, QFileInfo(QDir::cleanPath(destination)).path());
+    sidebar->relistEntry(QFileInfo(QDir::cleanPath(destination)).path());
 }
 
 // ---- Move to Bin ----------------------------------------------------------------------
@@ -184,7 +185,7 @@ void BrowserViewController::moveToBin() {
 }
 
 void BrowserViewController::binNow(const std::vector<PhotoRef>& targets) {
-    XMPStore::drain();  // a tag given a moment ago never recreates a tag file after it has gone
+    XmpStore::drain();  // a tag given a moment ago never recreates a tag file after it has gone
     const BinResult result = FileOps::moveToBin(pathsOf(targets));
     std::unordered_set<QString> binned;
     for (auto it = result.binned.begin(); it != result.binned.end(); ++it) binned.insert(standardised(it.key()));

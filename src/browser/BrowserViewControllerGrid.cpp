@@ -4,6 +4,8 @@
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserActions.h"
 #include "browser/FullView.h"
+#include "browser/GridBar.h"
+#include "browser/StatusLine.h"
 #include "controls/GridCollectionView.h"
 #include "browser/GridGeometry.h"
 #include "browser/ThumbCell.h"
@@ -232,8 +234,7 @@ void BrowserViewController::buildFull() {
     full->scroll->onWheel = [this](QWheelEvent* event) { return wheel(event); };
     full->onBack = [this] { setMode(ViewMode::grid); };
     full->onDecoded = [this](double ms, const QString& what) {
-        lastDecode = Decode{ms, what};
-        updateStatus();
+        statusBar->noteDecode(ms, what);
     };
     full->info->onTag = [this](int tag) { actions->run(BrowserActions::tagCommand(tag)); };
     full->info->onZoom = [this](std::optional<int> index) {
@@ -258,10 +259,10 @@ void BrowserViewController::scrollGridToTop() { grid->scrollToTop(); }
 double BrowserViewController::gridClipWidth() const { return grid->viewport()->width(); }
 
 double BrowserViewController::sliderValue() const {
-    if (!sizeSlider) return Prefs::shared().thumbSize();
-    const QVariant exact = sizeSlider->property(exactValue);
-    if (exact.isValid() && int(std::lround(exact.toDouble())) == sizeSlider->value()) return exact.toDouble();
-    return sizeSlider->value();
+    if (!gridBar) return Prefs::shared().thumbSize();
+    const QVariant exact = gridBar->sizeSlider()->property(exactValue);
+    if (exact.isValid() && int(std::lround(exact.toDouble())) == gridBar->sizeSlider()->value()) return exact.toDouble();
+    return gridBar->sizeSlider()->value();
 }
 
 int BrowserViewController::gridColumns() const { return GridGeometry::columns(gridClipWidth(), sliderValue()); }
@@ -279,11 +280,11 @@ void BrowserViewController::gridResized() {
 
 void BrowserViewController::updateSizeRange() {
     const double maximum = GridGeometry::sliderMaximum(gridClipWidth());
-    const QSignalBlocker quiet(sizeSlider);
+    const QSignalBlocker quiet(gridBar->sizeSlider());
     const double value = sliderValue();
-    sizeSlider->setMaximum(int(std::ceil(maximum)));
+    gridBar->sizeSlider()->setMaximum(int(std::ceil(maximum)));
     // Keep a fractional value through the range change.
-    if (int(std::lround(value)) != sizeSlider->value()) sizeSlider->setProperty(exactValue, QVariant());
+    if (int(std::lround(value)) != gridBar->sizeSlider()->value()) gridBar->sizeSlider()->setProperty(exactValue, QVariant());
 }
 
 void BrowserViewController::nudgeThumbs(bool bigger) {
@@ -292,14 +293,14 @@ void BrowserViewController::nudgeThumbs(bool bigger) {
     const int n = bigger ? c - 1 : c + 1;
     const double t = thumbTarget(n);
     const double maximum = GridGeometry::sliderMaximum(gridClipWidth());
-    if (n < 1 || t < sizeSlider->minimum() || t > maximum) {
+    if (n < 1 || t < gridBar->sizeSlider()->minimum() || t > maximum) {
         QApplication::beep();
         return;
     }
     {
-        const QSignalBlocker quiet(sizeSlider);
-        sizeSlider->setProperty(exactValue, t);
-        sizeSlider->setValue(int(std::lround(t)));
+        const QSignalBlocker quiet(gridBar->sizeSlider());
+        gridBar->sizeSlider()->setProperty(exactValue, t);
+        gridBar->sizeSlider()->setValue(int(std::lround(t)));
     }
     sizeChanged();
     scrollToCurrent();

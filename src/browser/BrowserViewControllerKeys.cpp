@@ -1,6 +1,7 @@
 // Keys, wheel, navigation and the switch between the grid and the full view.
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserActions.h"
+#include "browser/BrowserKeys.h"
 #include "browser/FullView.h"
 #include "controls/GridCollectionView.h"
 #include "controls/BarView.h"
@@ -48,9 +49,6 @@ bool isTextEditor(const QWidget* w) {
     return qobject_cast<const QAbstractSpinBox*>(w) != nullptr;
 }
 
-bool isArrow(int key) { return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down; }
-bool isReturn(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
-
 // Keys are left alone without a window, while a sheet is up and while text is typed.
 bool keysRefused(BrowserViewController& b) {
     if (!b.window() || !b.isVisible()) return true;
@@ -64,46 +62,15 @@ bool keysRefused(BrowserViewController& b) {
 // the browser handles. Keys that give a command run its action, as a menu would.
 std::function<void()> BrowserViewController::keyAction(const QKeyEvent* event) {
     if (keysRefused(*this)) return {};
-
-    const Qt::KeyboardModifiers mods = event->modifiers();
-    const int key = event->key();
-    const QString chars = event->text().toLower();
-    const bool command = mods & Qt::ControlModifier;  // the platform's Command
-    const bool isFull = state->mode() == ViewMode::full;
-    const bool isDelete = key == Qt::Key_Backspace || key == Qt::Key_Delete;
-    auto run = [this](BrowserCommand c) { return [this, c] { actions->run(c); }; };
-
-    if (command && key == Qt::Key_A && isFull) return run(BrowserCommand::selectAll);
-    if (command && isDelete) return run(BrowserCommand::moveToBin);
-    if (command) return {};
-    if ((mods & Qt::MetaModifier) || (mods & Qt::AltModifier)) return {};
-    if (isDelete) return run(BrowserCommand::moveToBin);
-    if (chars.size() == 1 && chars[0] >= u'0' && chars[0] <= u'9') {
-        // Holding the key down tags once.
-        if (event->isAutoRepeat()) return [] {};
-        return run(BrowserActions::tagCommand(chars[0].unicode() - u'0'));
-    }
-    if (chars == QLatin1String("e")) return run(BrowserCommand::editIn);
-    if (isFull) {
-        if (key == Qt::Key_Right || key == Qt::Key_Down) return run(BrowserCommand::nextPhoto);
-        if (key == Qt::Key_Left || key == Qt::Key_Up) return run(BrowserCommand::previousPhoto);
-        if (isReturn(key) || key == Qt::Key_Escape) return run(BrowserCommand::showThumbnails);
-        if (key == Qt::Key_Space) return [this] { full->player->togglePlay(); };
-        if (chars == QLatin1String("+") || chars == QLatin1String("=")) return run(BrowserCommand::zoomIn);
-        if (chars == QLatin1String("-") || chars == QLatin1String("_")) return run(BrowserCommand::zoomOut);
-        if (chars == QLatin1String("z")) return run(BrowserCommand::fill);
-        if (chars == QLatin1String("f")) return run(BrowserCommand::toggleFilmstrip);
-        if (chars == QLatin1String("i")) return run(BrowserCommand::toggleInfoPanel);
-        return {};
-    }
-    if (chars == QLatin1String("+") || chars == QLatin1String("=")) return run(BrowserCommand::largerThumbnails);
-    if (chars == QLatin1String("-") || chars == QLatin1String("_")) return run(BrowserCommand::smallerThumbnails);
-    // Handled also without a current photo: then it does nothing.
-    if (isReturn(key) || key == Qt::Key_Space) return run(BrowserCommand::open);
-    if (chars == QLatin1String("z")) return [this] { openFull(state->current(), true); };
-    if (isArrow(key)) {
-        const bool extend = mods & Qt::ShiftModifier;
-        return [this, key, extend] { moveInGrid(key, extend); };
+    const std::optional<BrowserKey> meant = BrowserKeys::lookup(*event, state->mode());
+    if (!meant) return {};
+    using Kind = BrowserKey::Kind;
+    switch (meant->kind) {
+    case Kind::command: return [this, c = meant->command] { actions->run(c); };
+    case Kind::swallowed: return [] {};
+    case Kind::playOrPause: return [this] { full->player->togglePlay(); };
+    case Kind::openFilling: return [this] { openFull(state->current(), true); };
+    case Kind::moveInGrid: return [this, key = meant->key, extend = meant->extend] { moveInGrid(key, extend); };
     }
     return {};
 }

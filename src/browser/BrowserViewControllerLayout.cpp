@@ -1,9 +1,14 @@
 // The browser's view tree, its bars and status line, fitting the bars to the window, the
 // filmstrip and info toggles, and the first appearance.
 #include "browser/BrowserViewController.h"
+#include "browser/BarItems.h"
 #include "browser/BrowserActions.h"
+#include "browser/FilterBar.h"
+#include "browser/FullViewBar.h"
+#include "browser/GridBar.h"
 #include "browser/SidebarController.h"
 #include "browser/SidebarView.h"
+#include "browser/StatusLine.h"
 #include "controls/BarView.h"
 #include "controls/FigureLabel.h"
 #include "controls/FlatButton.h"
@@ -15,48 +20,21 @@
 #include "controls/UiFont.h"
 #include "library/Palette.h"
 #include "library/Prefs.h"
-#include "platform/CommandLine.h"
-#include "platform/WindowIdFile.h"
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDir>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QSlider>
 #include <QTimer>
 #include <QWindow>
 #include <cmath>
-#include <cstdio>
 
 namespace {
-QWidget* row(int spacing, std::initializer_list<QWidget*> views) {
-    auto* group = new QWidget;
-    auto* layout = new QHBoxLayout(group);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    for (QWidget* v : views) layout->addWidget(v, 0, Qt::AlignVCenter);
-    return group;
-}
-
-QWidget* spacer() {
-    auto* v = new QWidget;
-    v->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    v->setMinimumWidth(0);
-    return v;
-}
-
-QWidget* barLabel(const QString& text) { return new OneLineLabel(text, 12, Theme::quiet()); }
-
-QWidget* sizeGlyph(int side, double radius) {
-    auto* box = new QWidget;
-    box->setFixedSize(side, side);
-    box->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: %2px;")
-                           .arg(Theme::quiet().name())
-                           .arg(radius));
-    box->setAttribute(Qt::WA_StyledBackground);
-    return box;
-}
+using BarItems::button;
+using BarItems::commandButton;
+using BarItems::row;
+using BarItems::spacer;
 
 // The stage the grid or the full view is put into: a plain area in a theme colour.
 QWidget* stage(const QColor& color) {
@@ -66,21 +44,6 @@ QWidget* stage(const QColor& color) {
     pal.setColor(QPalette::Window, color);
     v->setPalette(pal);
     return v;
-}
-
-template <class Fn>
-FlatButton* button(const QString& label, FlatButton::Style style, QObject* receiver, Fn action) {
-    auto* b = new FlatButton(label, style);
-    QObject::connect(b, &QAbstractButton::clicked, receiver, action);
-    return b;
-}
-
-// A button that gives one of the browser's commands; its on state shows the command's check
-// when asked to.
-FlatButton* commandButton(const QString& label, FlatButton::Style style, QAction* command, bool showsChecked = true) {
-    auto* b = new FlatButton(label, style);
-    b->setAction(command, showsChecked);
-    return b;
 }
 
 // Passes the key presses of one browser's window to it while it is the tab on show.
@@ -113,26 +76,6 @@ private:
     QPointer<BrowserViewController> browser_;
 };
 
-// Writes a rectangle or a size as the layout report does: one decimal at least.
-QString number(double v) {
-    QString s = QString::number(v, 'f', 6);
-    while (s.endsWith(QLatin1Char('0')) && !s.endsWith(QLatin1String(".0"))) s.chop(1);
-    return s;
-}
-QString rectText(const QRectF& r) {
-    return QStringLiteral("(%1, %2, %3, %4)")
-        .arg(number(r.x()), number(r.y()), number(r.width()), number(r.height()));
-}
-QString sizeText(const QSizeF& s) {
-    return QStringLiteral("(%1, %2)").arg(number(s.width()), number(s.height()));
-}
-
-QString abbreviateHome(const QString& path) {
-    const QString home = QDir::homePath();
-    if (path == home) return QStringLiteral("~");
-    if (path.startsWith(home + QLatin1Char('/'))) return QLatin1Char('~') + path.mid(home.size());
-    return path;
-}
 }  // namespace
 
 void BrowserViewController::build() {
@@ -143,16 +86,12 @@ void BrowserViewController::build() {
     setPalette(pal);
 
     topBar = new BarView(Theme::bar(), this);
-    filterBar = new BarView(Theme::bar(), this);
+    filterBar = new FilterBar(*state, this);
     split = new ThinSplitView(Qt::Horizontal, this);
     fullStage = stage(Theme::stage());
     fullStage->setParent(this);
-    statusBar = new BarView(Theme::bar(), this);
-    statusBar->topLine = true;
-    statusBar->bottomLine = false;
+    statusBar = new StatusLine(*state, this);
     topBar->setFixedHeight(48);
-    filterBar->setFixedHeight(40);
-    statusBar->setFixedHeight(26);
 
     sidebarHost = stage(Theme::sidebar());
     // The divider stays between 160 and 480 points from the left.
@@ -178,7 +117,6 @@ void BrowserViewController::build() {
     buildPhotoMenu();
     buildGridBar();
     buildFullBar();
-    buildStatus();
     buildFull();
 
     toast = new ToastView(this);
@@ -188,7 +126,7 @@ void BrowserViewController::build() {
 }
 
 void BrowserViewController::buildSidebar() {
-    sidebar = new SidebarController(this);
+    sidebar = new SidebarController(options_.homeInLocations, this);
     auto* holder = new QVBoxLayout(sidebarHost);
     holder->setContentsMargins(0, 0, 0, 0);
     holder->addWidget(sidebar->outline);
@@ -207,145 +145,17 @@ void BrowserViewController::buildSidebar() {
 }
 
 void BrowserViewController::buildGridBar() {
-    sizeSlider = new QSlider(Qt::Horizontal);
-    sizeSlider->setRange(90, 320);
-    sizeSlider->setFixedWidth(130);
-    sizeSlider->setValue(int(std::lround(Prefs::shared().thumbSize())));
-    sizeSlider->setAccessibleName(QStringLiteral("Thumbnail size"));
-    sizeSlider->setToolTip(QStringLiteral("Thumbnail size (+ and − keys)"));
-    auto* size = row(8, {sizeGlyph(8, 2), sizeSlider, sizeGlyph(14, 3)});
-    connect(sizeSlider, &QSlider::valueChanged, this, [this] { sizeChanged(); });
-
-    sortControl = new SegmentedControl(
-        {QStringLiteral("Name"), QStringLiteral("Capture time"), QStringLiteral("Modified")});
-    sortControl->setSelectedSegment(int(state->sortKey()));
-    sortControl->setAccessibleName(QStringLiteral("Sort by"));
-    connect(sortControl, &SegmentedControl::activated, this, [this] { sortChanged(); });
-    // Its label tells the direction, so it is never shown on.
-    dirButton = commandButton(directionLabel(state->ascending()), FlatButton::Style::normal,
-                              actions->action(BrowserCommand::sortAscending), false);
-
-    for (int tag = 1; tag <= 9; ++tag) {
-        auto* chip = button(QStringLiteral("0"), FlatButton::Style::chip, this,
-                            [this, tag] { chipClicked(tag); });
-        chip->setTag(tag);
-        chips.append(chip);
-    }
-    untaggedChip = button(QStringLiteral("Untagged"), FlatButton::Style::chip, this,
-                          [this] { chipClicked(0); });
-    showAllButton = button(QStringLiteral("Show all"), FlatButton::Style::chip, this, [this] { showAll(); });
-
-    auto* tagColours = button(QStringLiteral("Tag colours…"), FlatButton::Style::normal, this,
-                              [this] { editColours(); });
-    auto* copy = commandButton(QStringLiteral("Copy…"), FlatButton::Style::normal, actions->action(BrowserCommand::copyTo));
-    copy->setToolTip(QStringLiteral("Copy the selected photos to another folder (Shift+Ctrl+C)"));
-    auto* move = commandButton(QStringLiteral("Move…"), FlatButton::Style::normal, actions->action(BrowserCommand::moveTo));
-    move->setToolTip(QStringLiteral("Move the selected photos to another folder (Shift+Ctrl+M)"));
-    auto* open = commandButton(QStringLiteral("Open  ↵"), FlatButton::Style::primary, actions->action(BrowserCommand::open));
-    gridOptional = {tagColours};
-
-    gridBar = new QWidget;
-    auto* bar = new QHBoxLayout(gridBar);
-    bar->setContentsMargins(14, 0, 14, 0);
-    bar->setSpacing(14);
-    for (QWidget* v : {barLabel(QStringLiteral("Size")), size, divider(), barLabel(QStringLiteral("Sort")),
-                       row(6, {sortControl, dirButton})})
-        bar->addWidget(v, 0, Qt::AlignVCenter);
-    bar->addWidget(spacer(), 1);
-    bar->addWidget(row(6, {tagColours, copy, move, open}), 0, Qt::AlignVCenter);
+    gridBar = new GridBar(*state, *actions);
+    connect(gridBar, &GridBar::sizeChosen, this, [this] { sizeChanged(); });
+    connect(gridBar, &GridBar::editColoursChosen, this, [this] { editColours(); });
     pinLoose(gridBar, topBar);
-
-    auto* chipRow = new QWidget;
-    auto* chipsLayout = new QHBoxLayout(chipRow);
-    chipsLayout->setContentsMargins(14, 0, 14, 0);
-    chipsLayout->setSpacing(6);
-    auto* show = barLabel(QStringLiteral("Show"));
-    show->setContentsMargins(0, 0, 4, 0);  // 10 after the label in all
-    chipsLayout->addWidget(show, 0, Qt::AlignVCenter);
-    for (FlatButton* chip : chips) chipsLayout->addWidget(chip, 0, Qt::AlignVCenter);
-    chipsLayout->addWidget(untaggedChip, 0, Qt::AlignVCenter);
-    chipsLayout->addWidget(showAllButton, 0, Qt::AlignVCenter);
-    chipsLayout->addWidget(spacer(), 1);
-    auto* hint = new OneLineLabel(
-        QStringLiteral("Click colours to combine them · 1–9 tags the selection · 0 clears"), 12,
-        Theme::quiet());
-    hint->elideMode = Qt::ElideRight;
-    hint->setShrinkable(true);
-    hint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    chipsLayout->addWidget(hint, 100, Qt::AlignVCenter);
-    pinLoose(chipRow, filterBar);
-    refreshChipColours();
+    connect(filterBar, &FilterBar::filterChosen, this, [this] { scrollToCurrent(); });
 }
 
 void BrowserViewController::buildFullBar() {
-    auto command = [this](BrowserCommand c) { return actions->action(c); };
-    auto* thumbnails = commandButton(QStringLiteral("‹  Thumbnails"), FlatButton::Style::normal,
-                                     command(BrowserCommand::showThumbnails), false);
-    auto* prev = commandButton(QStringLiteral("←"), FlatButton::Style::normal, command(BrowserCommand::previousPhoto));
-    prev->setAccessibilityName(QStringLiteral("Previous photo"));
-    auto* next = commandButton(QStringLiteral("→"), FlatButton::Style::normal, command(BrowserCommand::nextPhoto));
-    next->setAccessibilityName(QStringLiteral("Next photo"));
-
-    auto* zoomOutButton = commandButton(QStringLiteral("−"), FlatButton::Style::square, command(BrowserCommand::zoomOut));
-    zoomOutButton->setAccessibilityName(QStringLiteral("Zoom out"));
-    zoomLabel = new FigureLabel(QStringLiteral("Fill"), 12.5, Theme::text());
-    zoomLabel->setFixedWidth(92);
-    zoomLabel->setAlignment(Qt::AlignCenter);
-    auto* zoomInButton = commandButton(QStringLiteral("+"), FlatButton::Style::square, command(BrowserCommand::zoomIn));
-    zoomInButton->setAccessibilityName(QStringLiteral("Zoom in"));
-    fitButton = commandButton(QStringLiteral("Z  Fill"), FlatButton::Style::normal, command(BrowserCommand::fill));
-
-    // The tag keys are on for the shown photo's tag (updateFullBar), not for a check.
-    auto* tagGroup = row(4, {});
-    for (int tag = 1; tag <= 9; ++tag) {
-        auto* key = commandButton(QString(), FlatButton::Style::square, command(BrowserActions::tagCommand(tag)), false);
-        key->setTag(tag);
-        tagKeys.append(key);
-        tagGroup->layout()->addWidget(key);
-    }
-    auto* clear = commandButton(QStringLiteral("0"), FlatButton::Style::square, command(BrowserCommand::clearTag), false);
-    clear->setAccessibilityName(QStringLiteral("Clear tag"));
-    tagGroup->layout()->addWidget(clear);
-
-    filmButton = commandButton(QStringLiteral("Filmstrip"), FlatButton::Style::normal, command(BrowserCommand::toggleFilmstrip));
-    infoButton = commandButton(QStringLiteral("Info"), FlatButton::Style::normal, command(BrowserCommand::toggleInfoPanel));
-    auto* copy = commandButton(QStringLiteral("Copy…"), FlatButton::Style::normal, command(BrowserCommand::copyTo));
-    auto* move = commandButton(QStringLiteral("Move…"), FlatButton::Style::normal, command(BrowserCommand::moveTo));
-    fullOptional = {move, copy, tagGroup};
-
-    fullBar = new QWidget;
-    auto* bar = new QHBoxLayout(fullBar);
-    bar->setContentsMargins(14, 0, 14, 0);
-    bar->setSpacing(16);
-    for (QWidget* v : {static_cast<QWidget*>(thumbnails), row(4, {prev, next}), divider(),
-                       row(6, {zoomOutButton, zoomLabel, zoomInButton, fitButton}), divider(), tagGroup})
-        bar->addWidget(v, 0, Qt::AlignVCenter);
-    bar->addWidget(spacer(), 1);
-    bar->addWidget(row(6, {filmButton, infoButton, copy, move}), 0, Qt::AlignVCenter);
+    fullBar = new FullViewBar(*state, *actions);
     pinLoose(fullBar, topBar);
     fullBar->hide();
-
-    refreshTagKeys();
-}
-
-void BrowserViewController::buildStatus() {
-    auto* left = new OneLineLabel(QString(), 12, Theme::text3());
-    left->setShrinkable(true);
-    auto* right = new OneLineLabel(QString(), 12, Theme::quiet());
-    right->setShrinkable(true);
-    right->elideMode = Qt::ElideRight;
-    right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    statusLeft = left;
-    statusRight = right;
-    auto* layout = new QHBoxLayout(statusBar);
-    layout->setContentsMargins(14, 1, 14, 0);
-    layout->setSpacing(20);
-    layout->addWidget(left, 3);
-    layout->addWidget(right, 2);
-}
-
-QString BrowserViewController::directionLabel(bool up) {
-    return up ? QStringLiteral("↑  Ascending") : QStringLiteral("↓  Descending");
 }
 
 void BrowserViewController::showEvent(QShowEvent* event) {
@@ -375,32 +185,12 @@ void BrowserViewController::viewDidAppear() {
     connect(&Prefs::shared(), &Prefs::changed, this, [this] { prefsChanged(); });
     setMode(ViewMode::grid);
     if (state->folder()) load(*state->folder());
-    if (CommandLine::has(QStringLiteral("--debug-layout"))) {
-        QPointer<BrowserViewController> self(this);
-        QTimer::singleShot(6000, this, [self] {
-            if (self && self->window()) self->writeLayoutReport();
-        });
-    }
-}
-
-void BrowserViewController::writeLayoutReport() {
-    QWidget* win = window();
-    const QScreen* screen = win->screen();
-    const QRectF visibleFrame = screen ? QRectF(screen->availableGeometry()) : QRectF();
-    const QString first = QStringLiteral("window %1 screen %2\n")
-                              .arg(rectText(win->frameGeometry()), rectText(visibleFrame));
-    const QString second = QStringLiteral("gridScroll %1 clip %2 grid %3 item %4\n")
-                               .arg(rectText(gridScroll->geometry()), rectText(gridClipBounds()),
-                                    rectText(gridFrame()), sizeText(gridItemSize()));
-    std::fputs(first.toUtf8().constData(), stderr);
-    std::fputs(second.toUtf8().constData(), stderr);
-    std::fflush(stderr);
-    WindowIdFile::write(QString::fromLatin1(WindowIdFile::browser), win->winId());
+    Q_EMIT appeared();
 }
 
 void BrowserViewController::viewDidLayout() {
-    fit(gridBar, gridOptional);
-    fit(fullBar, fullOptional);
+    fit(gridBar, gridBar->optionalItems());
+    fit(fullBar, fullBar->optionalItems());
     layoutOverlays();
 }
 
@@ -437,49 +227,6 @@ void BrowserViewController::fit(QWidget* bar, const QList<QWidget*>& optional) {
     }
     for (int i = 0; i < optional.size(); ++i)
         if (optional[i]->isHidden() != hide[i]) optional[i]->setHidden(hide[i]);
-}
-
-void BrowserViewController::updateStatus() {
-    const PhotoRef photo = state->currentPhoto();
-    const auto& visible = state->visible();
-    QString path;
-    if (photo)
-        path = photo->path;
-    else if (state->folder())
-        path = *state->folder();
-    path = abbreviateHome(path);
-    const QString dot3 = QStringLiteral("   ·   ");
-    if (state->mode() == ViewMode::grid) {
-        statusLeft->setText(QStringLiteral("Selected %1 of %2").arg(state->selection().size()).arg(visible.size()) +
-                            dot3 + QString::number(state->all().size()) + QStringLiteral(" in folder") + dot3 + path);
-        statusRight->setText(QStringLiteral(
-            "Double-click, Space or ↵ to open  ·  E edit  ·  + − thumbnail size  ·  1–9 tag"));
-        return;
-    }
-    QString position = QStringLiteral("%1 of %2").arg(state->current() + 1).arg(visible.size());
-    if (state->fullItems()) {
-        const int n = state->filmPosition(state->current()).value_or(0) + 1;
-        position = QStringLiteral("%1 of %2 selected").arg(n).arg(state->film().size());
-    }
-    QString left;
-    if (photo) {
-        left = photo->name + dot3 + position;
-        // A GIF or a video has no zoom figure.
-        if (const QString zoom = fullZoomText(); !zoom.isEmpty()) left += dot3 + zoom;
-    }
-    if (Prefs::shared().showTimings() && lastDecode)
-        left += dot3 + lastDecode->what + QLatin1Char(' ') + QString::number(lastDecode->ms, 'f', 0) +
-                QStringLiteral(" ms");
-    statusLeft->setText(left);
-    statusRight->setText(
-        QStringLiteral("Esc back  ·  ← →  ·  + − zoom  ·  Z fill  ·  E edit  ·  F filmstrip  ·  I info"));
-}
-
-void BrowserViewController::updateFullBar() {
-    const PhotoRef photo = state->currentPhoto();
-    const int tag = photo ? photo->tag : -1;
-    for (FlatButton* key : tagKeys) key->setOn(key->tag() == tag);
-    zoomLabel->setText(fullZoomText());
 }
 
 void BrowserViewController::toggleFilmstrip() {

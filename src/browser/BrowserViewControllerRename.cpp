@@ -4,7 +4,7 @@
 #include "browser/RenameSheet.h"
 #include "controls/SheetQueue.h"
 #include "fileops/Renamer.h"
-#include "library/XMPStore.h"
+#include "library/XmpStore.h"
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -82,7 +82,7 @@ void BrowserViewController::renamePhotos(std::optional<QString> templateText, st
 
 bool BrowserViewController::applyRename(const std::vector<FileMove>& moves, bool registerUndo) {
     // A tag given a moment ago reaches its sidecar under the old name, before it moves.
-    XMPStore::drain();
+    XmpStore::drain();
     try {
         Renamer::perform(moves);
     } catch (const RenameProblem& problem) {

@@ -8,7 +8,7 @@
 #include "controls/ToastView.h"
 #include "import/Cards.h"
 #include "library/Prefs.h"
-#include "library/XMPStore.h"
+#include "library/XmpStore.h"
 #include <array>
 #include <map>
 
@@ -35,7 +35,7 @@ void BrowserViewController::applyTag(int n) {
 
     // A RAW and its JPEG share one sidecar, so both halves carry the tag at once.
     std::map<QString, std::vector<PhotoRef>> bySidecar;
-    for (const auto& item : state->all()) bySidecar[XMPStore::sidecarPath(item->path)].push_back(item);
+    for (const auto& item : state->all()) bySidecar[XmpStore::sidecarPath(item->path)].push_back(item);
 
     // One write per sidecar; one whose sidecar refuses it takes its photos back to the tag
     // on disk, and the user hears of it once for the whole tagging.
@@ -44,7 +44,7 @@ void BrowserViewController::applyTag(int n) {
     for (int i : targets) {
         const PhotoRef& photo = visible[size_t(i)];
         if (photo->tag == v) continue;
-        const QString sidecar = XMPStore::sidecarPath(photo->path);
+        const QString sidecar = XmpStore::sidecarPath(photo->path);
         for (const auto& partner : bySidecar[sidecar]) partner->tag = v;
         photo->tag = v;
         if (written.insert(sidecar).second) toWrite.push_back(photo);
@@ -58,61 +58,9 @@ void BrowserViewController::applyTag(int n) {
         state->notePhotosEdited();
 }
 
-void BrowserViewController::chipClicked(int tag) {
-    std::set<int> filter = state->filter();
-    if (!filter.erase(tag)) filter.insert(tag);
-    state->setFilter(std::move(filter));
-    scrollToCurrent();
-}
-
-void BrowserViewController::showAll() {
-    state->setFilter({});
-    scrollToCurrent();
-}
-
 void BrowserViewController::editColours() {
     // The Settings window, where the colours are chosen, belongs to the application.
     if (onEditColours) onEditColours();
-}
-
-void BrowserViewController::refreshChipColours() {
-    for (FlatButton* chip : chips) {
-        const int n = chip->tag();
-        chip->setDot(Prefs::shared().tagColour(n));
-        chip->setToolTip(QString::number(n) + QStringLiteral(" · ") + Prefs::shared().tagName(n) +
-                         QStringLiteral(" — show only this colour (click more to combine)"));
-    }
-    updateChips();
-}
-
-void BrowserViewController::refreshTagKeys() {
-    for (FlatButton* key : tagKeys) {
-        const int n = key->tag();
-        key->setDot(Prefs::shared().tagColour(n));
-        key->setToolTip(QString::number(n) + QStringLiteral(" · ") + Prefs::shared().tagName(n));
-        key->setAccessibilityName(QStringLiteral("Tag ") + QString::number(n) + QStringLiteral(", ") + Prefs::shared().tagName(n));
-    }
-    updateFullBar();
-}
-
-void BrowserViewController::updateChips() {
-    std::array<int, 10> counts{};
-    const std::set<int>& filter = state->filter();
-    for (const auto& item : state->all())
-        if (item->tag >= 0 && item->tag <= 9) ++counts[size_t(item->tag)];
-    for (FlatButton* chip : chips) {
-        const int n = chip->tag();
-        const int k = n >= 0 && n <= 9 ? counts[size_t(n)] : 0;
-        chip->setLabel(QString::number(k));
-        chip->setOn(filter.count(n) > 0);
-        chip->setAccessibilityName(QStringLiteral("Show ") + Prefs::shared().tagName(n) + QStringLiteral(" (") + QString::number(n) +
-                                   QStringLiteral("), ") + QString::number(k) + QStringLiteral(" photos"));
-    }
-    if (untaggedChip) {
-        untaggedChip->setLabel(QStringLiteral("Untagged ") + QString::number(counts[0]));
-        untaggedChip->setOn(filter.count(0) > 0);
-    }
-    if (showAllButton) showAllButton->setHidden(filter.empty());
 }
 
 void BrowserViewController::refreshVisibleTags() {

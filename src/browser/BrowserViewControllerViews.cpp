@@ -3,6 +3,9 @@
 // filmstrip, the full view, the bars and the status line from here.
 #include "browser/BrowserViewController.h"
 #include "browser/FullView.h"
+#include "browser/FullViewBar.h"
+#include "browser/GridBar.h"
+#include "browser/StatusLine.h"
 #include "controls/GridCollectionView.h"
 #include "controls/BarView.h"
 #include "controls/FlatButton.h"
@@ -16,16 +19,10 @@ void BrowserViewController::followState() {
     connect(state, &BrowserState::selectionChanged, this, &BrowserViewController::followSelection);
     connect(state, &BrowserState::modeChanged, this, &BrowserViewController::followMode);
     connect(state, &BrowserState::photosEdited, this, &BrowserViewController::followEdits);
-    connect(state, &BrowserState::sortChanged, this, &BrowserViewController::followSort);
-    connect(state, &BrowserState::filterChanged, this, &BrowserViewController::updateChips);
-    connect(full, &FullView::zoomChanged, this, &BrowserViewController::updateFullBar);
-    // The status line tells a little of everything: it follows after the views above.
-    for (auto signal : {&BrowserState::folderChanged, &BrowserState::photosChanged, &BrowserState::currentChanged,
-                        &BrowserState::selectionChanged, &BrowserState::modeChanged})
-        connect(state, signal, this, &BrowserViewController::updateStatus);
-    connect(full, &FullView::zoomChanged, this, [this] {
-        if (state->mode() == ViewMode::full) updateStatus();
-    });
+    // The bar reads the zoom of the photo the full view shows, and the status line tells a
+    // little of everything: they follow after the views above.
+    fullBar->follow(full);
+    statusBar->follow(full);
 }
 
 void BrowserViewController::followPhotos() {
@@ -33,7 +30,6 @@ void BrowserViewController::followPhotos() {
     grid->anchor.reset();
     grid->setSelectedItems(state->selection());
     reloadFilm();
-    updateChips();
     const bool none = state->visible().empty();
     empty->setHidden(!none || state->mode() == ViewMode::full);
     if (state->all().empty())
@@ -45,10 +41,7 @@ void BrowserViewController::followPhotos() {
 }
 
 void BrowserViewController::followCurrent() {
-    if (state->mode() == ViewMode::full)
-        showCurrent();
-    else
-        updateFullBar();
+    if (state->mode() == ViewMode::full) showCurrent();
 }
 
 void BrowserViewController::followSelection() {
@@ -62,7 +55,6 @@ void BrowserViewController::followMode() {
     gridBar->setVisible(isGrid);
     fullStage->setVisible(!isGrid);
     fullBar->setVisible(!isGrid);
-    filterBar->setFixedHeight(isGrid ? 40 : 0);
     reloadFilm();
     if (!isGrid) {
         fullStage->raise();
@@ -89,14 +81,7 @@ void BrowserViewController::followMode() {
 
 void BrowserViewController::followEdits() {
     refreshVisibleTags();
-    updateChips();
     full->refreshTag();
-    updateFullBar();
-}
-
-void BrowserViewController::followSort() {
-    sortControl->setSelectedSegment(int(state->sortKey()));
-    dirButton->setLabel(directionLabel(state->ascending()));
 }
 
 void BrowserViewController::showCurrent() {
@@ -111,7 +96,6 @@ void BrowserViewController::showCurrent() {
         syncingFilm = false;
     }
     prefetch(state->current());
-    updateFullBar();
 }
 
 void BrowserViewController::reloadFilm() {

@@ -8,8 +8,8 @@
 #include <cmath>
 
 BrowserWindowController::BrowserWindowController(std::optional<QString> folder, ViewMode initialView,
-                                                 std::optional<QSizeF> size)
-    : browser(new BrowserViewController(std::move(folder), initialView)) {
+                                                 std::optional<QSizeF> size, BrowserOptions options)
+    : browser(new BrowserViewController(std::move(folder), initialView, options)) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSizeF content = contentSize(
         size, screen ? std::optional<QRectF>(screen->availableGeometry()) : std::nullopt);

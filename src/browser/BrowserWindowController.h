@@ -1,5 +1,6 @@
 #pragma once
 #include "browser/BrowserActions.h"
+#include "browser/BrowserOptions.h"
 #include "browser/ViewMode.h"
 #include <QObject>
 #include <QPointer>
@@ -16,7 +17,7 @@ class BrowserWindowController : public QObject {
     Q_OBJECT
 public:
     BrowserWindowController(std::optional<QString> folder, ViewMode initialView,
-                            std::optional<QSizeF> size);
+                            std::optional<QSizeF> size, BrowserOptions options = {});
     ~BrowserWindowController() override;
 
     BrowserViewController* const browser;

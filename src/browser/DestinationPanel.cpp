@@ -7,10 +7,10 @@
 #include <QFileInfo>
 
 DestinationPanel::DestinationPanel(bool move, int count, const std::optional<QString>& start, bool verify,
-                                   QWidget* parent)
+                                   QWidget* parent, bool homeInLocations)
     : QFileDialog(parent),
       verify_(new QCheckBox(QStringLiteral("Verify every file after copying (checksum)"))),
-      places_(new SidebarController(this)) {
+      places_(new SidebarController(homeInLocations, this)) {
     setOption(QFileDialog::DontUseNativeDialog);
     setFileMode(QFileDialog::Directory);
     setOption(QFileDialog::ShowDirsOnly);

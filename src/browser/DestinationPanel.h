@@ -13,9 +13,10 @@ class SidebarController;
 class DestinationPanel : public QFileDialog {
     Q_OBJECT
 public:
-    // `start`: the folder it opens in, when that folder exists.
+    // `start`: the folder it opens in, when that folder exists; `homeInLocations` as for
+    // the browser's sidebar.
     DestinationPanel(bool move, int count, const std::optional<QString>& start, bool verify,
-                     QWidget* parent = nullptr);
+                     QWidget* parent = nullptr, bool homeInLocations = true);
 
     QCheckBox* verifyBox() const { return verify_; }
     SidebarController* places() const { return places_; }

@@ -1,7 +1,6 @@
 #include "browser/SidebarController.h"
 #include "browser/SidebarView.h"
 #include "library/Prefs.h"
-#include "platform/CommandLine.h"
 #include "platform/FileManager.h"
 #include "platform/MountWatcher.h"
 #include "platform/Volumes.h"
@@ -9,7 +8,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QTimer>
-#include <cstdio>
 
 namespace {
 constexpr int deepestReveal = 64;
@@ -34,8 +32,12 @@ QString volumeTitle(const VolumeInfo& v) {
 }
 }  // namespace
 
-SidebarController::SidebarController(QObject* parent)
-    : QObject(parent), outline(new SidebarView), model(new SidebarModel(this)), rebuild_(new QTimer(this)) {
+SidebarController::SidebarController(bool homeInLocations, QObject* parent)
+    : QObject(parent),
+      outline(new SidebarView),
+      model(new SidebarModel(this)),
+      rebuild_(new QTimer(this)),
+      homeInLocations_(homeInLocations) {
     view_ = outline;
     outline->setModel(model);
     outline->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -60,40 +62,7 @@ SidebarController::SidebarController(QObject* parent)
     connect(&mounts, &MountWatcher::mounted, this, &SidebarController::volumesChanged);
     connect(&mounts, &MountWatcher::unmounted, this, &SidebarController::volumesChanged);
     connect(&Prefs::shared(), &Prefs::favouritesChanged, this, [this] { reloadRoots(); });
-    if (CommandLine::has(QStringLiteral("--debug-layout"))) {
-        report_ = new QTimer(this);
-        report_->setSingleShot(true);
-        report_->setInterval(300);
-        connect(report_, &QTimer::timeout, this, [this] { writeReport(); });
-        connect(model, &QAbstractItemModel::modelReset, report_, qOverload<>(&QTimer::start));
-        connect(model, &QAbstractItemModel::rowsInserted, report_, qOverload<>(&QTimer::start));
-        connect(model, &QAbstractItemModel::rowsRemoved, report_, qOverload<>(&QTimer::start));
-        connect(outline->selectionModel(), &QItemSelectionModel::currentChanged, report_, qOverload<>(&QTimer::start));
-    }
     reloadRoots();
-}
-
-void SidebarController::writeReport() const {
-    if (!outline->window()->isVisible()) return;
-    QString text = QStringLiteral("sidebar selected %1\n").arg(selectedPath().value_or(QStringLiteral("-")));
-    std::function<void(const QModelIndex&)> rows = [&](const QModelIndex& parent) {
-        for (int r = 0; r < model->rowCount(parent); ++r) {
-            const QModelIndex i = model->index(r, 0, parent);
-            const SidebarNode* n = model->node(i);
-            const QRect shown = outline->visualRect(i);
-            if (n->path && shown.isValid() && outline->viewport()->rect().contains(shown.center())) {
-                const QPoint at = outline->viewport()->mapTo(outline->window(), shown.center());
-                text += QStringLiteral("sidebar row %1 %2 %3\n").arg(at.x()).arg(at.y()).arg(*n->path);
-            }
-            if (outline->isExpanded(i)) rows(i);
-        }
-    };
-    rows({});
-    QStringList titles;
-    for (const SidebarNode::Ref& entry : model->roots().back()->children()) titles << entry->title;
-    text += QStringLiteral("sidebar locations %1\n").arg(titles.join(QStringLiteral(" | ")));
-    std::fputs(text.toUtf8().constData(), stderr);
-    std::fflush(stderr);
 }
 
 SidebarController::~SidebarController() {
@@ -114,7 +83,7 @@ std::vector<SidebarNode::Ref> SidebarController::locations() const {
         if (v.hidden && !v.rootFileSystem) continue;
         entries.push_back(SidebarNode::folder(volumeTitle(v), standardPath(v.root)));
     }
-    if (!CommandLine::has(QStringLiteral("--demo"))) {
+    if (homeInLocations_) {
         const QString home = standardPath(QDir::homePath());
         const auto at = entries.begin() + std::min<ptrdiff_t>(1, ptrdiff_t(entries.size()));
         entries.insert(at, SidebarNode::folder(lastComponent(home), home));

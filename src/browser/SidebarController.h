@@ -22,7 +22,8 @@ class SidebarView;
 class SidebarController : public QObject {
     Q_OBJECT
 public:
-    explicit SidebarController(QObject* parent = nullptr);
+    // `homeInLocations`: LOCATIONS lists the home folder after the start-up volume.
+    explicit SidebarController(bool homeInLocations, QObject* parent = nullptr);
     ~SidebarController() override;
 
     SidebarView* const outline;   // placed by the browser; it scrolls itself
@@ -67,13 +68,10 @@ private:
     void select(SidebarNode* node);
     void selectionChanged();
     void toggleFavourite(const QString& folder);
-    // With "--debug-layout": the selection, the folder rows shown (centre in window
-    // coordinates) and the LOCATIONS entries, written to stderr once the tree settles.
-    void writeReport() const;
 
     QPointer<SidebarView> view_;  // `outline`, while it lives
     bool suppress_ = false;       // selections made here do not open the folder
     std::optional<Reveal> revealing_;
     QTimer* rebuild_;
-    QTimer* report_ = nullptr;  // with "--debug-layout" only
+    const bool homeInLocations_;
 };

@@ -14,21 +14,21 @@ TagSaver::TagSaver(BrowserState* state, QObject* parent) : QObject(parent), stat
 void TagSaver::save(const std::vector<PhotoRef>& photos, int tag, const std::optional<QString>& label) {
     if (photos.empty()) return;
     const std::uint64_t tagging = ++taggings_;
-    std::vector<XMPStore::TagWrite> writes;
+    std::vector<XmpStore::TagWrite> writes;
     for (const PhotoRef& photo : photos) {
-        latest_[XMPStore::sidecarPath(photo->path)] = tagging;
+        latest_[XmpStore::sidecarPath(photo->path)] = tagging;
         writes.push_back({photo->path, tag, label});
     }
-    XMPStore::writeAll(std::move(writes), Prefs::shared().labelMap(), this,
-                       [this, tagging](std::vector<XMPStore::Refusal> refused) { settle(tagging, refused); });
+    XmpStore::writeAll(std::move(writes), Prefs::shared().labelMap(), this,
+                       [this, tagging](std::vector<XmpStore::Refusal> refused) { settle(tagging, refused); });
 }
 
-void TagSaver::settle(std::uint64_t tagging, const std::vector<XMPStore::Refusal>& refused) {
+void TagSaver::settle(std::uint64_t tagging, const std::vector<XmpStore::Refusal>& refused) {
     // The refusals that still speak for their sidecar: where a later tagging of the same
     // sidecar is on its way, its outcome decides.
-    std::map<QString, const XMPStore::Refusal*> bySidecar;
-    for (const XMPStore::Refusal& r : refused) {
-        const QString sidecar = XMPStore::sidecarPath(r.photoPath);
+    std::map<QString, const XmpStore::Refusal*> bySidecar;
+    for (const XmpStore::Refusal& r : refused) {
+        const QString sidecar = XmpStore::sidecarPath(r.photoPath);
         const auto latest = latest_.find(sidecar);
         if (latest != latest_.end() && latest->second == tagging) bySidecar.emplace(sidecar, &r);
     }
@@ -38,9 +38,9 @@ void TagSaver::settle(std::uint64_t tagging, const std::vector<XMPStore::Refusal
     // One pass over the folder: both halves of a pair share the sidecar, and both showed the
     // new tag.
     int kept = 0;
-    std::set<const XMPStore::Refusal*> reverted;
+    std::set<const XmpStore::Refusal*> reverted;
     for (const PhotoRef& photo : state_->all()) {
-        const auto found = bySidecar.find(XMPStore::sidecarPath(photo->path));
+        const auto found = bySidecar.find(XmpStore::sidecarPath(photo->path));
         if (found == bySidecar.end() || photo->tag == found->second->tagOnDisk) continue;
         photo->tag = found->second->tagOnDisk;
         ++kept;
@@ -48,7 +48,7 @@ void TagSaver::settle(std::uint64_t tagging, const std::vector<XMPStore::Refusal
     }
     if (kept == 0) return;
     std::vector<QString> reasons;
-    for (const XMPStore::Refusal& r : refused)
+    for (const XmpStore::Refusal& r : refused)
         if (reverted.count(&r)) reasons.push_back(r.reason);
 
     // Photos that match the filter again come back into view, as after a tagging.

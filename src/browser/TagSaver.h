@@ -1,6 +1,6 @@
 #pragma once
 #include "library/PhotoItem.h"
-#include "library/XMPStore.h"
+#include "library/XmpStore.h"
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -35,7 +35,7 @@ public:
     static QString message(int photos, const std::vector<QString>& reasons);
 
 private:
-    void settle(std::uint64_t tagging, const std::vector<XMPStore::Refusal>& refused);
+    void settle(std::uint64_t tagging, const std::vector<XmpStore::Refusal>& refused);
 
     BrowserState* const state_;
     std::uint64_t taggings_ = 0;

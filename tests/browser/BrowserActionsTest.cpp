@@ -2,6 +2,10 @@
 // when the browser would act, and run alike by the keys, the bars and the shortcuts.
 #include "BrowserFixture.h"
 #include "browser/BrowserActions.h"
+#include "browser/FilterBar.h"
+#include "browser/FullViewBar.h"
+#include "browser/GridBar.h"
+#include "controls/FlatButton.h"
 #include "browser/FullView.h"
 #include "controls/FlatButton.h"
 #include "controls/SheetQueue.h"
@@ -14,6 +18,13 @@
 
 namespace {
 using C = BrowserCommand;
+
+// The full-view bar's button that gives a command, found as a user finds it: by what it does.
+FlatButton* buttonFor(BrowserViewController& b, C command) {
+    for (FlatButton* button : b.findChild<FullViewBar*>()->findChildren<FlatButton*>())
+        if (button->action() == b.actions->action(command)) return button;
+    return nullptr;
+}
 
 // The commands whose enabled state depends on the photos, the selection or the view.
 const std::pair<C, const char*> watched[] = {
@@ -111,10 +122,10 @@ TEST_F(BrowserActionsTest, EnabledExactlyWhenTheBrowserWouldAct) {
 
     // Everything filtered away: the grid has nothing to act on again.
     b.setMode(ViewMode::grid);
-    b.chipClicked(7);
+    b.findChild<FilterBar*>()->chip(7)->click();
     EXPECT_EQ(enabled(b), (QStringList{"size"}));
     EXPECT_TRUE(menuCommandsEnabled(b));
-    b.showAll();
+    b.findChild<FilterBar*>()->showAllButton()->click();
     EXPECT_EQ(enabled(b), grid);
 
     // On a camera card nothing is tagged; moving, renaming and binning are offered so that
@@ -163,7 +174,7 @@ TEST_F(BrowserActionsTest, KeysButtonsAndShortcutsRunTheSameActions) {
     const bool shown = w.b->actions->action(C::toggleFilmstrip)->isChecked();
     w.key('f');
     EXPECT_NE(w.b->actions->action(C::toggleFilmstrip)->isChecked(), shown);
-    EXPECT_EQ(w.b->filmButton->isOn(), !shown);
+    EXPECT_EQ(buttonFor(*w.b, C::toggleFilmstrip)->isOn(), !shown);
     w.key('f');
     w.key(Qt::Key_Escape);
     EXPECT_EQ(w.b->state->mode(), ViewMode::grid);
@@ -173,11 +184,11 @@ TEST_F(BrowserActionsTest, KeysButtonsAndShortcutsRunTheSameActions) {
     EXPECT_EQ(back->count(), 1);
 
     // A bar's button is the same command: clicking it runs the action.
-    EXPECT_EQ(w.b->fitButton->action(), w.b->actions->action(C::fill));
-    EXPECT_EQ(w.b->dirButton->action(), w.b->actions->action(C::sortAscending));
+    ASSERT_TRUE(buttonFor(*w.b, C::fill));
+    EXPECT_EQ(w.b->findChild<GridBar*>()->directionButton()->action(), w.b->actions->action(C::sortAscending));
     const bool ascending = w.b->state->ascending();
-    w.b->dirButton->click();
+    w.b->findChild<GridBar*>()->directionButton()->click();
     EXPECT_EQ(w.b->state->ascending(), !ascending);
     EXPECT_EQ(w.b->actions->action(C::sortAscending)->isChecked(), !ascending);
-    w.b->dirButton->click();
+    w.b->findChild<GridBar*>()->directionButton()->click();
 }

@@ -2,6 +2,8 @@
 // A real browser window on a folder, driven through the window system's key path.
 #include "TestFolder.h"
 #include "browser/BrowserViewController.h"
+#include "browser/FilterBar.h"
+#include "controls/FlatButton.h"
 #include "browser/BrowserWindow.h"
 #include "browser/BrowserWindowController.h"
 #include "FakeVolumes.h"
@@ -63,6 +65,9 @@ struct Window {
         QCoreApplication::processEvents();
     }
     QString name(int i) const { return b->state->visible()[size_t(i)]->name; }
+    // The filter bar's chip of a tag (0: "Untagged") and its "Show all".
+    FlatButton* chip(int tag) const { return b->findChild<FilterBar*>()->chip(tag); }
+    FlatButton* showAllChip() const { return b->findChild<FilterBar*>()->showAllButton(); }
     std::vector<QString> selectedNames() const {
         std::vector<QString> out;
         for (int i : b->state->selection()) out.push_back(name(i));

@@ -12,7 +12,7 @@
 #include "controls/ToastView.h"
 #include "import/Cards.h"
 #include "library/Prefs.h"
-#include "library/XMPStore.h"
+#include "library/XmpStore.h"
 #include "platform/Volumes.h"
 #include <QAction>
 #include <QDir>
@@ -56,7 +56,7 @@ TEST(BrowserKeys, ArrowsShiftTagFilterAndFullView) {
     QCoreApplication::processEvents();
     EXPECT_EQ(w.b->state->visible()[2]->tag, 2);
 
-    XMPStore::drain();
+    XmpStore::drain();
     const QString sidecar = folder.file("B.xmp");
     ASSERT_TRUE(QFile::exists(sidecar));
     if (!QStandardPaths::findExecutable("exiftool").isEmpty()) {
@@ -65,11 +65,11 @@ TEST(BrowserKeys, ArrowsShiftTagFilterAndFullView) {
     }
 
     // The filter for tag 2 hides the untagged photos; Show all brings them back.
-    QTest::mouseClick(w.b->chips[1], Qt::LeftButton);
+    QTest::mouseClick(w.chip(2), Qt::LeftButton);
     EXPECT_EQ(w.b->state->visible().size(), 2u);
-    EXPECT_EQ(w.b->chips[1]->label(), "2");
-    EXPECT_EQ(w.b->untaggedChip->label(), "Untagged 4");
-    QTest::mouseClick(w.b->showAllButton, Qt::LeftButton);
+    EXPECT_EQ(w.chip(2)->label(), "2");
+    EXPECT_EQ(w.chip(0)->label(), "Untagged 4");
+    QTest::mouseClick(w.showAllChip(), Qt::LeftButton);
     EXPECT_EQ(w.b->state->visible().size(), 6u);
 
     // Return opens the full view on the current photo and goes back; Space and Escape too.
@@ -115,7 +115,7 @@ TEST(BrowserKeys, TaggingOnACardIsRefusedAndWritesNothing) {
 
     Window w(shoot);
     w.key('3');
-    XMPStore::drain();
+    XmpStore::drain();
     EXPECT_EQ(w.b->toast->text(), "Photos on a card stay as they are. Import them, then tag them.");
     EXPECT_EQ(w.b->state->visible()[0]->tag, 0);
     EXPECT_TRUE(QDir(shoot).entryList({"*.xmp", "*.XMP"}, QDir::Files).isEmpty());
@@ -133,7 +133,7 @@ TEST(BrowserKeys, ACardMountedWhereAStickWasIsRefusedAtOnce) {
 
     Window w(volume);
     w.key('3');
-    XMPStore::drain();
+    XmpStore::drain();
     const QByteArray tagged = readAll(volume + "/IMG_0001.xmp");
     ASSERT_FALSE(tagged.isEmpty());
 
@@ -143,7 +143,7 @@ TEST(BrowserKeys, ACardMountedWhereAStickWasIsRefusedAtOnce) {
     QDir(volume).mkdir("DCIM");
     fake.add(volume, "EOS_DIGITAL");
     w.key('4');
-    XMPStore::drain();
+    XmpStore::drain();
     EXPECT_EQ(w.b->toast->text(), "Photos on a card stay as they are. Import them, then tag them.");
     EXPECT_EQ(readAll(volume + "/IMG_0001.xmp"), tagged);
     EXPECT_EQ(QDir(volume).entryList({"*.xmp", "*.XMP"}, QDir::Files), QStringList{"IMG_0001.xmp"});

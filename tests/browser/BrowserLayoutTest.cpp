@@ -1,6 +1,9 @@
 #include "browser/BrowserViewController.h"
 #include "TestFolder.h"
 #include "browser/SidebarController.h"
+#include "browser/FullViewBar.h"
+#include "browser/GridBar.h"
+#include "browser/StatusLine.h"
 #include "controls/ThinSplitView.h"
 #include "controls/FlatButton.h"
 #include "library/MetadataLoader.h"
@@ -29,20 +32,17 @@ TEST_F(BrowserLayout, StatusLineShowsCountsAndTheHomeAsTilde) {
     browser.state->setSort(SortKey::name, browser.state->ascending());
     browser.finishLoad(browser.loadToken, items, folder);
     browser.state->setCurrent(2);
-    browser.updateStatus();
+    const StatusLine* status = browser.findChild<StatusLine*>();
+    ASSERT_TRUE(status);
     const QString selected = QString::number(browser.state->selection().size());
-    EXPECT_EQ(browser.statusLeft->text(),
-              "Selected " + selected + " of 120   ·   120 in folder   ·   ~/Shoot/IMG_0003.JPG");
-    EXPECT_EQ(browser.statusRight->text(),
-              "Double-click, Space or ↵ to open  ·  E edit  ·  + − thumbnail size  ·  1–9 tag");
+    EXPECT_EQ(status->leftText(), "Selected " + selected + " of 120   ·   120 in folder   ·   ~/Shoot/IMG_0003.JPG");
+    EXPECT_EQ(status->rightText(), "Double-click, Space or ↵ to open  ·  E edit  ·  + − thumbnail size  ·  1–9 tag");
 
-    browser.setMode(ViewMode::full);
-    browser.updateStatus();
-    EXPECT_TRUE(browser.statusLeft->text().startsWith("IMG_0003.JPG   ·   3 of 120   ·   "));
-    browser.lastDecode = BrowserViewController::Decode{41.6, "decoded"};
+    browser.state->setMode(ViewMode::full);
+    EXPECT_TRUE(status->leftText().startsWith("IMG_0003.JPG   ·   3 of 120   ·   "));
     Prefs::shared().setShowTimings(true);
-    browser.updateStatus();
-    EXPECT_TRUE(browser.statusLeft->text().endsWith("   ·   decoded 42 ms"));
+    browser.findChild<StatusLine*>()->noteDecode(41.6, "decoded");
+    EXPECT_TRUE(status->leftText().endsWith("   ·   decoded 42 ms"));
     Prefs::shared().setShowTimings(false);
 }
 
@@ -50,8 +50,8 @@ TEST_F(BrowserLayout, NarrowBarsHideOptionalItemsFrontFirstAndBringThemBack) {
     BrowserViewController browser(std::nullopt, ViewMode::grid);
     browser.resize(1440, 900);
     browser.show();
-    ASSERT_EQ(browser.gridOptional.size(), 1);
-    QWidget* tagColours = browser.gridOptional.front();
+    ASSERT_EQ(browser.findChild<GridBar*>()->optionalItems().size(), 1);
+    QWidget* tagColours = browser.findChild<GridBar*>()->optionalItems().front();
     auto layoutAt = [&](int width) {
         browser.resize(width, 900);
         QTest::qWait(20);
@@ -66,10 +66,10 @@ TEST_F(BrowserLayout, NarrowBarsHideOptionalItemsFrontFirstAndBringThemBack) {
     // The full-view bar gives up Move…, then Copy…, then the tag keys, and takes them back
     // in the reverse order.
     browser.setMode(ViewMode::full);
-    ASSERT_EQ(browser.fullOptional.size(), 3);
+    ASSERT_EQ(browser.findChild<FullViewBar*>()->optionalItems().size(), 3);
     auto hidden = [&] {
         QList<bool> h;
-        for (QWidget* v : browser.fullOptional) h << v->isHidden();
+        for (QWidget* v : browser.findChild<FullViewBar*>()->optionalItems()) h << v->isHidden();
         return h;
     };
     QList<QList<bool>> seen;
@@ -88,10 +88,10 @@ TEST_F(BrowserLayout, SortControlsStoreTheirChoice) {
     BrowserViewController browser(std::nullopt, ViewMode::grid);
     const bool was = browser.state->ascending();
     browser.flipSort();
-    EXPECT_EQ(browser.dirButton->label(), was ? "↓  Descending" : "↑  Ascending");
+    EXPECT_EQ(browser.findChild<GridBar*>()->directionButton()->label(), was ? "↓  Descending" : "↑  Ascending");
     EXPECT_EQ(Prefs::shared().sortAscending(), !was);
     browser.flipSort();
-    EXPECT_EQ(browser.dirButton->label(), was ? "↑  Ascending" : "↓  Descending");
+    EXPECT_EQ(browser.findChild<GridBar*>()->directionButton()->label(), was ? "↑  Ascending" : "↓  Descending");
 }
 
 TEST_F(BrowserLayout, TenThousandPhotosAreListedBeforeTheirMetadataArrives) {

@@ -1,6 +1,7 @@
 #include "browser/BrowserViewController.h"
 #include "TestFolder.h"
 #include "browser/FullView.h"
+#include "browser/StatusLine.h"
 #include "controls/GridCollectionView.h"
 #include "imaging/ImagePipeline.h"
 #include "library/MetadataLoader.h"
@@ -55,8 +56,8 @@ TEST_F(BrowserLoading, ListsTheFolderAndShowsTheEmptyTextForNone) {
     auto bare = openOn(nothing.path());
     ASSERT_TRUE(QTest::qWaitFor([&] { return bare->empty->text() == "No photos or videos in this folder"; }, 5000));
     EXPECT_FALSE(bare->empty->isHidden());
-    EXPECT_TRUE(bare->statusLeft->text().startsWith("Selected 0 of 0   ·   0 in folder   ·   "));
-    EXPECT_TRUE(bare->statusLeft->text().endsWith(QDir::cleanPath(nothing.path())));
+    EXPECT_TRUE(bare->findChild<StatusLine*>()->leftText().startsWith("Selected 0 of 0   ·   0 in folder   ·   "));
+    EXPECT_TRUE(bare->findChild<StatusLine*>()->leftText().endsWith(QDir::cleanPath(nothing.path())));
 
     // A folder that cannot be listed shows the same, and stays the current folder.
     auto missing = openOn(nothing.file("gone"));

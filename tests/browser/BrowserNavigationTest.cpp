@@ -5,7 +5,7 @@
 #include "controls/FlatButton.h"
 #include "controls/ToastView.h"
 #include "library/Prefs.h"
-#include "library/XMPStore.h"
+#include "library/XmpStore.h"
 #include <QDir>
 #include <QPointingDevice>
 #include <QWheelEvent>
@@ -168,15 +168,15 @@ TEST(BrowserTags, PressingATagAgainTakesItOffAndOnlyChangedPhotosAreWritten) {
     w.b->state->visible()[2]->tag = 5;
     w.b->state->setSelection({0, 1, 2});
     w.key('2');
-    XMPStore::drain();
+    XmpStore::drain();
     EXPECT_FALSE(QFile::exists(folder.file("P00.xmp")));  // already 2: not written
     EXPECT_TRUE(QFile::exists(folder.file("P02.xmp")));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(w.b->state->visible()[size_t(i)]->tag, 2);
     w.key('2');
-    XMPStore::drain();
+    XmpStore::drain();
     for (int i = 0; i < 3; ++i) EXPECT_EQ(w.b->state->visible()[size_t(i)]->tag, 0);
     EXPECT_TRUE(QFile::exists(folder.file("P00.xmp")));
-    EXPECT_EQ(w.b->untaggedChip->label(), "Untagged 4");
+    EXPECT_EQ(w.chip(0)->label(), "Untagged 4");
 }
 
 TEST(BrowserTags, AFailedSidecarWriteIsShownWithTheSidecarsName) {
@@ -189,7 +189,7 @@ TEST(BrowserTags, AFailedSidecarWriteIsShownWithTheSidecarsName) {
     Window w(folder.path(), 2);
     w.key(Qt::Key_Right);
     w.key('4');
-    XMPStore::drain();
+    XmpStore::drain();
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.b->toast->text().startsWith("1 photo kept its old tag: P01.xmp "); }, 2000))
         << w.b->toast->text().toStdString();
     EXPECT_EQ(w.b->state->visible()[1]->tag, 0);

@@ -1,5 +1,7 @@
 #include "BrowserFixture.h"
 #include "browser/FullView.h"
+#include "browser/FullViewBar.h"
+#include "browser/StatusLine.h"
 #include "controls/FigureLabel.h"
 #include "controls/UiFont.h"
 #include "library/Prefs.h"
@@ -33,7 +35,7 @@ TEST(BrowserZoomFigures, TheBarAndTheStatusLineShowTheMagnificationDrawn) {
     w.key(Qt::Key_Return);
     ASSERT_EQ(w.b->state->mode(), ViewMode::full);
     FullView* full = w.b->full;
-    EXPECT_TRUE(qobject_cast<FigureLabel*>(w.b->zoomLabel));
+    EXPECT_TRUE(qobject_cast<FigureLabel*>(w.b->findChild<FullViewBar*>()->zoomLabel()));
     if (!full->zoom().fit) w.key('z');
 
     struct Row {
@@ -52,8 +54,8 @@ TEST(BrowserZoomFigures, TheBarAndTheStatusLineShowTheMagnificationDrawn) {
         ASSERT_EQ(w.name(w.b->state->current()), row.name);
         QCoreApplication::processEvents();
         const std::optional<int> drawn = drawnPercent(*full);
-        const QString status = w.b->statusLeft->text();
-        const QString label = w.b->zoomLabel->text();
+        const QString status = w.b->findChild<StatusLine*>()->leftText();
+        const QString label = w.b->findChild<FullViewBar*>()->zoomLabel()->text();
         if (!drawn) {
             EXPECT_EQ(label.toStdString(), "");
             EXPECT_FALSE(status.contains('%')) << status.toStdString();
@@ -70,10 +72,10 @@ TEST(BrowserZoomFigures, TheBarAndTheStatusLineShowTheMagnificationDrawn) {
             // One level up from Fill's neighbour is a table level, drawn as such.
             w.key('+');
             ASSERT_TRUE(drawnPercent(*full));
-            EXPECT_EQ(w.b->zoomLabel->text().toStdString(), std::to_string(*drawnPercent(*full)) + "%");
-            EXPECT_TRUE(w.b->statusLeft->text().endsWith(w.b->zoomLabel->text()));
+            EXPECT_EQ(w.b->findChild<FullViewBar*>()->zoomLabel()->text().toStdString(), std::to_string(*drawnPercent(*full)) + "%");
+            EXPECT_TRUE(w.b->findChild<StatusLine*>()->leftText().endsWith(w.b->findChild<FullViewBar*>()->zoomLabel()->text()));
             w.key('z');
-            EXPECT_EQ(w.b->zoomLabel->text().toStdString(), fill.toStdString());
+            EXPECT_EQ(w.b->findChild<FullViewBar*>()->zoomLabel()->text().toStdString(), fill.toStdString());
         }
         w.key(Qt::Key_Right);
     }

@@ -5,7 +5,7 @@
 #include "controls/GridCollectionView.h"
 #include "fileops/FileOps.h"
 #include "library/Prefs.h"
-#include "library/XMPStore.h"
+#include "library/XmpStore.h"
 #include <QAction>
 #include <QMenu>
 #include <QStandardPaths>
@@ -22,7 +22,7 @@ struct Shoot {
         TestFolder made;
         makeShoot(made);
         for (const QString& n : filesIn(made.path())) QFile::copy(made.file(n), src + "/" + n);
-        root.write("src/B.xmp", XMPStore::templateText().toUtf8());
+        root.write("src/B.xmp", XmpStore::templateText().toUtf8());
     }
 };
 

@@ -5,36 +5,34 @@
 #include "browser/SidebarController.h"
 #include "browser/SidebarView.h"
 #include "library/Prefs.h"
-#include "platform/CommandLine.h"
 #include "platform/MountWatcher.h"
 #include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
-// A sidebar on its own, with the favourites and volumes a test gives it; the settings
-// and the command line are put back afterwards.
+// A sidebar on its own, with the favourites and volumes a test gives it; the settings are
+// put back afterwards.
 struct Sidebar {
     FakeVolumes volumes;
     QStringList savedFavourites = Prefs::shared().favourites();
-    QStringList savedArguments = CommandLine::arguments();
     std::unique_ptr<SidebarController> controller;
     QStringList opened, openedInTab;
+    bool homeInLocations = true;
 
     explicit Sidebar(const QStringList& favourites, const std::function<void(FakeVolumes&)>& mount = {},
-                     bool demo = false) {
+                     bool homeShown = true)
+        : homeInLocations(homeShown) {
         if (mount) mount(volumes);
-        CommandLine::set(demo ? QStringList{"quillmoor", "--demo"} : QStringList{"quillmoor"});
         Prefs::shared().setFavourites(favourites);
         make();
     }
     ~Sidebar() {
         controller.reset();
         Prefs::shared().setFavourites(savedFavourites);
-        CommandLine::set(savedArguments);
     }
     void make() {
-        controller = std::make_unique<SidebarController>();
+        controller = std::make_unique<SidebarController>(homeInLocations);
         controller->onOpen = [this](const QString& f) { opened << f; };
         controller->onOpenInNewTab = [this](const QString& f) { openedInTab << f; };
         controller->outline->resize(240, 600);
@@ -88,8 +86,8 @@ TEST(Sidebar, FavouritesThenTheFirstVolumeTheHomeFolderAndTheOtherVolumes) {
         EXPECT_FALSE(s.model().flags(s.row("FAVOURITES")) & Qt::ItemIsSelectable);
         EXPECT_EQ(s.row("EOS_DIGITAL").data(Qt::ToolTipRole).toString(), QDir(card).canonicalPath());
     }
-    // "--demo" leaves the home folder out.
-    Sidebar demo({}, {}, true);
+    // A demonstration leaves the home folder out.
+    Sidebar demo({}, {}, false);
     EXPECT_EQ(demo.shown(), (QStringList{"FAVOURITES", "LOCATIONS", "  Computer"}));
 }
 
@@ -153,7 +151,7 @@ TEST(Sidebar, MenuTogglesFavouritesInEveryWindowAndOpensATab) {
     TestFolder dir;
     const QString a = dir.mkdir("A"), sub = dir.mkdir("A/Sub");
     Sidebar s({a});
-    SidebarController second;  // another window's sidebar
+    SidebarController second(true);  // another window's sidebar
     EXPECT_TRUE(actions(s.controller->menuFor(s.row("FAVOURITES"))).isEmpty());
     EXPECT_TRUE(actions(s.controller->menuFor({})).isEmpty());
     EXPECT_EQ(actions(s.controller->menuFor(s.row("A"))),

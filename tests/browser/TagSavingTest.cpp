@@ -1,6 +1,7 @@
 // Tags whose sidecars refuse them: what the browser shows must be what is on disk.
 #include "BrowserFixture.h"
 #include "browser/FullView.h"
+#include "browser/FullViewBar.h"
 #include "browser/InfoPanel.h"
 #include "browser/TagSaver.h"
 #include "browser/ThumbCell.h"
@@ -9,7 +10,7 @@
 #include "controls/ToastView.h"
 #include "library/Palette.h"
 #include "library/Prefs.h"
-#include "library/XMPStore.h"
+#include "library/XmpStore.h"
 #include <QFileInfo>
 #include <sys/stat.h>
 
@@ -31,11 +32,11 @@ struct RefusingShoot {
         folder.mkdir("shoot");
         for (int i = 1; i <= 5; ++i) QFile::copy(jpeg, folder.file(QString("shoot/IMG_000%1.JPG").arg(i)));
         readOnly = folder.file("shoot/IMG_0002.xmp");
-        EXPECT_TRUE(XMPStore::write(4, colourName(4), folder.file("shoot/IMG_0002.JPG")));
+        EXPECT_TRUE(XmpStore::write(4, colourName(4), folder.file("shoot/IMG_0002.JPG")));
         ::chmod(readOnly.toUtf8().constData(), 0444);
         readOnlyBytes = readAll(readOnly);
         const QString elsewhere = folder.write("elsewhere/OTHER.JPG");
-        EXPECT_TRUE(XMPStore::write(3, colourName(3), elsewhere));
+        EXPECT_TRUE(XmpStore::write(3, colourName(3), elsewhere));
         linkTarget = folder.file("elsewhere/OTHER.xmp");
         linkTargetBytes = readAll(linkTarget);
         link = folder.file("shoot/IMG_0004.xmp");
@@ -47,7 +48,7 @@ struct RefusingShoot {
 
 // Waits for the tagging's outcome to come back to the main thread.
 void settle(Window& w, const QString& toastText) {
-    XMPStore::drain();
+    XmpStore::drain();
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.b->toast->text() == toastText; }, 3000))
         << w.b->toast->text().toStdString();
 }
@@ -80,13 +81,13 @@ TEST(TagSaving, RefusedSidecarsKeepTheirTagOnScreenInTheCountsAndOnDisk) {
         EXPECT_EQ(cell->tagColour(), Prefs::shared().tagColour(tagsShown(w)[size_t(i)]).value_or(Theme::tagTrack()));
     }
     // The filter bar counts what the sidecars hold.
-    EXPECT_EQ(w.b->chips[1]->label(), "3");
-    EXPECT_EQ(w.b->chips[3]->label(), "1");
-    EXPECT_EQ(w.b->chips[2]->label(), "0");
-    EXPECT_EQ(w.b->untaggedChip->label(), "Untagged 1");
+    EXPECT_EQ(w.chip(2)->label(), "3");
+    EXPECT_EQ(w.chip(4)->label(), "1");
+    EXPECT_EQ(w.chip(3)->label(), "0");
+    EXPECT_EQ(w.chip(0)->label(), "Untagged 1");
     // On disk: the three written, the two refused left byte for byte as they were.
     const auto labels = Prefs::shared().labelMap();
-    for (int i = 1; i <= 5; ++i) EXPECT_EQ(XMPStore::readTag(s.photo(i), labels), tagsShown(w)[size_t(i - 1)]) << i;
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(XmpStore::readTag(s.photo(i), labels), tagsShown(w)[size_t(i - 1)]) << i;
     EXPECT_EQ(readAll(s.readOnly), s.readOnlyBytes);
     EXPECT_EQ(QFileInfo(s.readOnly).permissions() & QFile::WriteOwner, 0);
     EXPECT_TRUE(QFileInfo(s.link).isSymLink());
@@ -102,9 +103,9 @@ TEST(TagSaving, RefusedSidecarsKeepTheirTagOnScreenInTheCountsAndOnDisk) {
     settle(w, "1 photo kept its old tag: IMG_0002.xmp is read-only");
     EXPECT_EQ(w.b->state->currentPhoto()->tag, 4);
     EXPECT_EQ(w.b->full->pill->text(), colourName(4).value_or("") + " · 4");
-    EXPECT_TRUE(w.b->tagKeys[3]->isOn());
-    EXPECT_FALSE(w.b->tagKeys[4]->isOn());
-    EXPECT_EQ(w.b->chips[3]->label(), "1");
+    EXPECT_TRUE(w.b->findChild<FullViewBar*>()->tagKey(4)->isOn());
+    EXPECT_FALSE(w.b->findChild<FullViewBar*>()->tagKey(5)->isOn());
+    EXPECT_EQ(w.chip(4)->label(), "1");
     EXPECT_EQ(readAll(s.readOnly), s.readOnlyBytes);
 }
 
@@ -112,7 +113,7 @@ TEST(TagSaving, ARefusedPhotoComesBackIntoTheFilteredGrid) {
     Prefs::shared().setSortKey(SortKey::name);
     RefusingShoot s;
     Window w(s.shoot(), 5);
-    QTest::mouseClick(w.b->chips[3], Qt::LeftButton);  // tag 4: IMG_0002 alone
+    QTest::mouseClick(w.chip(4), Qt::LeftButton);  // tag 4: IMG_0002 alone
     ASSERT_EQ(w.b->state->visible().size(), 1u);
     const PhotoRef photo = w.b->state->visible()[0];
     std::vector<size_t> shown;

@@ -1,6 +1,6 @@
 // Events made by the program reach what typed and clicked ones reach: the focus widget,
 // window shortcuts, an open sheet, and the widget under the pointer for a whole gesture.
-#include "browser/SyntheticEvents.h"
+#include "automation/SyntheticEvents.h"
 #include <QAction>
 #include <QApplication>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "browser/SyntheticEvents.h"
+#include "automation/SyntheticEvents.h"
 #include "browser/WheelScrollView.h"
 #include <QApplication>
 #include <QKeyEvent>
