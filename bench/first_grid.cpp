@@ -75,11 +75,14 @@ double forkAndOpen(const QString& folder) {
 }  // namespace
 
 static void BM_FirstGridPaintedWarm(benchmark::State& state) {
-    QTemporaryDir shoot;
-    makeShoot(shoot.path());
-    forkAndOpen(shoot.path());  // fills the disk cache and the page cache
+    // A shoot in the private home's Pictures, as a photographer keeps one: the sidebar then
+    // reveals it among a handful of folders, not among whatever the temporary folder holds.
+    const QString shoot = QDir::homePath() + QStringLiteral("/Pictures/Shoot");
+    QDir().mkpath(shoot);
+    makeShoot(shoot);
+    forkAndOpen(shoot);  // fills the disk cache and the page cache
     for (auto _ : state) {
-        const double ms = forkAndOpen(shoot.path());
+        const double ms = forkAndOpen(shoot);
         if (ms < 0) state.SkipWithError("the grid never showed its thumbnails");
         state.SetIterationTime(ms / 1000);
     }
