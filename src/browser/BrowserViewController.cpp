@@ -49,6 +49,9 @@ BrowserViewController::BrowserViewController(std::optional<QString> folderArg, V
     build();
     followState();
     actions->follow(state, full);
+    // The folder is read while the window is made and shown, so its photos and their
+    // thumbnails are on their way before the first paint.
+    if (state->folder()) load(*state->folder());
 }
 
 BrowserViewController::~BrowserViewController() {

@@ -184,7 +184,6 @@ void BrowserViewController::viewDidAppear() {
     keyMonitor = new KeyMonitor(this);
     connect(&Prefs::shared(), &Prefs::changed, this, [this] { prefsChanged(); });
     setMode(ViewMode::grid);
-    if (state->folder()) load(*state->folder());
     Q_EMIT appeared();
 }
 
