@@ -1,4 +1,5 @@
 #include "automation/RenamePreview.h"
+#include "browser/BrowserFileCommands.h"
 #include "browser/BrowserViewController.h"
 #include "platform/WindowIdFile.h"
 #include <QDialog>
@@ -10,8 +11,9 @@ void show(BrowserViewController& browser) {
     std::vector<int> first;
     for (int i = 0; i < std::min<int>(int(state.visible().size()), 6); ++i) first.push_back(i);
     state.setSelection(first);
-    browser.renamePhotos(QStringLiteral("ivy-marsh-1{filenamebase:-4}"), QStringLiteral("0001"));
+    BrowserFileCommands& files = *browser.findChild<BrowserFileCommands*>();
+    files.renamePhotos(QStringLiteral("ivy-marsh-1{filenamebase:-4}"), QStringLiteral("0001"));
     // A failed write is ignored: the sheet is there for a person to look at all the same.
-    if (browser.renameSheet) WindowIdFile::write(QString::fromLatin1(WindowIdFile::rename), browser.renameSheet->winId());
+    if (files.renameSheet) WindowIdFile::write(QString::fromLatin1(WindowIdFile::rename), files.renameSheet->winId());
 }
 }  // namespace RenamePreview

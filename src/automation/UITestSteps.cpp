@@ -1,6 +1,7 @@
 #include "automation/UITestSteps.h"
 #include "automation/SyntheticEvents.h"
 #include "browser/BrowserActions.h"
+#include "browser/BrowserFileCommands.h"
 #include "browser/BrowserViewController.h"
 #include "browser/FilterBar.h"
 #include "browser/FullView.h"
@@ -71,6 +72,7 @@ bool inFullView(UITest& t) { return t.browser().state->mode() == ViewMode::full;
 int current(UITest& t) { return t.browser().state->current(); }
 FullView::Zoom zoom(UITest& t) { return t.browser().full->zoom(); }
 FullView& full(UITest& t) { return *t.browser().full; }
+BrowserFileCommands& fileCommands(UITest& t) { return *t.browser().findChild<BrowserFileCommands*>(); }
 // The filter bar's chip of a tag, as a user finds it on screen.
 FlatButton* colourChip(UITest& t, int tag) {
     const auto* bar = t.browser().findChild<FilterBar*>();
@@ -287,13 +289,13 @@ void filmstripKeepsToTheSelection(UITest& t) {
 }
 
 void deleteAsksFirst(UITest& t) {
-    t.check(t.browser().pendingAlert && t.attachedSheet(),
+    t.check(fileCommands(t).pendingAlert && t.attachedSheet(),
             QStringLiteral("\u232B in full view asks before moving anything to the Bin"));
     t.press(Qt::Key_Escape);
 }
 
 void escapeInTheQuestionKeepsThePhoto(UITest& t) {
-    t.check(!t.browser().pendingAlert && t.allNames() == t.remembered.namesBeforeBin,
+    t.check(!fileCommands(t).pendingAlert && t.allNames() == t.remembered.namesBeforeBin,
             QStringLiteral("Esc in the question leaves the photo where it is"));
     t.press(Qt::Key_Escape);
 }
@@ -343,27 +345,26 @@ void sortsDescendingThenBinTheTagged(UITest& t) {
 }
 
 void ctrlDeleteAsksThenCancel(UITest& t) {
-    BrowserViewController& b = t.browser();
-    t.check(b.pendingAlert && t.attachedSheet(), QStringLiteral("Ctrl+\u232B asks before moving anything to the Bin"));
-    if (b.pendingAlert && !b.pendingAlert->buttons().isEmpty()) b.pendingAlert->buttons().last()->click();
+    t.check(fileCommands(t).pendingAlert && t.attachedSheet(), QStringLiteral("Ctrl+\u232B asks before moving anything to the Bin"));
+    if (fileCommands(t).pendingAlert && !fileCommands(t).pendingAlert->buttons().isEmpty()) fileCommands(t).pendingAlert->buttons().last()->click();
 }
 
 void cancelKeepsThePhoto(UITest& t) {
     BrowserViewController& b = t.browser();
     const PhotoRef& tagged = t.remembered.tagged;
-    t.check(!b.pendingAlert && int(b.state->all().size()) == t.remembered.countBeforeBin && tagged &&
+    t.check(!fileCommands(t).pendingAlert && int(b.state->all().size()) == t.remembered.countBeforeBin && tagged &&
                 QFileInfo::exists(tagged->path),
             QStringLiteral("Cancel leaves the photo where it is"));
     t.press(Qt::Key_Delete);
 }
 
 void deleteAloneAsksToo(UITest& t) {
-    t.check(bool(t.browser().pendingAlert), QStringLiteral("\u232B on its own asks too"));
+    t.check(bool(fileCommands(t).pendingAlert), QStringLiteral("\u232B on its own asks too"));
     t.press(Qt::Key_Return);
 }
 
 // The move to the Bin follows the answer.
-bool questionAnswered(UITest& t) { return !t.browser().pendingAlert; }
+bool questionAnswered(UITest& t) { return !fileCommands(t).pendingAlert; }
 
 void returnBinsThePhotoThenEdit(UITest& t) {
     BrowserViewController& b = t.browser();
@@ -381,7 +382,7 @@ void returnBinsThePhotoThenEdit(UITest& t) {
 
 // The editing application starts on its own.
 bool editorStarted(UITest& t) {
-    const auto& edit = t.browser().lastEdit;
+    const auto& edit = fileCommands(t).lastEdit;
     return !edit || edit->paths.isEmpty() || !ChildProcesses::withArgument(edit->paths.front()).empty();
 }
 
@@ -389,7 +390,7 @@ void eOpensTheEditor(UITest& t) {
     BrowserViewController& b = t.browser();
     const auto& visible = b.state->visible();
     const QString first = visible.empty() ? QString() : visible.front()->path;
-    const auto& edit = b.lastEdit;
+    const auto& edit = fileCommands(t).lastEdit;
     const QString editedFirst = edit && !edit->paths.isEmpty() ? edit->paths.front() : QString();
     const std::vector<pid_t> running =
         editedFirst.isEmpty() ? std::vector<pid_t>{} : ChildProcesses::withArgument(editedFirst);
@@ -408,11 +409,11 @@ void eOpensTheEditor(UITest& t) {
 void renameThreePhotos(UITest& t) {
     t.remembered.namesBeforeRename = t.visibleNames(3);
     t.select({0, 1, 2}, 0);
-    t.browser().renamePhotos(QStringLiteral("ui-{seq}"), QStringLiteral("0001"));
+    fileCommands(t).renamePhotos(QStringLiteral("ui-{seq}"), QStringLiteral("0001"));
 }
 
 void renameSheetReady(UITest& t) {
-    QDialog* sheet = t.browser().renameSheet;
+    QDialog* sheet = fileCommands(t).renameSheet;
     t.check(sheet && t.attachedSheet() == sheet && t.keysGoTo(sheet),
             QStringLiteral("Ctrl+Shift+R opens Rename for the 3 selected photos, ready to type"));
     const RenamePlan* plan = renamePlanOf(sheet);
@@ -424,7 +425,7 @@ void renameSheetReady(UITest& t) {
 }
 
 // The rename follows the answer.
-bool renameSheetClosed(UITest& t) { return !t.browser().renameSheet; }
+bool renameSheetClosed(UITest& t) { return !fileCommands(t).renameSheet; }
 
 void returnRenamesOnDisk(UITest& t) {
     const QStringList names = t.visibleNames(3);

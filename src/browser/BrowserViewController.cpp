@@ -1,9 +1,12 @@
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserActions.h"
+#include "browser/BrowserFileCommands.h"
+#include "browser/SidebarController.h"
 #include "browser/TagSaver.h"
 #include "controls/FlatButton.h"
 #include "controls/SegmentedControl.h"
 #include "controls/SheetQueue.h"
+#include "controls/ToastView.h"
 #include "library/FolderScanner.h"
 #include "library/FolderWatcher.h"
 #include "library/Prefs.h"
@@ -35,8 +38,15 @@ BrowserViewController::BrowserViewController(std::optional<QString> folderArg, V
                                              BrowserOptions options, QWidget* parent)
     : QWidget(parent),
       state(new BrowserState(Prefs::shared().sortKey(), Prefs::shared().sortAscending(), this)),
-      undoStack(new QUndoStack(this)),
-      actions(new BrowserActions(*this, undoStack, this)),
+      fileCommands_(new BrowserFileCommands(*state, sheets,
+                                            {[this](const QString& text) { showToast(text); },
+                                             [this] { scrollToCurrent(); },
+                                             [this](const std::vector<PhotoRef>& photos) {
+                                                 if (state->folder()) startMetadata(photos, *state->folder(), false);
+                                             },
+                                             [this](const QString& folder) { sidebar->relistEntry(folder); }},
+                                            options.homeInLocations, this)),
+      actions(new BrowserActions(*this, fileCommands_->undoStack, this)),
       startMode(initialView),
       tagSaver(new TagSaver(state, this)),
       options_(options) {
@@ -170,14 +180,14 @@ void BrowserViewController::perform(BrowserCommand command) {
     switch (command) {
     case C::openFolder: return chooseFolder();
     case C::open: return menuOpen();
-    case C::copyTo: return transfer(false);
-    case C::moveTo: return transfer(true);
-    case C::rename: return renamePhotos();
-    case C::showInFileManager: return revealInFileManager();
-    case C::editIn: return editInApp();
-    case C::moveToBin: return moveToBin();
-    case C::undo: return undoStack->undo();
-    case C::redo: return undoStack->redo();
+    case C::copyTo: return fileCommands_->transfer(false);
+    case C::moveTo: return fileCommands_->transfer(true);
+    case C::rename: return fileCommands_->renamePhotos();
+    case C::showInFileManager: return fileCommands_->revealInFileManager();
+    case C::editIn: return fileCommands_->editInApp();
+    case C::moveToBin: return fileCommands_->moveToBin();
+    case C::undo: return fileCommands_->undoStack->undo();
+    case C::redo: return fileCommands_->undoStack->redo();
     case C::selectAll: return selectAll();
     case C::showThumbnails: return setMode(ViewMode::grid);
     case C::showFullView: return menuOpen();
@@ -198,6 +208,11 @@ void BrowserViewController::perform(BrowserCommand command) {
     case C::tag6: case C::tag7: case C::tag8: case C::tag9:
         return applyTag(int(command) - int(C::clearTag));
     }
+}
+
+void BrowserViewController::showToast(const QString& text) {
+    toast->showMessage(text);
+    layoutOverlays();
 }
 
 void BrowserViewController::menuOpen() {

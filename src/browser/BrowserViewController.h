@@ -20,6 +20,7 @@
 
 class BarView;
 class BrowserActions;
+class BrowserFileCommands;
 class FilterBar;
 class FlatButton;
 class FolderWatcher;
@@ -28,14 +29,11 @@ class FullViewBar;
 class GridBar;
 class GridCollectionView;
 class QMenu;
-struct FileMove;
-struct TransferResult;
 class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
 class QSlider;
 class QTimer;
-class QUndoStack;
 class QWheelEvent;
 class SegmentedControl;
 class SheetQueue;
@@ -59,7 +57,8 @@ class ToastView;
 //   BrowserViewControllerGrid.cpp    grid, filmstrip and full view wiring
 //   BrowserViewControllerKeys.cpp    keys, wheel, navigation, view modes
 //   BrowserViewControllerTags.cpp    colour tags
-//   BrowserViewControllerFiles.cpp   the file commands' entry points
+// The file commands (copy, move, Move to Bin, rename with its undo stack, Edit in, Show in
+// File Manager) are a part of their own, BrowserFileCommands, that this class owns.
 // Its commands are one action each in `actions` (BrowserActions), which hands each to this
 // browser's BrowserCommands side; its keys are looked up in BrowserKeys.
 //
@@ -76,18 +75,19 @@ public:
     // The folder, the photos shown, the filter, the sort, the current photo, the
     // selection and the mode: changed through its setters only, each announced.
     BrowserState* const state;
-    // Renames and what else can be undone in this browser, newest last.
-    QUndoStack* const undoStack;
+
+private:
+    // Copy, move, Move to Bin, rename with undo, Edit in, Show in File Manager and the
+    // photo menu. Made after the state and before `actions`, which take its undo stack.
+    BrowserFileCommands* const fileCommands_;
+
+public:
     // One action per command, shared by the bars, the menus and the keys.
     BrowserActions* const actions;
-    QPointer<QDialog> renameSheet;       // the open rename sheet
     double lastWheel = -std::numeric_limits<double>::infinity();  // seconds since epoch
     ViewMode startMode;                  // asked for at creation; grid after first load
     int loadToken = 0;                   // generation of folder loads
     QTimer* refreshWork = nullptr;       // the pending refresh after metadata batches
-    QPointer<QMessageBox> pendingAlert;  // the question before a move to the Bin
-    struct Edit { QStringList paths; QString app; };
-    std::optional<Edit> lastEdit;        // last photos handed to the editing application
 
     // ---- Views (made by build) ---------------------------------------------------
     ThinSplitView* split = nullptr;      // sidebar beside the grid
@@ -135,23 +135,11 @@ public:
 
     void editColours();
 
-    // Rename with undo (BrowserViewControllerRename.cpp).
-    void renamePhotos(std::optional<QString> templateText = std::nullopt,
-                      std::optional<QString> sequence = std::nullopt);
-
     // ---- For the helpers in this class's files ------------------------------------
     bool syncingFilm = false;            // the program is changing the filmstrip selection
     bool interacted = false;             // a key or click since the last load
     void showIndex(int index);            // the full view shows this photo
-    // Renames on disk, all or nothing, and follows the photos; registers the way back with
-    // the undo stack unless it is itself an undo or redo. False when nothing was renamed.
-    bool applyRename(const std::vector<FileMove>& moves, bool registerUndo = true);
     void step(int offset);
-    void finishTransfer(const TransferResult& result, const QString& destination, bool move, bool verify);
-    // The grid's right-click menu: the file commands' own actions.
-    QMenu* photoMenu = nullptr;
-    // A sheet (a question, the progress, the rename sheet) covers the window, or waits to.
-    bool sheetAttached() const;
 
 Q_SIGNALS:
     // The browser was shown for the first time and has started loading its folder.
@@ -235,27 +223,8 @@ private:
     void selectAll();
     // Sorts by a key and stores the choice.
     void sortBy(SortKey key);
-    // ---- File commands ----------------------------------------------------------------
-    // Copy, move and Move to Bin (BrowserViewControllerFiles.cpp). The work of a copy or
-    // move runs as a TransferJob under the progress sheet; nothing of it is kept here.
-    void transfer(bool move);              // Copy to… and Move to…
-    void runTransfer(const std::vector<PhotoRef>& photos, const QString& destination, bool move, bool verify);
-    void moveToBin();                      // asks first
-    void binNow(const std::vector<PhotoRef>& targets);
-    // Show in the file manager, edit in the chosen application, the photo menu
-    // (BrowserViewControllerEdit.cpp).
-    void revealInFileManager();
-    void editInApp();
-    // Asks for the editing application, then runs `then` once one is chosen and stored.
-    void chooseEditor(std::function<void()> then);
-    void openInEditor(const QStringList& paths, const QString& app);
-    void buildPhotoMenu();
     // A short message in the toast, placed for the window as it is.
     void showToast(const QString& text);
-    // An alert with one button, as a sheet of the window (modal without one).
-    void showAlert(const QString& text, const QString& informative);
-    // The folder shown lies on a camera card: nothing in it is moved, binned or renamed.
-    bool folderOnCard() const;
 
     // What each command of `actions` does.
     void perform(BrowserCommand command) override;

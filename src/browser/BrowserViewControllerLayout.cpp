@@ -3,6 +3,7 @@
 #include "browser/BrowserViewController.h"
 #include "browser/BarItems.h"
 #include "browser/BrowserActions.h"
+#include "browser/BrowserFileCommands.h"
 #include "browser/FilterBar.h"
 #include "browser/FullViewBar.h"
 #include "browser/GridBar.h"
@@ -12,6 +13,7 @@
 #include "controls/BarView.h"
 #include "controls/FigureLabel.h"
 #include "controls/FlatButton.h"
+#include "controls/GridCollectionView.h"
 #include "controls/OneLineLabel.h"
 #include "controls/Pin.h"
 #include "controls/SegmentedControl.h"
@@ -114,7 +116,7 @@ void BrowserViewController::build() {
 
     buildSidebar();
     buildGrid();
-    buildPhotoMenu();
+    grid->setItemMenu(fileCommands_->buildPhotoMenu(*actions));
     buildGridBar();
     buildFullBar();
     buildFull();

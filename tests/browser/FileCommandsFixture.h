@@ -2,6 +2,7 @@
 // Driving the browser's file commands as a user does: keys and clicks on the real windows,
 // answers typed into the sheets, outcomes read from the toast, the alerts and the disk.
 #include "BrowserFixture.h"
+#include "browser/BrowserFileCommands.h"
 #include "browser/DestinationPanel.h"
 #include "browser/RenameSheet.h"
 #include "browser/TransferSheet.h"
@@ -23,8 +24,11 @@ T* waitForSheet(Window& w) {
     return sheet;
 }
 
+// The browser's file commands, a part of its own.
+inline BrowserFileCommands& files(Window& w) { return *w.b->findChild<BrowserFileCommands*>(); }
+
 inline bool noSheet(Window& w) {
-    return QTest::qWaitFor([&] { return !w.b->sheetAttached(); }, 20000);
+    return QTest::qWaitFor([&] { return !files(w).sheetAttached(); }, 20000);
 }
 
 // Types a folder's path into the open folder panel and answers with Return.

@@ -93,12 +93,12 @@ TEST(FileCommands, CopyMoveBinRenameUndoAndRedoAsAUserDoes) {
     QMessageBox* question = waitForSheet<QMessageBox>(w);
     ASSERT_TRUE(question);
     EXPECT_EQ(question->text(), "Move “B.cr2” to the Bin?");
-    EXPECT_EQ(w.b->pendingAlert, question);
+    EXPECT_EQ(files(w).pendingAlert, question);
     w.key(Qt::Key_Delete);  // asked once: the key does nothing while the question is up
     EXPECT_EQ(w.b->sheets()->waiting(), 0);
     QTest::keyClick(question->windowHandle(), Qt::Key_Return);
     EXPECT_EQ(toastOnceItReads(w, "Moved 1 photo to the Bin"), "Moved 1 photo to the Bin");
-    EXPECT_FALSE(w.b->pendingAlert);
+    EXPECT_FALSE(files(w).pendingAlert);
     EXPECT_EQ(filesIn(s.src), QStringList({"A.jpg", "B.jpg", "B.xmp", "C.jpg", "D.jpg", "E.jpg"}));
     EXPECT_TRUE(QFile::exists(trashed("B.cr2")));
     EXPECT_EQ(w.name(w.b->state->current()), "B.jpg");  // the photo after it is current
@@ -110,7 +110,7 @@ TEST(FileCommands, CopyMoveBinRenameUndoAndRedoAsAUserDoes) {
     w.key(Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
     RenameSheet* sheet = waitForSheet<RenameSheet>(w);
     ASSERT_TRUE(sheet);
-    EXPECT_EQ(w.b->renameSheet, sheet);
+    EXPECT_EQ(files(w).renameSheet, sheet);
     EXPECT_TRUE(sheet->nameField()->hasFocus());
     QTest::keyClicks(sheet->nameField(), "ivy-{seq}");
     QTest::keyClick(sheet->windowHandle(), Qt::Key_Return);
@@ -129,7 +129,7 @@ TEST(FileCommands, CopyMoveBinRenameUndoAndRedoAsAUserDoes) {
     EXPECT_EQ(w.b->actions->action(BrowserCommand::redo)->text(), "Redo Rename");
     w.key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(filesIn(s.src), renamed);
-    EXPECT_EQ(w.b->undoStack->count(), 1);
+    EXPECT_EQ(files(w).undoStack->count(), 1);
 }
 
 TEST(FileCommands, ThePhotoMenuListsTheFileCommands) {
@@ -139,15 +139,15 @@ TEST(FileCommands, ThePhotoMenuListsTheFileCommands) {
     // Through the window, as the window system delivers it: the click makes the menu event.
     const QPoint at = w.b->grid->viewport()->mapTo(w.controller.window(), w.b->grid->itemViewportRect(4).center());
     QTest::mouseClick(w.handle, Qt::RightButton, {}, at);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.b->photoMenu->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files(w).photoMenu->isVisible(); }, 3000));
     EXPECT_EQ(w.selectedNames(), std::vector<QString>{"D.jpg"});
     EXPECT_EQ(w.b->state->current(), 4);
     QStringList items;
-    for (QAction* a : w.b->photoMenu->actions()) items << (a->isSeparator() ? QStringLiteral("---") : a->text());
+    for (QAction* a : files(w).photoMenu->actions()) items << (a->isSeparator() ? QStringLiteral("---") : a->text());
     EXPECT_EQ(items, QStringList({"Open", "---", "Copy to…", "Move to…", "Rename…", "---", "Show in File Manager",
                                   "Edit in…", "---", "Move to Bin"}));
-    for (QAction* a : w.b->photoMenu->actions()) EXPECT_FALSE(a->isShortcutVisibleInContextMenu() && !a->shortcut().isEmpty());
-    w.b->photoMenu->hide();
+    for (QAction* a : files(w).photoMenu->actions()) EXPECT_FALSE(a->isShortcutVisibleInContextMenu() && !a->shortcut().isEmpty());
+    files(w).photoMenu->hide();
 }
 
 TEST(FileCommands, NothingOnACardIsMovedBinnedOrRenamedAndNothingIsWrittenToOne) {
@@ -177,7 +177,7 @@ TEST(FileCommands, NothingOnACardIsMovedBinnedOrRenamedAndNothingIsWrittenToOne)
         w.b->toast->showMessage(QString());
         r.command();
         EXPECT_EQ(w.b->toast->text(), r.toast);
-        EXPECT_FALSE(w.b->sheetAttached());
+        EXPECT_FALSE(files(w).sheetAttached());
     }
 
     // Copying off the card is fine; copying onto it, from anywhere, is not.
@@ -185,7 +185,7 @@ TEST(FileCommands, NothingOnACardIsMovedBinnedOrRenamedAndNothingIsWrittenToOne)
     other.key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     chooseFolder(other, onCard, true);
     EXPECT_EQ(other.b->toast->text(), "Quillmoor never writes to a card. Choose a folder on your computer or another drive.");
-    EXPECT_FALSE(other.b->sheetAttached());
+    EXPECT_FALSE(files(other).sheetAttached());
     QTest::qWait(200);
     EXPECT_EQ(filesIn(onCard), before);
     EXPECT_NE(Prefs::shared().lastDestination(), onCard);
@@ -209,7 +209,7 @@ TEST(FileCommands, FailuresAreListedEightAtMost) {
     TransferResult result;
     result.done = 1;
     for (int i = 1; i <= 9; ++i) result.failed.emplace_back(QStringLiteral("IMG_%1.CR3").arg(i), QStringLiteral("No space left on device"));
-    w.b->finishTransfer(result, s.dst, false, false);
+    files(w).finishTransfer(result, s.dst, false, false);
     EXPECT_EQ(w.b->toast->text(), "Copied 1 file to dst");
     const auto [text, lines] = answerAlert(w);
     EXPECT_EQ(text, "9 files couldn't be copied");
@@ -224,21 +224,21 @@ TEST(FileCommands, ARenameThatCannotBeDoneChangesNothing) {
     Window w(s.src, 7);
     const QStringList before = filesIn(s.src);
     const std::vector<FileMove> clash{{s.src + "/C.jpg", s.src + "/late-1.jpg"}, {s.src + "/D.jpg", s.src + "/late-2.jpg"}};
-    EXPECT_FALSE(w.b->applyRename(clash));
+    EXPECT_FALSE(files(w).applyRename(clash));
     const auto [text, why] = answerAlert(w);
     EXPECT_EQ(text, "Nothing was renamed");
     EXPECT_EQ(why, "late-2.jpg is already there. Every file still has its old name.");
     EXPECT_EQ(filesIn(s.src), before);
-    EXPECT_EQ(w.b->undoStack->count(), 0);
+    EXPECT_EQ(files(w).undoStack->count(), 0);
 
     // An undo that finds its way blocked says so and leaves nothing to redo for that step.
-    ASSERT_TRUE(w.b->applyRename({{s.src + "/C.jpg", s.src + "/late-1.jpg"}}));
-    EXPECT_EQ(w.b->undoStack->count(), 1);
+    ASSERT_TRUE(files(w).applyRename({{s.src + "/C.jpg", s.src + "/late-1.jpg"}}));
+    EXPECT_EQ(files(w).undoStack->count(), 1);
     s.root.write("src/C.jpg", "another photo took the old name");
-    w.b->undoStack->undo();
+    files(w).undoStack->undo();
     EXPECT_EQ(answerAlert(w).second, "C.jpg is already there. Every file still has its old name.");
-    EXPECT_EQ(w.b->undoStack->count(), 0);
-    EXPECT_FALSE(w.b->undoStack->canRedo());
+    EXPECT_EQ(files(w).undoStack->count(), 0);
+    EXPECT_FALSE(files(w).undoStack->canRedo());
     EXPECT_TRUE(QFile::exists(s.src + "/late-1.jpg"));
 }
 
@@ -248,7 +248,7 @@ TEST(FileCommands, RenamedPhotosKeepTheirTagAndGetTheirMetadata) {
     // A tag given just before the rename is in the renamed tag file, under the new name only.
     selectByKeys(w, 3, 3);
     w.key('4');
-    w.b->applyRename({{s.src + "/C.jpg", s.src + "/Z.jpg"}, {s.src + "/C.xmp", s.src + "/Z.xmp"}});
+    files(w).applyRename({{s.src + "/C.jpg", s.src + "/Z.jpg"}, {s.src + "/C.xmp", s.src + "/Z.xmp"}});
     EXPECT_FALSE(QFile::exists(s.src + "/C.xmp"));
     EXPECT_TRUE(readAll(s.src + "/Z.xmp").contains("ColorClass=\"4\""));
     EXPECT_EQ(w.b->state->currentPhoto()->name, "Z.jpg");
@@ -261,7 +261,7 @@ TEST(FileCommands, RenamedPhotosKeepTheirTagAndGetTheirMetadata) {
     ASSERT_TRUE(d);
     d->metaLoaded = false;
     d->pixelWidth = 0;
-    w.b->applyRename({{s.src + "/D.jpg", s.src + "/Y.jpg"}});
+    files(w).applyRename({{s.src + "/D.jpg", s.src + "/Y.jpg"}});
     PhotoRef y;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         for (const auto& p : w.b->state->all())
