@@ -4,11 +4,7 @@
 #include "browser/BrowserState.h"
 #include "library/MetadataLoader.h"
 #include "library/PhotoItem.h"
-#include <QDialog>
-#include <QMessageBox>
-#include <QPointer>
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -28,7 +24,6 @@ class FullView;
 class FullViewBar;
 class GridBar;
 class GridCollectionView;
-class QMenu;
 class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
