@@ -1,9 +1,9 @@
 // Start-up to the first grid painted with its thumbnails: 2,000 JPEGs whose thumbnails are in
-// the disk cache and whose files are in the page cache (a warm start). Each run is a fresh
-// process forked before Qt starts, so nothing is held in memory from the run before; it
-// counts from the fork (the application object, the window, the folder read, the visible
-// cells filled from the disk cache and painted) and leaves out what precedes main(), which
-// bench/startup.sh times as "time to main()". Reported in milliseconds.
+// the disk cache and whose files are in the page cache (a warm start). Each run starts this
+// program afresh as its own process, linked as the application is, so it counts the whole
+// start as a photographer meets it: loading the libraries, the application object, the
+// window, the folder read and the visible cells filled from the disk cache and painted.
+// Reported in milliseconds.
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserWindow.h"
 #include "browser/BrowserWindowController.h"
@@ -12,12 +12,14 @@
 #include "library/Prefs.h"
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,9 +36,15 @@ void makeShoot(const QString& folder) {
     }
 }
 
-// In a child: the application, a browser on `folder`, and the wait until every cell on
-// screen holds its thumbnail and the grid has painted. Its milliseconds go to `out`.
-[[noreturn]] void openOnce(const QString& folder, int out, const QElapsedTimer& sinceFork) {
+double monotonicMs() {
+    timespec now;
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// In the child: the application, a browser on `folder`, and the wait until every cell on
+// screen holds its thumbnail and the grid has painted. The moment it has goes to `out`.
+int openOnce(const QString& folder, int out) {
     int argc = 1;
     char name[] = "bench_first_grid";
     char* argv[] = {name, nullptr};
@@ -53,24 +61,34 @@ void makeShoot(const QString& folder) {
         });
     }, 30000);
     grid->viewport()->repaint();
-    const double ms = filled ? sinceFork.nsecsElapsed() / 1e6 : -1;
-    (void)!::write(out, &ms, sizeof ms);
+    const double at = filled ? monotonicMs() : -1;
+    (void)!::write(out, &at, sizeof at);
     ::_exit(0);
 }
 
-double forkAndOpen(const QString& folder) {
+// Starts this program afresh, as a photographer starts the application, and returns the
+// milliseconds from the start to the first grid painted with its thumbnails.
+double startAndOpen(const QString& folder) {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) return -1;
-    QElapsedTimer sinceFork;
-    sinceFork.start();
+    const QByteArray folderArg = folder.toLocal8Bit();
+    const QByteArray fdArg = QByteArray::number(pipeEnds[1]);
+    const double start = monotonicMs();
     const pid_t child = ::fork();
-    if (child == 0) openOnce(folder, pipeEnds[1], sinceFork);
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        char open[] = "--open-once";
+        char* argv[] = {open, open, const_cast<char*>(folderArg.constData()), const_cast<char*>(fdArg.constData()),
+                        nullptr};
+        ::execv("/proc/self/exe", argv);
+        ::_exit(127);
+    }
     ::close(pipeEnds[1]);
-    double ms = -1;
-    if (::read(pipeEnds[0], &ms, sizeof ms) != sizeof ms) ms = -1;
+    double at = -1;
+    if (::read(pipeEnds[0], &at, sizeof at) != sizeof at) at = -1;
     ::close(pipeEnds[0]);
     ::waitpid(child, nullptr, 0);
-    return ms;
+    return at < 0 ? -1 : at - start;
 }
 }  // namespace
 
@@ -80,9 +98,9 @@ static void BM_FirstGridPaintedWarm(benchmark::State& state) {
     const QString shoot = QDir::homePath() + QStringLiteral("/Pictures/Shoot");
     QDir().mkpath(shoot);
     makeShoot(shoot);
-    forkAndOpen(shoot);  // fills the disk cache and the page cache
+    startAndOpen(shoot);  // fills the disk cache and the page cache
     for (auto _ : state) {
-        const double ms = forkAndOpen(shoot);
+        const double ms = startAndOpen(shoot);
         if (ms < 0) state.SkipWithError("the grid never showed its thumbnails");
         state.SetIterationTime(ms / 1000);
     }
@@ -92,6 +110,8 @@ BENCHMARK(BM_FirstGridPaintedWarm)->UseManualTime()->Iterations(10)->Unit(benchm
 // Private settings and caches for the whole run; no application object in this process, so
 // every child starts Qt afresh.
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--open-once") == 0)
+        return openOnce(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
     QTemporaryDir home(QDir::tempPath() + "/quillmoor-bench-home-XXXXXX");
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
