@@ -56,12 +56,13 @@ BrowserViewController::BrowserViewController(std::optional<QString> folderArg, V
     connect(refreshWork, &QTimer::timeout, this, [this] { refreshAfterMetadata(); });
     watcher = new FolderWatcher(this);
     tagSaver->onKeptOldTags = [this](const QString& message) { showToast(message); };
+    // The folder is read while the window is built and shown, so its photos are in hand
+    // for the first paint and their thumbnails on their way.
+    if (state->folder()) load(*state->folder());
     build();
     followState();
     actions->follow(state, full);
-    // The folder is read while the window is made and shown, so its photos and their
-    // thumbnails are on their way before the first paint.
-    if (state->folder()) load(*state->folder());
+    if (state->folder()) showOpening(*state->folder());
 }
 
 BrowserViewController::~BrowserViewController() {
@@ -85,14 +86,19 @@ void BrowserViewController::load(const QString& url) {
     cancelThumbnails();
     MetadataLoader::cancel(metaLine_);
     refreshWork->stop();
-    empty->setText(QStringLiteral("Opening %1…").arg(titleFor(path)));
-    empty->show();
-    layoutOverlays();
+    showOpening(path);
     listInBackground(userInitiatedPool(), this, token, path, &BrowserViewController::finishLoad);
     QPointer<BrowserViewController> self(this);
     watcher->watch(path, [self] {
         if (self) self->rescan();
     });
+}
+
+void BrowserViewController::showOpening(const QString& path) {
+    if (!empty) return;  // still being built: shown once it is
+    empty->setText(QStringLiteral("Opening %1…").arg(titleFor(path)));
+    empty->show();
+    layoutOverlays();
 }
 
 void BrowserViewController::finishLoad(int token, std::vector<PhotoRef> items, const QString& folderPath) {

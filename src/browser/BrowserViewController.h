@@ -163,6 +163,8 @@ private:
     StatusLine* statusBar = nullptr;     // follows the state after the views
     double lastGridWidth = 0;
     void chooseFolder();
+    // "Opening <folder>…" over the grid until the folder's photos are in.
+    void showOpening(const QString& path);
     void metadataArrived(const std::vector<std::pair<PhotoRef, Meta>>& batch, bool done);
     void refreshAfterMetadata();            // the work of `refreshWork`
     void rescan();
