@@ -75,8 +75,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         WindowPreviews::settingsShown(*settingsWindow->window());
         return;
     }
-    launchSize = options_.size;
-    openFirstWindow(options_);
+    openFirstWindow();
 }
 
 void AppDelegate::startUpdater() {
@@ -123,22 +122,26 @@ void AppDelegate::showAbout() {
     about_->activateWindow();
 }
 
-void AppDelegate::openFirstWindow(const LaunchOptions& options) {
-    std::optional<QString> folder = options.folder;
+BrowserOptions AppDelegate::browserOptions() const { return {.homeInLocations = !options_.demo}; }
+
+BrowserRuns AppDelegate::browserRuns() const {
+    return {.uiTest = options_.uiTest, .renamePreview = options_.renamePreview, .layoutReport = options_.debugLayout};
+}
+
+void AppDelegate::openFirstWindow() {
+    std::optional<QString> folder = options_.folder;
     if (!folder) folder = Prefs::shared().lastFolder();
     if (!folder) folder = picturesFolder();
-    browserOptions.homeInLocations = !options.demo;
-    browserRuns = {.uiTest = options.uiTest, .renamePreview = options.renamePreview, .layoutReport = options.debugLayout};
-    BrowserWindowController* first = makeBrowser(folder, options.view);
-    BrowserAutomation::attachFirst(*first->browser, browserRuns);
+    BrowserWindowController* first = makeBrowser(folder, options_.view);
+    BrowserAutomation::attachFirst(*first->browser, browserRuns());
     first->showWindow();
 }
 
 BrowserWindowController* AppDelegate::makeBrowser(std::optional<QString> folder, ViewMode view) {
-    auto controller = std::make_unique<BrowserWindowController>(std::move(folder), view, launchSize,
-                                                                browserOptions);
+    auto controller = std::make_unique<BrowserWindowController>(std::move(folder), view, options_.size,
+                                                                browserOptions());
     BrowserWindowController* made = controller.get();
-    BrowserAutomation::attach(*made->browser, browserRuns);
+    BrowserAutomation::attach(*made->browser, browserRuns());
     if (applicationActions) MenuBar::install(made->window(), *applicationActions);
     controllers.push_back(std::move(controller));
     QPointer<AppDelegate> self(this);

@@ -41,10 +41,6 @@ public:
     // until a new one replaces it.
     std::unique_ptr<SettingsWindowController> settingsWindow;
     std::unique_ptr<FeedbackWindowController> feedbackWindow;
-    std::optional<QSizeF> launchSize;
-    // For every browser, set with the first.
-    BrowserOptions browserOptions;
-    BrowserRuns browserRuns;
     // The software updater and its windows, made and started in an interactive run; an
     // automated run has none. Declared in this order so the updater goes first.
     std::unique_ptr<UpdatePrompts> updatePrompts;
@@ -54,7 +50,7 @@ public:
 
     // The launch sequence, run once the event loop has started.
     void applicationDidFinishLaunching();
-    void openFirstWindow(const LaunchOptions& options);
+    void openFirstWindow();
     BrowserWindowController* makeBrowser(std::optional<QString> folder, ViewMode view);
     BrowserWindowController* newWindow();
     // A tab of the key browser window, or a window of its own with no browser key; none
@@ -95,6 +91,9 @@ private:
     void startUpdater();
     // Lets the application's keys work in a window that has no menu bar.
     void offerCommands(QWidget* window) const;
+    // What the launch asked of every browser, and which automated runs they take part in.
+    BrowserOptions browserOptions() const;
+    BrowserRuns browserRuns() const;
 
     const LaunchOptions options_;
     const ImportPreviewOptions importPreviewOptions_;
