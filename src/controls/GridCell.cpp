@@ -11,10 +11,14 @@ void GridCell::setSelected(bool selected) {
 }
 
 void GridCell::setPicture(const QImage& image) {
+    showPicture(image);
+    update();
+}
+
+void GridCell::showPicture(const QImage& image) {
     picture_ = image;
     scaled_ = QPixmap();
     scaledFor_ = QSize();
-    update();
 }
 
 void GridCell::prepareForReuse() {

@@ -395,6 +395,8 @@ void GridCollectionView::paintEvent(QPaintEvent* event) {
     for (const auto& [item, cell] : cells_) {
         const QRect r = itemRect(item).translated(-offset);
         if (!r.intersects(event->rect())) continue;
+        if (source_ && !cell->hasPicture())
+            if (QImage ready = source_->readyPicture(this, item); !ready.isNull()) cell->showPicture(ready);
         p.save();
         p.translate(r.topLeft());
         cell->paint(p, QSizeF(r.size()));
