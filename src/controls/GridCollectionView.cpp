@@ -286,6 +286,11 @@ std::vector<int> GridCollectionView::visibleItems() const {
     return items;
 }
 
+int GridCollectionView::itemsOnScreen() const {
+    const auto [first, last] = itemRangeIn(QRect(contentOffset(), viewport()->size()));
+    return std::max(0, last - first + 1);
+}
+
 std::shared_ptr<GridCell> GridCollectionView::cellForItem(int item) const {
     auto it = cells_.find(item);
     return it == cells_.end() ? nullptr : it->second;

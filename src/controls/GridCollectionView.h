@@ -107,6 +107,9 @@ public:
     std::optional<int> itemAt(const QPoint& viewportPos) const;
     // Items whose cells exist now, ascending.
     std::vector<int> visibleItems() const;
+    // How many items the visible area shows at its scroll position: the cells a still
+    // screen needs, counted before they are made.
+    int itemsOnScreen() const;
     std::shared_ptr<GridCell> cellForItem(int item) const;
     void updateItem(int item);
 

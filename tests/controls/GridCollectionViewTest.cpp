@@ -84,6 +84,7 @@ TEST(GridCollectionView, OnlyCellsOnScreenExistAndScrolledAwayOnesAreReused) {
     const auto first = g.view.visibleItems();
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first.front(), 0);
+    EXPECT_EQ(g.view.itemsOnScreen(), int(first.size()));
     EXPECT_LT(first.size(), 40u);  // a screenful, not ten thousand
     // The screen after this one is prefetched; nothing has been cancelled yet.
     EXPECT_FALSE(g.source.prefetched.empty());
