@@ -67,6 +67,23 @@ private:
     bool inside_ = false;
 };
 
+// Runs `done` when the event posted to it arrives.
+class FrameDone : public QObject {
+public:
+    explicit FrameDone(std::function<void()> done) : done_(std::move(done)) {}
+    bool posted = false;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::User) return QObject::event(event);
+        done_();
+        return true;
+    }
+
+private:
+    std::function<void()> done_;
+};
+
 // In the child: the application and a browser on `folder`, run by the application's own
 // event loop until the grid paints a frame in which every cell on screen shows its
 // thumbnail. The moment that frame has gone to the display goes to `out`.
@@ -83,14 +100,22 @@ int openOnce(const QString& folder, int out) {
         if (view->direction() == GridCollectionView::Direction::vertical) grid = view;
     if (!grid) ::_exit(1);
     double at = -1;
-    PaintWatch watch(grid->viewport(), [grid, &at] {
+    FrameDone flushed([&at] {
+        at = monotonicMs();
+        QCoreApplication::quit();
+    });
+    PaintWatch watch(grid->viewport(), [grid, &flushed] {
         const std::vector<int> shown = grid->visibleItems();
         const bool filled = !shown.empty() && std::all_of(shown.begin(), shown.end(), [grid](int item) {
             const auto cell = grid->cellForItem(item);
             return cell && cell->hasPicture();
         });
-        // The window is flushed to the display once its paint is done.
-        if (filled && at < 0) QTimer::singleShot(0, [&at] { at = monotonicMs(); QCoreApplication::quit(); });
+        // The window's frame goes to the display as soon as its paint is done: the clock
+        // stops at the first event after it, ahead of anything posted before.
+        if (filled && !flushed.posted) {
+            flushed.posted = true;
+            QCoreApplication::postEvent(&flushed, new QEvent(QEvent::User), Qt::HighEventPriority);
+        }
     });
     QTimer::singleShot(30000, [] { QCoreApplication::quit(); });
     controller->showWindow();

@@ -108,7 +108,6 @@ bool sidecarsWritten(UITest&) {
 }
 
 void tagSavedThenBiggerThumbnails(UITest& t) {
-    BrowserViewController& b = t.browser();
     const PhotoRef& tagged = t.remembered.tagged;
     t.check(tagged && tagged->tag == 2, QStringLiteral("key 2 tags the selected photo"));
     if (tagged) {
@@ -123,7 +122,6 @@ void tagSavedThenBiggerThumbnails(UITest& t) {
 }
 
 void plusMakesThumbnailsBigger(UITest& t) {
-    BrowserViewController& b = t.browser();
     const auto& m = t.remembered;
     const int columns = gridColumns(t), width = cellWidth(t);
     t.check(columns == m.columnsBefore - 1 && width > m.cellWidthBefore + 10,
@@ -141,7 +139,6 @@ void plusAgainMakesThemBiggerAgain(UITest& t) {
 }
 
 void minusTwiceGoesBack(UITest& t) {
-    BrowserViewController& b = t.browser();
     const auto& m = t.remembered;
     const int columns = gridColumns(t), width = cellWidth(t);
     t.check(columns == m.columnsBefore && std::abs(width - m.cellWidthBefore) < 1,
@@ -150,7 +147,6 @@ void minusTwiceGoesBack(UITest& t) {
 }
 
 void minusMakesThumbnailsSmaller(UITest& t) {
-    BrowserViewController& b = t.browser();
     const auto& m = t.remembered;
     t.check(gridColumns(t) == m.columnsBefore + 1 && m.cellWidthBefore - 10 > cellWidth(t),
             minus + QStringLiteral(" makes thumbnails visibly smaller: one column more"));
@@ -241,7 +237,6 @@ void leftMovesBack(UITest& t) {
 }
 
 void escapeAgainThenFirstPhoto(UITest& t) {
-    BrowserViewController& b = t.browser();
     t.check(inGrid(t), QStringLiteral("Esc goes back to thumbnails"));
     grid(t).scrollToTop();
     t.select({0}, 0);
