@@ -1,8 +1,10 @@
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserActions.h"
 #include "browser/BrowserFileCommands.h"
+#include "browser/BrowserGrid.h"
+#include "browser/BrowserNavigation.h"
+#include "browser/PhotoTagger.h"
 #include "browser/SidebarController.h"
-#include "browser/TagSaver.h"
 #include "controls/FlatButton.h"
 #include "controls/SegmentedControl.h"
 #include "controls/SheetQueue.h"
@@ -48,14 +50,14 @@ BrowserViewController::BrowserViewController(std::optional<QString> folderArg, V
                                             options.homeInLocations, this)),
       actions(new BrowserActions(*this, fileCommands_->undoStack, this)),
       startMode(initialView),
-      tagSaver(new TagSaver(state, this)),
+      tagger_(new PhotoTagger(*state, this)),
       options_(options) {
     if (folderArg) state->setFolder(*folderArg);
     refreshWork = new QTimer(this);
     refreshWork->setSingleShot(true);
     connect(refreshWork, &QTimer::timeout, this, [this] { refreshAfterMetadata(); });
     watcher = new FolderWatcher(this);
-    tagSaver->onKeptOldTags = [this](const QString& message) { showToast(message); };
+    connect(tagger_, &PhotoTagger::message, this, &BrowserViewController::showToast);
     // The folder is read while the window is built and shown, so its photos are in hand
     // for the first paint and their thumbnails on their way.
     if (state->folder()) load(*state->folder());
@@ -65,10 +67,7 @@ BrowserViewController::BrowserViewController(std::optional<QString> folderArg, V
     if (state->folder()) showOpening(*state->folder());
 }
 
-BrowserViewController::~BrowserViewController() {
-    // The key monitor is an application-wide filter: it must not outlive us.
-    delete keyMonitor;
-}
+BrowserViewController::~BrowserViewController() = default;
 
 QString BrowserViewController::titleFor(const std::optional<QString>& folder) {
     if (!folder) return QStringLiteral("Quillmoor");
@@ -83,7 +82,7 @@ void BrowserViewController::load(const QString& url) {
     if (onTitleChanged) onTitleChanged(titleFor(path));
     const int token = ++loadToken;
     // Only this browser's thumbnails and metadata are superseded: other tabs keep theirs.
-    cancelThumbnails();
+    if (gridPart_) gridPart_->cancelThumbnails();
     MetadataLoader::cancel(metaLine_);
     refreshWork->stop();
     showOpening(path);
@@ -105,7 +104,7 @@ void BrowserViewController::finishLoad(int token, std::vector<PhotoRef> items, c
     if (token != loadToken) return;  // a newer load has begun
     interacted = false;
     state->setAll(std::move(items), BrowserState::Keep::nothing);
-    scrollGridToTop();
+    gridPart_->scrollToTop();
     if (startMode == ViewMode::full) {
         startMode = ViewMode::grid;
         if (const int count = int(state->visible().size()); count > 0) {
@@ -161,11 +160,6 @@ void BrowserViewController::flipSort() {
     scrollToCurrent();
 }
 
-void BrowserViewController::prefsChanged() {
-    refreshFullViewColours();
-    refreshVisibleTags();
-}
-
 void BrowserViewController::chooseFolder() {
     if (!window() || !sheets) return;
     auto* panel = new QFileDialog(window());
@@ -185,7 +179,7 @@ void BrowserViewController::perform(BrowserCommand command) {
     using C = BrowserCommand;
     switch (command) {
     case C::openFolder: return chooseFolder();
-    case C::open: return menuOpen();
+    case C::open: return navigation_->openCurrent();
     case C::copyTo: return fileCommands_->transfer(false);
     case C::moveTo: return fileCommands_->transfer(true);
     case C::rename: return fileCommands_->renamePhotos();
@@ -194,35 +188,31 @@ void BrowserViewController::perform(BrowserCommand command) {
     case C::moveToBin: return fileCommands_->moveToBin();
     case C::undo: return fileCommands_->undoStack->undo();
     case C::redo: return fileCommands_->undoStack->redo();
-    case C::selectAll: return selectAll();
-    case C::showThumbnails: return setMode(ViewMode::grid);
-    case C::showFullView: return menuOpen();
+    case C::selectAll: return navigation_->selectAll();
+    case C::showThumbnails: return state->setMode(ViewMode::grid);
+    case C::showFullView: return navigation_->openCurrent();
     case C::toggleFilmstrip: return toggleFilmstrip();
     case C::toggleInfoPanel: return toggleInfo();
-    case C::previousPhoto: return prevPhoto();
-    case C::nextPhoto: return nextPhoto();
-    case C::zoomIn: return zoomIn();
-    case C::zoomOut: return zoomOut();
-    case C::fill: return toggleFit();
-    case C::largerThumbnails: return nudgeThumbs(true);
-    case C::smallerThumbnails: return nudgeThumbs(false);
+    case C::previousPhoto: return navigation_->step(-1);
+    case C::nextPhoto: return navigation_->step(+1);
+    case C::zoomIn: return navigation_->zoomIn();
+    case C::zoomOut: return navigation_->zoomOut();
+    case C::fill: return navigation_->toggleFit();
+    case C::largerThumbnails: return gridPart_->nudgeThumbs(true);
+    case C::smallerThumbnails: return gridPart_->nudgeThumbs(false);
     case C::sortByName: return sortBy(SortKey::name);
     case C::sortByCaptureTime: return sortBy(SortKey::capture);
     case C::sortByModified: return sortBy(SortKey::modified);
     case C::sortAscending: return flipSort();
     case C::clearTag: case C::tag1: case C::tag2: case C::tag3: case C::tag4: case C::tag5:
     case C::tag6: case C::tag7: case C::tag8: case C::tag9:
-        return applyTag(int(command) - int(C::clearTag));
+        return tagger_->apply(int(command) - int(C::clearTag));
     }
 }
 
 void BrowserViewController::showToast(const QString& text) {
     toast->showMessage(text);
     layoutOverlays();
-}
-
-void BrowserViewController::menuOpen() {
-    if (state->currentPhoto()) setMode(ViewMode::full);
 }
 
 void BrowserViewController::startMetadata(const std::vector<PhotoRef>& items, const QString& folderPath,
@@ -262,5 +252,31 @@ void BrowserViewController::refreshAfterMetadata() {
     }
     // An untouched grid stays on the first photo of the new order.
     state->relist(BrowserState::Keep::nothing);
-    if (!state->visible().empty()) scrollGridToTop();
+    if (!state->visible().empty()) gridPart_->scrollToTop();
 }
+
+void BrowserViewController::editColours() {
+    // The Settings window, where the colours are chosen, belongs to the application.
+    if (onEditColours) onEditColours();
+}
+
+void BrowserViewController::sidebarOpen(const QString& folderPath) {
+    setMode(ViewMode::grid);
+    load(folderPath);
+}
+
+void BrowserViewController::sidebarOpenInNewTab(const QString& folderPath) {
+    if (onOpenInNewTab) onOpenInNewTab(folderPath);
+}
+
+bool BrowserViewController::wheel(QWheelEvent* event) { return navigation_->wheel(event); }
+void BrowserViewController::setMode(ViewMode mode) { state->setMode(mode); }
+void BrowserViewController::openFull(int index, bool fit) { navigation_->openFull(index, fit); }
+void BrowserViewController::scrollToCurrent() { gridPart_->scrollToCurrent(); }
+void BrowserViewController::zoomIn() { navigation_->zoomIn(); }
+void BrowserViewController::step(int offset) { navigation_->step(offset); }
+int BrowserViewController::gridColumns() const { return gridPart_->columns(); }
+QSize BrowserViewController::gridCellSize() const { return gridPart_->cellSize(); }
+QRectF BrowserViewController::gridFrame() const { return gridPart_->frame(); }
+QRectF BrowserViewController::gridClipBounds() const { return gridPart_->clipBounds(); }
+QSizeF BrowserViewController::gridItemSize() const { return gridPart_->itemSize(); }

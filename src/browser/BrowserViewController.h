@@ -17,6 +17,8 @@
 class BarView;
 class BrowserActions;
 class BrowserFileCommands;
+class BrowserGrid;
+class BrowserNavigation;
 class FilterBar;
 class FlatButton;
 class FolderWatcher;
@@ -34,7 +36,7 @@ class SegmentedControl;
 class SheetQueue;
 class SidebarController;
 class StatusLine;
-class TagSaver;
+class PhotoTagger;
 class ThinSplitView;
 class ToastView;
 
@@ -48,10 +50,10 @@ class ToastView;
 // several source files, one per concern:
 //   BrowserViewController.cpp        loading, rescans, metadata, sorting, the commands
 //   BrowserViewControllerLayout.cpp  the view tree, fitting the bars, toggles
-//   BrowserViewControllerViews.cpp   the views following the state's announcements
-//   BrowserViewControllerGrid.cpp    grid, filmstrip and full view wiring
-//   BrowserViewControllerKeys.cpp    keys, wheel, navigation, view modes
-//   BrowserViewControllerTags.cpp    colour tags
+//   BrowserViewControllerViews.cpp   the bars and stages following the mode, the full view's wiring
+// The grid with the filmstrip and its prefetch (BrowserGrid) and the tag commands
+// (PhotoTagger) and the keys with the wheel and moving between photos (BrowserNavigation)
+// are parts of their own.
 // The file commands (copy, move, Move to Bin, rename with its undo stack, Edit in, Show in
 // File Manager) are a part of their own, BrowserFileCommands, that this class owns.
 // Its commands are one action each in `actions` (BrowserActions), which hands each to this
@@ -79,7 +81,6 @@ private:
 public:
     // One action per command, shared by the bars, the menus and the keys.
     BrowserActions* const actions;
-    double lastWheel = -std::numeric_limits<double>::infinity();  // seconds since epoch
     ViewMode startMode;                  // asked for at creation; grid after first load
     int loadToken = 0;                   // generation of folder loads
     QTimer* refreshWork = nullptr;       // the pending refresh after metadata batches
@@ -118,23 +119,17 @@ public:
     int gridColumns() const;              // at least 1
     QSize gridCellSize() const;
 
-    // ---- Keys, wheel, navigation, view modes (BrowserViewControllerKeys.cpp) ------
-    bool handleKey(QKeyEvent* event);
-    // The browser handles this key: menu shortcuts must leave it to the browser.
-    bool claimsKey(const QKeyEvent* event);
+    // ---- Keys, wheel, navigation, view modes (BrowserNavigation) ---------------------
     bool wheel(QWheelEvent* event);
     void setMode(ViewMode mode);
     void openFull(int index, bool fit);
     void scrollToCurrent();
     void zoomIn();
+    void step(int offset);
 
     void editColours();
 
-    // ---- For the helpers in this class's files ------------------------------------
-    bool syncingFilm = false;            // the program is changing the filmstrip selection
     bool interacted = false;             // a key or click since the last load
-    void showIndex(int index);            // the full view shows this photo
-    void step(int offset);
 
 Q_SIGNALS:
     // The browser was shown for the first time and has started loading its folder.
@@ -148,13 +143,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Takes tags to the sidecars and back where a sidecar refuses them.
-    TagSaver* const tagSaver;
-    double wheelTotal = 0;               // precise scroll gathered in this gesture
-    bool wheelStepped = false;           // this wheel gesture has stepped
+    // The tag commands, writing the sidecars.
+    PhotoTagger* const tagger_;
+    // The grid and the filmstrip with its full view (made by build).
+    BrowserGrid* gridPart_ = nullptr;
+    // Keys, the wheel, moving between photos and modes (made by build).
+    BrowserNavigation* navigation_ = nullptr;
     bool started = false;                // the view has appeared once
     FolderWatcher* watcher = nullptr;    // follows the folder
-    QObject* keyMonitor = nullptr;       // application event filter for key presses
     BarView* topBar = nullptr;
     FilterBar* filterBar = nullptr;      // the colour filter, under the grid's bar
     GridBar* gridBar = nullptr;          // grid controls in the top bar
@@ -168,56 +164,20 @@ private:
     void metadataArrived(const std::vector<std::pair<PhotoRef, Meta>>& batch, bool done);
     void refreshAfterMetadata();            // the work of `refreshWork`
     void rescan();
-    void prefsChanged();
     // ---- Views following the state (BrowserViewControllerViews.cpp) ---------------
     // Each runs when the state announces a change, and changes nothing in it.
-    void followPhotos();                  // grid, filmstrip, empty-folder text
-    void followCurrent();                 // the photo in the full view and its bar
-    void followSelection();               // the grid's selection
-    void followMode();                    // bars, stages, focus and title of the mode
-    void followEdits();                   // tag strips, pill and tag keys
-    void showCurrent();                   // the full view shows the current photo
-    void reloadFilm();                    // the filmstrip shows the state's film
+    void showEmptyText();                 // the empty-folder text over the grid
+    void followMode();                    // bars, stages and title of the mode
     // ---- Layout, bars and status line (BrowserViewControllerLayout.cpp) -----------
     void toggleFilmstrip();
     void toggleInfo();
     // Hides optional bar items, from the front of the list, until the bar fits.
     void fit(QWidget* bar, const QList<QWidget*>& optional);
-    // ---- Grid, filmstrip and full view (BrowserViewControllerGrid.cpp) ------------
-    void buildGrid();                     // makes `grid` inside `gridScroll`
+    // ---- The full view (BrowserViewControllerViews.cpp) -----------------------------
     void buildFull();                     // makes `full` inside `fullStage`
-    void scrollGridToTop();
-    void gridResized();
-    void updateSizeRange();
-    void sizeChanged();
     void applyPanels();                   // filmstrip and info panel from the settings
-    // Drops this browser's queued thumbnail work; the memory cache stays.
-    void cancelThumbnails();
-    QString fullZoomText() const;         // the full view's zoom text
     void sidebarOpenInNewTab(const QString& folder);
-    double gridClipWidth() const;         // width of the grid's visible area
-    double sliderValue() const;           // the thumbnail size, fractions kept
-    double thumbTarget(int columns) const;  // slider value that yields a column count
-    void nudgeThumbs(bool bigger);        // "+" and "-" in the grid
-    void prefetch(int around);            // previews of the filmstrip's neighbours
-    void refreshFullViewColours();
-    // What a key would do here, or nothing when the browser leaves it alone.
-    std::function<void()> keyAction(const QKeyEvent* event);
-    void selectRun(int to, bool adding);
-    void moveInGrid(int keyCode, bool extend);
-    void selectAllVisible();
-    void prevPhoto();
-    void nextPhoto();
-    void zoomOut();
-    void toggleFit();
-    // ---- Tags and the tag filter (BrowserViewControllerTags.cpp) ------------------
-    void applyTag(int tag);
-    void refreshVisibleTags();
     // ---- Commands ------------------------------------------------------------------
-    // Opens the full view on the current photo, when there is one.
-    void menuOpen();
-    // Select All: in the grid as the user's own selection, in the full view with a toast.
-    void selectAll();
     // Sorts by a key and stores the choice.
     void sortBy(SortKey key);
     // A short message in the toast, placed for the window as it is.

@@ -4,6 +4,8 @@
 #include "browser/BarItems.h"
 #include "browser/BrowserActions.h"
 #include "browser/BrowserFileCommands.h"
+#include "browser/BrowserGrid.h"
+#include "browser/BrowserNavigation.h"
 #include "browser/FilterBar.h"
 #include "browser/FullViewBar.h"
 #include "browser/GridBar.h"
@@ -48,36 +50,6 @@ QWidget* stage(const QColor& color) {
     return v;
 }
 
-// Passes the key presses of one browser's window to it while it is the tab on show.
-class KeyMonitor : public QObject {
-public:
-    explicit KeyMonitor(BrowserViewController* browser) : browser_(browser) {
-        qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* target, QEvent* event) override {
-        const bool press = event->type() == QEvent::KeyPress;
-        const bool shortcut = event->type() == QEvent::ShortcutOverride;
-        if ((!press && !shortcut) || !browser_ || !browser_->isVisible()) return false;
-        auto* widget = qobject_cast<QWidget*>(target);
-        if (!widget || widget->window() != browser_->window()) return false;
-        // Key presses reach the focus widget and then travel up; answer the first only.
-        if (widget != QApplication::focusWidget() && QApplication::focusWidget()) return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (shortcut) {
-            // Accepting the override keeps a menu shortcut from taking a key the browser
-            // handles: the key then arrives as a key press.
-            if (browser_->claimsKey(key)) event->accept();
-            return false;
-        }
-        return browser_->handleKey(key);
-    }
-
-private:
-    QPointer<BrowserViewController> browser_;
-};
-
 }  // namespace
 
 void BrowserViewController::build() {
@@ -115,16 +87,22 @@ void BrowserViewController::build() {
     fullStage->hide();
 
     buildSidebar();
-    buildGrid();
-    grid->setItemMenu(fileCommands_->buildPhotoMenu(*actions));
     buildGridBar();
     buildFullBar();
-    buildFull();
-
     toast = new ToastView(this);
     empty = new OneLineLabel(QString(), 14, Theme::quiet(), this);
     empty->setAlignment(Qt::AlignCenter);
+    // Filters run newest first: the grid part fits the grid to the stage before the
+    // overlays are laid out over it.
     gridScroll->installEventFilter(this);
+    buildFull();
+    gridPart_ = new BrowserGrid(*state, gridScroll, *gridBar, *full, this);
+    grid = gridPart_->view();
+    grid->setItemMenu(fileCommands_->buildPhotoMenu(*actions));
+    connect(gridPart_, &BrowserGrid::interacted, this, [this] { interacted = true; });
+    navigation_ = new BrowserNavigation(*state, *actions, *gridPart_, *full, *this, sheets, this);
+    connect(navigation_, &BrowserNavigation::interacted, this, [this] { interacted = true; });
+    connect(navigation_, &BrowserNavigation::message, this, &BrowserViewController::showToast);
 }
 
 void BrowserViewController::buildSidebar() {
@@ -148,7 +126,6 @@ void BrowserViewController::buildSidebar() {
 
 void BrowserViewController::buildGridBar() {
     gridBar = new GridBar(*state, *actions);
-    connect(gridBar, &GridBar::sizeChosen, this, [this] { sizeChanged(); });
     connect(gridBar, &GridBar::editColoursChosen, this, [this] { editColours(); });
     pinLoose(gridBar, topBar);
     connect(filterBar, &FilterBar::filterChosen, this, [this] { scrollToCurrent(); });
@@ -174,17 +151,13 @@ void BrowserViewController::resizeEvent(QResizeEvent* event) {
 }
 
 bool BrowserViewController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == gridScroll && event->type() == QEvent::Resize) {
-        gridResized();
-        layoutOverlays();
-    }
+    if (watched == gridScroll && event->type() == QEvent::Resize) layoutOverlays();
     return QWidget::eventFilter(watched, event);
 }
 
 void BrowserViewController::viewDidAppear() {
     split->setSizes({240, std::max(1, split->width() - 240 - ThinSplitView::dividerThickness)});
-    keyMonitor = new KeyMonitor(this);
-    connect(&Prefs::shared(), &Prefs::changed, this, [this] { prefsChanged(); });
+    navigation_->watchKeys();
     setMode(ViewMode::grid);
     Q_EMIT appeared();
 }

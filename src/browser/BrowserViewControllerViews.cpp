@@ -1,35 +1,36 @@
-// The views of the browser following the state: every change of the photos shown, the
-// current photo, the selection, the mode, the sort or the tags reaches the grid, the
-// filmstrip, the full view, the bars and the status line from here.
+// The views of the browser following the state, and the full view's wiring: the grid part
+// follows the state itself; here the bars, the stages, the empty-folder text and the
+// title follow the mode, and the status line reports on everything last.
 #include "browser/BrowserViewController.h"
+#include "browser/BrowserActions.h"
+#include "browser/BrowserGrid.h"
+#include "browser/BrowserNavigation.h"
 #include "browser/FullView.h"
 #include "browser/FullViewBar.h"
 #include "browser/GridBar.h"
+#include "browser/PipelineServices.h"
 #include "browser/StatusLine.h"
 #include "controls/GridCollectionView.h"
-#include "controls/BarView.h"
-#include "controls/FlatButton.h"
-#include "controls/SegmentedControl.h"
+#include "library/Prefs.h"
 #include <QLabel>
 #include <QLayout>
+#include <QVBoxLayout>
 
 void BrowserViewController::followState() {
-    connect(state, &BrowserState::photosChanged, this, &BrowserViewController::followPhotos);
-    connect(state, &BrowserState::currentChanged, this, &BrowserViewController::followCurrent);
-    connect(state, &BrowserState::selectionChanged, this, &BrowserViewController::followSelection);
+    // The stages and bars of a mode are laid out before the grid part scrolls in them.
     connect(state, &BrowserState::modeChanged, this, &BrowserViewController::followMode);
-    connect(state, &BrowserState::photosEdited, this, &BrowserViewController::followEdits);
+    gridPart_->follow();
+    connect(state, &BrowserState::photosChanged, this, &BrowserViewController::showEmptyText);
+    connect(gridPart_, &BrowserGrid::photoShown, this, [this](const QString& name) {
+        if (onTitleChanged) onTitleChanged(name);
+    });
     // The bar reads the zoom of the photo the full view shows, and the status line tells a
     // little of everything: they follow after the views above.
     fullBar->follow(full);
     statusBar->follow(full);
 }
 
-void BrowserViewController::followPhotos() {
-    grid->reloadData();
-    grid->anchor.reset();
-    grid->setSelectedItems(state->selection());
-    reloadFilm();
+void BrowserViewController::showEmptyText() {
     const bool none = state->visible().empty();
     empty->setHidden(!none || state->mode() == ViewMode::full);
     if (state->all().empty())
@@ -37,16 +38,6 @@ void BrowserViewController::followPhotos() {
     else if (none)
         empty->setText(QStringLiteral("Nothing tagged with those colours"));
     layoutOverlays();
-    if (state->mode() == ViewMode::full) showCurrent();
-}
-
-void BrowserViewController::followCurrent() {
-    if (state->mode() == ViewMode::full) showCurrent();
-}
-
-void BrowserViewController::followSelection() {
-    // The grid reports the user's own changes to the state first: those are already shown.
-    if (grid->selectedItems() != state->selection()) grid->setSelectedItems(state->selection());
 }
 
 void BrowserViewController::followMode() {
@@ -55,52 +46,39 @@ void BrowserViewController::followMode() {
     gridBar->setVisible(isGrid);
     fullStage->setVisible(!isGrid);
     fullBar->setVisible(!isGrid);
-    reloadFilm();
     if (!isGrid) {
         fullStage->raise();
         empty->hide();
-        showCurrent();
-        full->setFocus(Qt::OtherFocusReason);
         layoutOverlays();
         return;
     }
-    full->player->clear();
-    full->gifView->clear();
-    full->display(nullptr);
     if (onTitleChanged) onTitleChanged(titleFor(state->folder()));
     empty->setVisible(state->visible().empty());
-    // The filter bar is back: lay the grid out at its final height now, or the scroll below
+    // The filter bar is back: lay the grid out at its final height now, or the grid part
     // would put the current photo under the status bar by the filter bar's height.
     if (layout()) layout()->activate();
     layoutOverlays();
-    scrollToCurrent();
-    updateSizeRange();
-    grid->invalidateLayout();
-    grid->setFocus(Qt::OtherFocusReason);
 }
 
-void BrowserViewController::followEdits() {
-    refreshVisibleTags();
-    full->refreshTag();
+void BrowserViewController::buildFull() {
+    full = new FullView(FullViewServices{}, fullStage);
+    full->setServices(pipelineServices(full));
+    auto* holder = new QVBoxLayout(fullStage);
+    holder->setContentsMargins(0, 0, 0, 0);
+    holder->addWidget(full);
+    // The full view is this browser's child: its callbacks never outlive the browser.
+    full->scroll->onWheel = [this](QWheelEvent* event) { return navigation_->wheel(event); };
+    full->onBack = [this] { setMode(ViewMode::grid); };
+    full->onDecoded = [this](double ms, const QString& what) { statusBar->noteDecode(ms, what); };
+    full->info->onTag = [this](int tag) { actions->run(BrowserActions::tagCommand(tag)); };
+    full->info->onZoom = [this](std::optional<int> index) {
+        full->setZoom({!index, index.value_or(full->zoom().index), std::nullopt});  // none is Fill
+    };
+    full->info->onEditColours = [this] { editColours(); };
+    applyPanels();
 }
 
-void BrowserViewController::showCurrent() {
-    const PhotoRef photo = state->currentPhoto();
-    full->display(photo);
-    if (!photo) return;
-    if (onTitleChanged) onTitleChanged(photo->name);
-    if (const auto position = state->filmPosition(state->current())) {
-        syncingFilm = true;
-        full->filmstrip->setSelectedItems({*position});
-        full->filmstrip->scrollToItem(*position, GridCollectionView::ScrollPosition::centeredHorizontally);
-        syncingFilm = false;
-    }
-    prefetch(state->current());
-}
-
-void BrowserViewController::reloadFilm() {
-    syncingFilm = true;
-    full->filmstrip->reloadData();
-    if (const auto position = state->filmPosition(state->current())) full->filmstrip->setSelectedItems({*position});
-    syncingFilm = false;
+void BrowserViewController::applyPanels() {
+    full->setFilmHeight(Prefs::shared().showFilmstrip() ? 96 : 0);
+    full->setInfoWidth(Prefs::shared().showInfo() ? 282 : 0);
 }

@@ -133,7 +133,7 @@ TEST(BrowserNavigation, AGestureStepsOnceAndScrollingWithoutPhasesEvery24Points)
     EXPECT_EQ(w.b->state->current(), 1);
     // The same swipe without phases has no gesture to end: it steps again every further
     // 24 points, at 30, 60 and 90 of its 100.
-    w.b->lastWheel = 0;
+    QTest::qWait(450);  // after a pause, scrolling is a new gesture
     for (int i = 0; i < 10; ++i) wheelEvent(w.b, QPoint(0, -10), QPoint(0, -10), Qt::NoScrollPhase);
     EXPECT_EQ(w.b->state->current(), 4);
     // A touchpad that reports angles only, 8 eighths of a degree a point, is measured alike:
@@ -141,7 +141,7 @@ TEST(BrowserNavigation, AGestureStepsOnceAndScrollingWithoutPhasesEvery24Points)
     QPointingDevice touchpad(QStringLiteral("touchpad"), 7, QInputDevice::DeviceType::TouchPad,
                              QPointingDevice::PointerType::Finger,
                              QInputDevice::Capability::Position | QInputDevice::Capability::Scroll, 2, 0);
-    w.b->lastWheel = 0;
+    QTest::qWait(450);  // after a pause, scrolling is a new gesture
     for (int i = 0; i < 5; ++i) {
         QWheelEvent e(QPointF(10, 10), QPointF(10, 10), {}, QPoint(0, 80), Qt::NoButton, {}, Qt::NoScrollPhase,
                       false, Qt::MouseEventNotSynthesized, &touchpad);
@@ -150,7 +150,7 @@ TEST(BrowserNavigation, AGestureStepsOnceAndScrollingWithoutPhasesEvery24Points)
     EXPECT_EQ(w.b->state->current(), 3);
     // A mouse wheel steps one photo a notch, however fast the notches come; a
     // high-resolution one adds its parts up to a notch.
-    w.b->lastWheel = 0;
+    QTest::qWait(450);  // after a pause, scrolling is a new gesture
     for (int i = 0; i < 3; ++i) wheelEvent(w.b, {}, QPoint(0, -120), Qt::NoScrollPhase);
     EXPECT_EQ(w.b->state->current(), 6);
     for (int i = 0; i < 8; ++i) wheelEvent(w.b, {}, QPoint(0, -15), Qt::NoScrollPhase);
