@@ -2,12 +2,20 @@
 #include "browser/BrowserActions.h"
 #include "browser/BrowserFileCommands.h"
 #include "browser/BrowserGrid.h"
+#include "browser/BrowserViewTree.h"
 #include "browser/BrowserNavigation.h"
+#include "browser/FilterBar.h"
+#include "browser/FullView.h"
+#include "browser/FullViewBar.h"
+#include "browser/GridBar.h"
 #include "browser/PhotoTagger.h"
+#include "browser/PipelineServices.h"
 #include "browser/SidebarController.h"
-#include "controls/FlatButton.h"
-#include "controls/SegmentedControl.h"
+#include "browser/SidebarView.h"
+#include "browser/StatusLine.h"
+#include "controls/GridCollectionView.h"
 #include "controls/SheetQueue.h"
+#include "controls/ThinSplitView.h"
 #include "controls/ToastView.h"
 #include "library/FolderScanner.h"
 #include "library/FolderWatcher.h"
@@ -18,6 +26,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QUndoStack>
+#include <QVBoxLayout>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -67,6 +76,101 @@ BrowserViewController::BrowserViewController(std::optional<QString> folderArg, V
     if (state->folder()) showOpening(*state->folder());
 }
 
+// ---- The parts -------------------------------------------------------------------------
+
+void BrowserViewController::build() {
+    layout_ = new BrowserViewTree(*state, *actions, *this);
+    split = findChild<ThinSplitView*>();
+    sidebarHost = layout_->sidebarHost();
+    gridScroll = layout_->gridStage();
+    toast = findChild<ToastView*>();
+    empty = findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    buildSidebar();
+    connect(&layout_->gridBar(), &GridBar::editColoursChosen, this, [this] { editColours(); });
+    buildFull();
+    gridPart_ = new BrowserGrid(*state, layout_->gridStage(), layout_->gridBar(), *full, this);
+    grid = gridPart_->view();
+    grid->setItemMenu(fileCommands_->buildPhotoMenu(*actions));
+    connect(gridPart_, &BrowserGrid::interacted, this, [this] { interacted = true; });
+    connect(&layout_->filterBar(), &FilterBar::filterChosen, gridPart_, &BrowserGrid::scrollToCurrent);
+    navigation_ = new BrowserNavigation(*state, *actions, *gridPart_, *full, *this, sheets, this);
+    connect(navigation_, &BrowserNavigation::interacted, this, [this] { interacted = true; });
+    connect(navigation_, &BrowserNavigation::message, this, &BrowserViewController::showToast);
+}
+
+void BrowserViewController::buildSidebar() {
+    sidebar = new SidebarController(options_.homeInLocations, this);
+    auto* holder = new QVBoxLayout(layout_->sidebarHost());
+    holder->setContentsMargins(0, 0, 0, 0);
+    holder->addWidget(sidebar->outline);
+    QPointer<BrowserViewController> self(this);
+    sidebar->onOpen = [self](const QString& folder) {
+        if (self) self->sidebarOpen(folder);
+    };
+    sidebar->onOpenInNewTab = [self](const QString& folder) {
+        if (self && self->onOpenInNewTab) self->onOpenInNewTab(folder);
+    };
+    // Whichever way a folder is opened, its entry is selected.
+    connect(state, &BrowserState::folderChanged, this, [this] {
+        if (state->folder()) sidebar->reveal(*state->folder());
+    });
+    if (state->folder()) sidebar->reveal(*state->folder());
+}
+
+void BrowserViewController::buildFull() {
+    full = new FullView(FullViewServices{}, layout_->fullStage());
+    full->setServices(pipelineServices(full));
+    auto* holder = new QVBoxLayout(layout_->fullStage());
+    holder->setContentsMargins(0, 0, 0, 0);
+    holder->addWidget(full);
+    // The full view is this browser's child: its callbacks never outlive the browser.
+    full->scroll->onWheel = [this](QWheelEvent* event) { return navigation_->wheel(event); };
+    full->onBack = [this] { state->setMode(ViewMode::grid); };
+    full->onDecoded = [this](double ms, const QString& what) { layout_->statusLine().noteDecode(ms, what); };
+    full->info->onTag = [this](int tag) { actions->run(BrowserActions::tagCommand(tag)); };
+    full->info->onZoom = [this](std::optional<int> index) {
+        full->setZoom({!index, index.value_or(full->zoom().index), std::nullopt});  // none is Fill
+    };
+    full->info->onEditColours = [this] { editColours(); };
+    applyPanels();
+}
+
+void BrowserViewController::followState() {
+    gridPart_->follow();
+    layout_->follow();
+    connect(gridPart_, &BrowserGrid::photoShown, this, [this](const QString& name) {
+        if (onTitleChanged) onTitleChanged(name);
+    });
+    connect(state, &BrowserState::modeChanged, this, [this] {
+        if (state->mode() == ViewMode::grid && onTitleChanged) onTitleChanged(titleFor(state->folder()));
+    });
+    // The bar reads the zoom of the photo the full view shows, and the status line tells a
+    // little of everything: they follow after the views above.
+    layout_->fullBar().follow(full);
+    layout_->statusLine().follow(full);
+}
+
+// ---- Appearing and resizing ------------------------------------------------------------
+
+void BrowserViewController::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (started) return;
+    started = true;
+    layout_->placeDivider();
+    navigation_->watchKeys();
+    state->setMode(ViewMode::grid);
+    Q_EMIT appeared();
+}
+
+void BrowserViewController::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    viewDidLayout();
+}
+
+void BrowserViewController::viewDidLayout() { layout_->fitToWidth(); }
+
+// ---- Loading ---------------------------------------------------------------------------
+
 BrowserViewController::~BrowserViewController() = default;
 
 QString BrowserViewController::titleFor(const std::optional<QString>& folder) {
@@ -94,10 +198,7 @@ void BrowserViewController::load(const QString& url) {
 }
 
 void BrowserViewController::showOpening(const QString& path) {
-    if (!empty) return;  // still being built: shown once it is
-    empty->setText(QStringLiteral("Opening %1…").arg(titleFor(path)));
-    empty->show();
-    layoutOverlays();
+    if (layout_) layout_->showOpening(titleFor(path));  // still being built: shown once it is
 }
 
 void BrowserViewController::finishLoad(int token, std::vector<PhotoRef> items, const QString& folderPath) {
@@ -146,6 +247,8 @@ void BrowserViewController::finishRescan(int token, std::vector<PhotoRef> items,
     state->setAll(std::move(next), BrowserState::Keep::currentPhoto);
     if (!added.empty()) startMetadata(added, folderPath, false);
 }
+
+// ---- Commands --------------------------------------------------------------------------
 
 void BrowserViewController::sortBy(SortKey key) {
     Prefs::shared().setSortKey(key);
@@ -210,10 +313,25 @@ void BrowserViewController::perform(BrowserCommand command) {
     }
 }
 
-void BrowserViewController::showToast(const QString& text) {
-    toast->showMessage(text);
-    layoutOverlays();
+void BrowserViewController::showToast(const QString& text) { layout_->showToast(text); }
+
+void BrowserViewController::toggleFilmstrip() {
+    Prefs::shared().setShowFilmstrip(!Prefs::shared().showFilmstrip());
+    applyPanels();
 }
+
+void BrowserViewController::toggleInfo() {
+    Prefs::shared().setShowInfo(!Prefs::shared().showInfo());
+    applyPanels();
+}
+
+void BrowserViewController::applyPanels() {
+    full->setFilmHeight(Prefs::shared().showFilmstrip() ? 96 : 0);
+    full->setInfoWidth(Prefs::shared().showInfo() ? 282 : 0);
+}
+
+// ---- Metadata --------------------------------------------------------------------------
+
 
 void BrowserViewController::startMetadata(const std::vector<PhotoRef>& items, const QString& folderPath,
                                           bool fresh) {
@@ -263,10 +381,6 @@ void BrowserViewController::editColours() {
 void BrowserViewController::sidebarOpen(const QString& folderPath) {
     setMode(ViewMode::grid);
     load(folderPath);
-}
-
-void BrowserViewController::sidebarOpenInNewTab(const QString& folderPath) {
-    if (onOpenInNewTab) onOpenInNewTab(folderPath);
 }
 
 bool BrowserViewController::wheel(QWheelEvent* event) { return navigation_->wheel(event); }
