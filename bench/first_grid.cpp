@@ -11,15 +11,17 @@
 #include "controls/GridCollectionView.h"
 #include "library/Prefs.h"
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,8 +44,32 @@ double monotonicMs() {
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
-// In the child: the application, a browser on `folder`, and the wait until every cell on
-// screen holds its thumbnail and the grid has painted. The moment it has goes to `out`.
+// Hands each paint of the grid on to the grid and then reports it: after a paint, every cell
+// holding its picture has been painted with it, since pictures only arrive between paints.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget* viewport, std::function<void()> painted) : painted_(std::move(painted)) {
+        viewport->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || inside_) return false;
+        inside_ = true;
+        QCoreApplication::sendEvent(watched, event);
+        inside_ = false;
+        painted_();
+        return true;
+    }
+
+private:
+    std::function<void()> painted_;
+    bool inside_ = false;
+};
+
+// In the child: the application and a browser on `folder`, run by the application's own
+// event loop until the grid paints a frame in which every cell on screen shows its
+// thumbnail. The moment that frame has gone to the display goes to `out`.
 int openOnce(const QString& folder, int out) {
     int argc = 1;
     char name[] = "bench_first_grid";
@@ -51,17 +77,24 @@ int openOnce(const QString& folder, int out) {
     QApplication app(argc, argv);
     Prefs::shared().setSortKey(SortKey::name);
     auto* controller = new BrowserWindowController(folder, ViewMode::grid, QSizeF(1440, 900));
-    controller->showWindow();
-    GridCollectionView* grid = controller->browser->grid;
-    const bool filled = QTest::qWaitFor([grid] {
+    // The thumbnail grid: the filmstrip is the browser's other, horizontal, collection view.
+    GridCollectionView* grid = nullptr;
+    for (auto* view : controller->browser->findChildren<GridCollectionView*>())
+        if (view->direction() == GridCollectionView::Direction::vertical) grid = view;
+    if (!grid) ::_exit(1);
+    double at = -1;
+    PaintWatch watch(grid->viewport(), [grid, &at] {
         const std::vector<int> shown = grid->visibleItems();
-        return !shown.empty() && std::all_of(shown.begin(), shown.end(), [grid](int item) {
+        const bool filled = !shown.empty() && std::all_of(shown.begin(), shown.end(), [grid](int item) {
             const auto cell = grid->cellForItem(item);
             return cell && cell->hasPicture();
         });
-    }, 30000);
-    grid->viewport()->repaint();
-    const double at = filled ? monotonicMs() : -1;
+        // The window is flushed to the display once its paint is done.
+        if (filled && at < 0) QTimer::singleShot(0, [&at] { at = monotonicMs(); QCoreApplication::quit(); });
+    });
+    QTimer::singleShot(30000, [] { QCoreApplication::quit(); });
+    controller->showWindow();
+    app.exec();
     (void)!::write(out, &at, sizeof at);
     ::_exit(0);
 }

@@ -13,10 +13,31 @@ const QStringList& automationSwitches() {
         QStringLiteral("--import-preview")};
     return switches;
 }
+
+TestModes::Request readTestModes(const QStringList& arguments) {
+    TestModes::Request request;
+    request.selftest = arguments.contains(QStringLiteral("--selftest"));
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--import-test")); at >= 0) {
+        ImportCardTest::Args args;
+        args.places = arguments.mid(at + 1, 3);
+        if (const qsizetype e = arguments.indexOf(QStringLiteral("--expect-new")); e >= 0 && e + 1 < arguments.size()) {
+            bool ok = false;
+            const int n = arguments[e + 1].toInt(&ok);
+            if (ok) args.expectNew = n;
+        }
+        args.eject = arguments.contains(QStringLiteral("--eject"));
+        request.importTest = args;
+    }
+    // A relative folder is taken from the current directory.
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--bench")); at >= 0 && at + 1 < arguments.size())
+        request.benchFolder = QDir::cleanPath(QDir::current().absoluteFilePath(arguments[at + 1]));
+    return request;
+}
 }  // namespace
 
 LaunchOptions LaunchOptions::parse(const QStringList& arguments) {
     LaunchOptions options;
+    options.testModes = readTestModes(arguments);
     const auto has = [&arguments](const char* name) { return arguments.contains(QLatin1String(name)); };
     options.uiTest = has("--uitest");
     options.renamePreview = has("--rename-preview");

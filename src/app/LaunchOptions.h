@@ -1,12 +1,18 @@
 #pragma once
 #include "browser/ViewMode.h"
+#include "selftest/TestModes.h"
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
-// What the command line asks of the first browser window.
+// What the command line asks: a mode that ends before any window, or what it asks of the
+// first browser window.
 struct LaunchOptions {
+    // "--selftest", "--import-test <card> <main> <backup> [--expect-new N] [--eject]" and
+    // "--bench <folder>": each runs instead of the application.
+    TestModes::Request testModes;
+
     std::optional<QString> folder;   // "--open <folder>", made absolute
     ViewMode view = ViewMode::grid;  // "--view full"
     std::optional<QSizeF> size;      // "--size 1200x800": content size of browser windows

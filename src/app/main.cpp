@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
     QStringList args;
     for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
 
-    if (auto status = TestModes::runIfRequested(argc, argv, args)) return *status;
     const LaunchOptions options = LaunchOptions::parse(args);
+    if (auto status = TestModes::runIfRequested(argc, argv, options.testModes)) return *status;
     // The UI test bins and renames photos of the folder it runs on: never one the user did
     // not name (the last folder, Pictures).
     if (options.runsUITest() && !options.folder) {

@@ -1,4 +1,6 @@
 #include "automation/LayoutReport.h"
+#include "automation/BrowserParts.h"
+#include "controls/GridCollectionView.h"
 #include "browser/BrowserViewController.h"
 #include "browser/SidebarController.h"
 #include "browser/SidebarView.h"
@@ -49,7 +51,7 @@ void followSidebar(SidebarController& sidebar) {
 
 namespace LayoutReport {
 void follow(BrowserViewController& browser) {
-    if (browser.sidebar) followSidebar(*browser.sidebar);
+    if (auto* sidebar = browser.findChild<SidebarController*>()) followSidebar(*sidebar);
     BrowserViewController* target = &browser;
     QObject::connect(
         target, &BrowserViewController::appeared, target,
@@ -62,9 +64,12 @@ void writeBrowser(BrowserViewController& browser) {
     const QScreen* screen = win->screen();
     const QRectF visibleFrame = screen ? QRectF(screen->availableGeometry()) : QRectF();
     writeOut(QStringLiteral("window %1 screen %2\n").arg(rectText(win->frameGeometry()), rectText(visibleFrame)));
+    // The grid fills its stage; the clip is its visible area in the grid's own terms.
+    const GridCollectionView* grid = BrowserParts::grid(browser);
+    const QRectF clip(QPointF(0, grid->scrollOffset()), QSizeF(grid->viewport()->size()));
     writeOut(QStringLiteral("gridScroll %1 clip %2 grid %3 item %4\n")
-                 .arg(rectText(browser.gridScroll->geometry()), rectText(browser.gridClipBounds()),
-                      rectText(browser.gridFrame()), sizeText(browser.gridItemSize())));
+                 .arg(rectText(grid->parentWidget()->geometry()), rectText(clip), rectText(grid->geometry()),
+                      sizeText(grid->itemSize())));
     WindowIdFile::write(QString::fromLatin1(WindowIdFile::browser), win->winId());
 }
 

@@ -1,4 +1,5 @@
 #include "automation/UITest.h"
+#include "automation/BrowserParts.h"
 #include "automation/SyntheticEvents.h"
 #include "automation/UITestSteps.h"
 #include "browser/BrowserViewController.h"
@@ -97,7 +98,7 @@ QStringList UITest::allNames() const {
 }
 
 std::vector<int> UITest::selectedItems() const {
-    std::vector<int> items = b->grid->selectedItems();
+    std::vector<int> items = BrowserParts::grid(*b)->selectedItems();
     std::sort(items.begin(), items.end());
     return items;
 }
@@ -116,7 +117,7 @@ bool UITest::keysGoTo(const QWidget* widget) const {
 }
 
 int UITest::overlappingInfoLabels() const {
-    const InfoPanel* info = b->full->info;
+    const InfoPanel* info = BrowserParts::full(*b)->info;
     std::vector<QRect> frames;
     for (const QLabel* label : info->findChildren<QLabel*>())
         if (label->isVisible() && !label->text().isEmpty())

@@ -1,4 +1,5 @@
 #include "automation/UITestSteps.h"
+#include "automation/BrowserParts.h"
 #include "automation/SyntheticEvents.h"
 #include "browser/BrowserActions.h"
 #include "browser/BrowserFileCommands.h"
@@ -70,8 +71,12 @@ const RenamePlan* renamePlanOf(const QDialog* sheet) {
 bool inGrid(UITest& t) { return t.browser().state->mode() == ViewMode::grid; }
 bool inFullView(UITest& t) { return t.browser().state->mode() == ViewMode::full; }
 int current(UITest& t) { return t.browser().state->current(); }
-FullView::Zoom zoom(UITest& t) { return t.browser().full->zoom(); }
-FullView& full(UITest& t) { return *t.browser().full; }
+FullView& full(UITest& t) { return *BrowserParts::full(t.browser()); }
+FullView::Zoom zoom(UITest& t) { return full(t).zoom(); }
+GridCollectionView& grid(UITest& t) { return *BrowserParts::grid(t.browser()); }
+// The grid's columns and the width of its cells, as laid out now.
+int gridColumns(UITest& t) { return grid(t).columns(); }
+int cellWidth(UITest& t) { return grid(t).itemSize().width(); }
 BrowserFileCommands& fileCommands(UITest& t) { return *t.browser().findChild<BrowserFileCommands*>(); }
 // The filter bar's chip of a tag, as a user finds it on screen.
 FlatButton* colourChip(UITest& t, int tag) {
@@ -91,7 +96,7 @@ void opensInGridAndTagsWithAKey(UITest& t) {
     const int n = int(b.state->visible().size());
     t.check(inGrid(t) && n > 0, QStringLiteral("opens in thumbnail view with %1 photos").arg(n));
     t.remembered.tagged = n > 0 ? b.state->visible().front() : nullptr;
-    b.grid->scrollToTop();
+    grid(t).scrollToTop();
     t.select({0}, 0);
     t.press(Qt::Key_2, QStringLiteral("2"));
 }
@@ -112,15 +117,15 @@ void tagSavedThenBiggerThumbnails(UITest& t) {
         t.check(text.contains(QStringLiteral("photomechanic:ColorClass=\"2\"")),
                 QStringLiteral("tag saved to ") + QFileInfo(sidecar.fileName()).fileName());
     }
-    t.remembered.columnsBefore = b.gridColumns();
-    t.remembered.cellWidthBefore = b.gridCellSize().width();
+    t.remembered.columnsBefore = gridColumns(t);
+    t.remembered.cellWidthBefore = cellWidth(t);
     t.press(Qt::Key_Plus, QStringLiteral("+"));
 }
 
 void plusMakesThumbnailsBigger(UITest& t) {
     BrowserViewController& b = t.browser();
     const auto& m = t.remembered;
-    const int columns = b.gridColumns(), width = b.gridCellSize().width();
+    const int columns = gridColumns(t), width = cellWidth(t);
     t.check(columns == m.columnsBefore - 1 && width > m.cellWidthBefore + 10,
             QStringLiteral("+ makes thumbnails visibly bigger: one column fewer (%1 %2 %3, %4 %2 %5 pt)")
                 .arg(m.columnsBefore).arg(right).arg(columns).arg(m.cellWidthBefore).arg(width));
@@ -128,7 +133,7 @@ void plusMakesThumbnailsBigger(UITest& t) {
 }
 
 void plusAgainMakesThemBiggerAgain(UITest& t) {
-    const int columns = t.browser().gridColumns();
+    const int columns = gridColumns(t);
     t.check(columns == std::max(t.remembered.columnsBefore - 2, 1),
             QStringLiteral("+ again: bigger again (%1 columns)").arg(columns));
     t.press(Qt::Key_Minus, QStringLiteral("-"));
@@ -138,7 +143,7 @@ void plusAgainMakesThemBiggerAgain(UITest& t) {
 void minusTwiceGoesBack(UITest& t) {
     BrowserViewController& b = t.browser();
     const auto& m = t.remembered;
-    const int columns = b.gridColumns(), width = b.gridCellSize().width();
+    const int columns = gridColumns(t), width = cellWidth(t);
     t.check(columns == m.columnsBefore && std::abs(width - m.cellWidthBefore) < 1,
             minus + QStringLiteral(" twice: back to where it was (%1 columns, %2 pt)").arg(columns).arg(width));
     t.press(Qt::Key_Minus, QStringLiteral("-"));
@@ -147,7 +152,7 @@ void minusTwiceGoesBack(UITest& t) {
 void minusMakesThumbnailsSmaller(UITest& t) {
     BrowserViewController& b = t.browser();
     const auto& m = t.remembered;
-    t.check(b.gridColumns() == m.columnsBefore + 1 && m.cellWidthBefore - 10 > b.gridCellSize().width(),
+    t.check(gridColumns(t) == m.columnsBefore + 1 && m.cellWidthBefore - 10 > cellWidth(t),
             minus + QStringLiteral(" makes thumbnails visibly smaller: one column more"));
     t.press(Qt::Key_Plus, QStringLiteral("+"));
     t.press(Qt::Key_Space, QStringLiteral(" "));
@@ -238,16 +243,16 @@ void leftMovesBack(UITest& t) {
 void escapeAgainThenFirstPhoto(UITest& t) {
     BrowserViewController& b = t.browser();
     t.check(inGrid(t), QStringLiteral("Esc goes back to thumbnails"));
-    b.grid->scrollToTop();
+    grid(t).scrollToTop();
     t.select({0}, 0);
-    b.grid->anchor = 0;
+    grid(t).anchor = 0;
 }
 
 void shiftClickTheFourth(UITest& t) {
     BrowserViewController& b = t.browser();
-    const QRect item = b.grid->itemViewportRect(3);
+    const QRect item = grid(t).itemViewportRect(3);
     if (item.isNull()) return t.fail(QStringLiteral("finds the fourth thumbnail"));
-    const QPoint centre = b.grid->viewport()->mapTo(b.window(), item.center());
+    const QPoint centre = grid(t).viewport()->mapTo(b.window(), item.center());
     SyntheticEvents::MouseGesture click(b.window());
     click.press(centre, Qt::ShiftModifier);
     click.release(centre, Qt::ShiftModifier);
@@ -322,7 +327,8 @@ void twoColoursCombineThenSortByName(UITest& t) {
     t.check(std::all_of(visible.begin(), visible.end(), [](const PhotoRef& p) { return p->tag == 1 || p->tag == 2; }),
             QStringLiteral("two colours combine (%1 photos)").arg(visible.size()));
     b.state->setFilter({});  // the list is rebuilt keeping the current photo
-    b.scrollToCurrent();
+    if (b.state->currentPhoto())
+        grid(t).scrollToItem(b.state->current(), GridCollectionView::ScrollPosition::nearestVerticalEdge);
     b.actions->run(BrowserCommand::sortByName);  // the sort control's first choice
 }
 

@@ -49,7 +49,6 @@ public:
     InfoPanel* info;
     // The filmstrip scrolls itself: it is also its own scroll view.
     GridCollectionView* filmstrip;
-    GridCollectionView* filmScroll() const { return filmstrip; }
     QWidget* stage;
 
     std::function<void()> onBack;

@@ -33,7 +33,6 @@ public:
     // The text under the frame when the video cannot be played; empty otherwise.
     QString message() const;
     static QString cannotPlayText() { return QStringLiteral("This video cannot be played here."); }
-    bool hasPlayer() const { return playback_ != nullptr; }
     // The player's rate is above 0: it is playing.
     bool isPlaying() const;
     void play();
@@ -71,7 +70,6 @@ public:
     void setFile(const QString& path);
     void clear();
     bool hasImage() const;
-    QMovie* movie() const { return movie_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

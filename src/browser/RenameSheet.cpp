@@ -111,8 +111,6 @@ RenameSheet::RenameSheet(std::vector<PhotoRef> items, Done done, QWidget* parent
 
 RenameSheet::~RenameSheet() = default;
 
-QWidget* RenameSheet::nameBox() const { return nameBox_; }
-
 QString RenameSheet::titleText(const std::vector<PhotoRef>& items) {
     if (items.size() == 1) return QStringLiteral("Rename “") + items.front()->name + QStringLiteral("”");
     return QStringLiteral("Rename ") + QString::number(items.size()) + QStringLiteral(" Photos");

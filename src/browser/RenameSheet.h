@@ -40,7 +40,6 @@ public:
     QLabel* problemLabel() const { return problemLabel_; }
     FlatButton* renameButton() const { return renameButton_; }
     const std::vector<FlatButton*>& tokenButtons() const { return tokens_; }
-    QWidget* nameBox() const;
 
     // Plans again from both fields and shows the plan.
     void replan();

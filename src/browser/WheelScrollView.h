@@ -23,8 +23,6 @@ public:
     // The shown image (its contents); a null image shows nothing.
     void setContents(const QImage& image);
     const QImage& contents() const { return image_; }
-    // The scaled copy used for the current size, for tests and measurements.
-    bool hasScaledCopy() const { return !scaled_.isNull(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -59,7 +57,6 @@ public:
 
     CanvasView* canvas() const { return canvas_; }
     void setDocumentSize(const QSizeF& points);
-    QSizeF documentSize() const { return doc_; }
     double magnification() const { return magnification_; }
     double minMagnification = 0.02;
     double maxMagnification = 6.0;

@@ -11,10 +11,17 @@ void GridCell::setSelected(bool selected) {
 }
 
 void GridCell::setPicture(const QImage& image) {
+    // The picture a paint already took from its source arrives again when its answer is
+    // delivered: nothing to redraw or scale again.
+    if (!image.isNull() && image.cacheKey() == picture_.cacheKey()) return;
+    showPicture(image);
+    update();
+}
+
+void GridCell::showPicture(const QImage& image) {
     picture_ = image;
     scaled_ = QPixmap();
     scaledFor_ = QSize();
-    update();
 }
 
 void GridCell::prepareForReuse() {

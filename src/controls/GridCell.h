@@ -44,6 +44,8 @@ protected:
 
 private:
     friend class GridCollectionView;
+    // setPicture without asking for a repaint: for the view, while it paints the cell.
+    void showPicture(const QImage& image);
     QPointer<GridCollectionView> view_;
     int item_ = -1;
     bool selected_ = false;

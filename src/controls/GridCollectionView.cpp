@@ -286,6 +286,11 @@ std::vector<int> GridCollectionView::visibleItems() const {
     return items;
 }
 
+int GridCollectionView::itemsOnScreen() const {
+    const auto [first, last] = itemRangeIn(QRect(contentOffset(), viewport()->size()));
+    return std::max(0, last - first + 1);
+}
+
 std::shared_ptr<GridCell> GridCollectionView::cellForItem(int item) const {
     auto it = cells_.find(item);
     return it == cells_.end() ? nullptr : it->second;
@@ -395,6 +400,8 @@ void GridCollectionView::paintEvent(QPaintEvent* event) {
     for (const auto& [item, cell] : cells_) {
         const QRect r = itemRect(item).translated(-offset);
         if (!r.intersects(event->rect())) continue;
+        if (source_ && !cell->hasPicture())
+            if (QImage ready = source_->readyPicture(this, item); !ready.isNull()) cell->showPicture(ready);
         p.save();
         p.translate(r.topLeft());
         cell->paint(p, QSizeF(r.size()));

@@ -45,6 +45,9 @@ public:
     virtual void didDeselectItems(GridCollectionView*, const std::vector<int>&) {}
     // The file handed out when the item is dragged to another application, or none.
     virtual std::optional<QUrl> dragURL(GridCollectionView*, int) { return std::nullopt; }
+    // A picture already at hand for an item whose cell has none yet (its answer is made but
+    // not delivered): the cell is painted with it now instead of a frame later.
+    virtual QImage readyPicture(GridCollectionView*, int /*item*/) { return {}; }
 };
 
 // The collection view of the thumbnail grid (vertical rows, in sections under headers when
@@ -104,6 +107,9 @@ public:
     std::optional<int> itemAt(const QPoint& viewportPos) const;
     // Items whose cells exist now, ascending.
     std::vector<int> visibleItems() const;
+    // How many items the visible area shows at its scroll position: the cells a still
+    // screen needs, counted before they are made.
+    int itemsOnScreen() const;
     std::shared_ptr<GridCell> cellForItem(int item) const;
     void updateItem(int item);
 

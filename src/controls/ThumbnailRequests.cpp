@@ -1,5 +1,6 @@
 #include "controls/ThumbnailRequests.h"
 #include "platform/Queues.h"
+#include <algorithm>
 #include <atomic>
 #include <map>
 
@@ -64,6 +65,11 @@ void ThumbnailRequests::reset() {
     state_->keyOf.clear();
     state_->inFlight = 0;
     ++state_->generation;  // completions of the old generation no longer count
+}
+
+void ThumbnailRequests::setMaxInFlight(int maxInFlight) {
+    state_->maxInFlight = std::max(1, maxInFlight);
+    pump(state_);
 }
 
 int ThumbnailRequests::waiting() const { return int(state_->queue.size()); }

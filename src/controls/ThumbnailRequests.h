@@ -26,6 +26,10 @@ public:
     // Forgets every request, after the pipeline dropped its own waiting ones.
     void reset();
 
+    // A new limit on requests handed over and not yet answered; a higher one hands more
+    // over at once.
+    void setMaxInFlight(int maxInFlight);
+
     int waiting() const;
     int inFlight() const;
 

@@ -1,10 +1,10 @@
 #include "imaging/ImagePipeline.h"
+#include "imaging/JpegImage.h"
 #include "imaging/PixelBudget.h"
 #include "imaging/ThumbKey.h"
 #include "library/Storage.h"
 #include "platform/Queues.h"
 #include <QCoreApplication>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QRunnable>
 #include <QSaveFile>
@@ -258,9 +258,11 @@ void ImagePipeline::full(const PhotoRef& photo, PreviewDone done, QObject* recei
 }
 
 QImage ImagePipeline::readDisk(const QString& name) const {
-    QImageReader reader(diskDir_ + u'/' + name + QStringLiteral(".jpg"), "jpeg");
-    reader.setAutoTransform(false);  // stored upright already
-    return reader.read();
+    // Our own reader decodes straight into the 32-bit bitmap the cells draw: no image plugin
+    // to load before the first thumbnail of a start, and no second pass widening its rows.
+    // Stored upright, so no orientation applies; a damaged file reads as none and is made again.
+    const auto jpeg = JpegImage::open(diskDir_ + u'/' + name + QStringLiteral(".jpg"));
+    return jpeg ? jpeg->decode(8, qint64(thumbPixels) * thumbPixels) : QImage();
 }
 
 void ImagePipeline::writeDisk(const QImage& image, const QString& name) const {

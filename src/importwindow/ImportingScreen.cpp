@@ -143,4 +143,3 @@ void ImportingScreen::showStopping() {
 
 QString ImportingScreen::subText() const { return sub_->text(); }
 QString ImportingScreen::awakeText() const { return awake_->text(); }
-double ImportingScreen::overallFraction() const { return overall_->fraction(); }

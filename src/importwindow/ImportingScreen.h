@@ -19,7 +19,6 @@ public:
     QString awakeText() const;
     LedgerTable* ledger() const { return ledger_; }
     QString subText() const;
-    double overallFraction() const;
 
 Q_SIGNALS:
     void stopAsked();

@@ -54,19 +54,13 @@ QString quoted(const QStringList& texts) {
 }
 }  // namespace
 
-bool run(const QStringList& args) {
-    const qsizetype at = args.indexOf(QStringLiteral("--import-test"));
-    if (at < 0 || args.size() - at - 1 < 3) {
+bool run(const Args& args) {
+    if (args.places.size() < 3) {
         print(QStringLiteral("usage: --import-test <card> <main> <backup>"));
         return false;
     }
-    const QString cardPath = location(args[at + 1]), mainBase = location(args[at + 2]), backupBase = location(args[at + 3]);
-    std::optional<int> expected;
-    if (const qsizetype e = args.indexOf(QStringLiteral("--expect-new")); e >= 0 && e + 1 < args.size()) {
-        bool ok = false;
-        const int n = args[e + 1].toInt(&ok);
-        if (ok) expected = n;
-    }
+    const QString cardPath = location(args.places[0]), mainBase = location(args.places[1]), backupBase = location(args.places[2]);
+    const std::optional<int> expected = args.expectNew;
 
     const std::vector<ImportSource> cards = Cards::mounted();
     QStringList listed;
@@ -140,7 +134,7 @@ bool run(const QStringList& args) {
     check(after.newIndices().empty(), QStringLiteral("straight after, nothing on the card is new"));
     check(ImportChecks::snapshot(source.root, true) == before, QStringLiteral("the card is exactly as it was"));
 
-    if (args.contains(QStringLiteral("--eject"))) {
+    if (args.eject) {
         QString error;
         QEventLoop loop;
         QObject::connect(&run, &ImportRun::ejected, &loop, [&](const QString& e) {

@@ -3,7 +3,6 @@
 #include "selftest/ImportCardTest.h"
 #include "selftest/SelfTest.h"
 #include <QCoreApplication>
-#include <QDir>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <cstdio>
@@ -18,25 +17,20 @@ void silenceLibraries() {
 }
 }  // namespace
 
-std::optional<int> runIfRequested(int argc, char** argv, const QStringList& args) {
-    const bool selftest = args.contains(QStringLiteral("--selftest"));
-    const bool importTest = args.contains(QStringLiteral("--import-test"));
-    const qsizetype bench = args.indexOf(QStringLiteral("--bench"));
-    const bool benchWithFolder = bench >= 0 && bench + 1 < args.size();
-    if (!selftest && !importTest && !benchWithFolder) return std::nullopt;
+std::optional<int> runIfRequested(int argc, char** argv, const Request& request) {
+    if (!request.selftest && !request.importTest && !request.benchFolder) return std::nullopt;
 
     // Images are drawn in some checks: a GUI application on the offscreen platform.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     silenceLibraries();
     QGuiApplication app(argc, argv);
     int status = 0;
-    if (selftest) {
+    if (request.selftest) {
         status = SelfTest::run() ? 0 : 1;
-    } else if (importTest) {
-        status = ImportCardTest::run(args) ? 0 : 1;
+    } else if (request.importTest) {
+        status = ImportCardTest::run(*request.importTest) ? 0 : 1;
     } else {
-        // A relative folder is taken from the current directory.
-        Bench::run(QDir::cleanPath(QDir::current().absoluteFilePath(args[bench + 1])));
+        Bench::run(*request.benchFolder);
         status = 0;
     }
     std::fflush(stdout);

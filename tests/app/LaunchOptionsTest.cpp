@@ -48,3 +48,29 @@ TEST(LaunchOptions, AutomationSwitchesAreMatchedExactly) {
     EXPECT_TRUE(LaunchOptions::parse(line({"--uitest"})).runsUITest());
     EXPECT_FALSE(LaunchOptions::parse(line({"--uitest", "--rename-preview"})).runsUITest());
 }
+
+TEST(LaunchOptions, ModesThatRunInsteadOfTheApplication) {
+    const QString cwd = QDir::currentPath();
+    const auto modes = [](std::initializer_list<const char*> words) { return LaunchOptions::parse(line(words)).testModes; };
+    EXPECT_TRUE(modes({"--selftest"}).selftest);
+    EXPECT_FALSE(modes({"--selftests"}).selftest);
+
+    const auto full = modes({"--expect-new", "4", "--import-test", "card", "main", "backup", "extra", "--eject"});
+    ASSERT_TRUE(full.importTest);
+    EXPECT_EQ(full.importTest->places, (QStringList{"card", "main", "backup"}));
+    EXPECT_EQ(full.importTest->expectNew, 4);
+    EXPECT_TRUE(full.importTest->eject);
+    // The three words after the switch are the places, whatever they look like; a count
+    // that does not read as a number is none.
+    const auto taken = modes({"--import-test", "card", "main", "--expect-new", "x"});
+    ASSERT_TRUE(taken.importTest);
+    EXPECT_EQ(taken.importTest->places, (QStringList{"card", "main", "--expect-new"}));
+    EXPECT_EQ(taken.importTest->expectNew, std::nullopt);
+    EXPECT_FALSE(taken.importTest->eject);
+    // Too few places still asks for the import test, which then prints its usage.
+    EXPECT_EQ(modes({"--import-test", "card", "main"}).importTest->places, (QStringList{"card", "main"}));
+
+    EXPECT_EQ(modes({"--bench", "shots"}).benchFolder, QDir::cleanPath(cwd + "/shots"));
+    EXPECT_EQ(modes({"--bench"}).benchFolder, std::nullopt);  // no folder: the application starts
+    EXPECT_FALSE(modes({"--open", "x"}).selftest || modes({"--open", "x"}).importTest || modes({"--open", "x"}).benchFolder);
+}

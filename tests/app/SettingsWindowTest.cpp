@@ -4,6 +4,8 @@
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserWindow.h"
 #include "browser/BrowserWindowController.h"
+#include "browser/GridBar.h"
+#include "controls/FlatButton.h"
 #include "library/Prefs.h"
 #include "library/XmpStore.h"
 #include "platform/SettingsStore.h"
@@ -222,7 +224,11 @@ TEST_F(SettingsFromTheBrowser, ANewColourForKey3NamesTheNextSidecarAndTheWindowI
     ASSERT_TRUE(QTest::qWaitFor([browser] { return browser->browser->state->visible().size() == 2; }, 5000));
 
     // The browser's colour button opens Settings; key 3 becomes Purple there.
-    browser->browser->editColours();
+    FlatButton* tagColours = nullptr;
+    for (FlatButton* button : browser->browser->findChild<GridBar*>()->findChildren<FlatButton*>())
+        if (button->label() == "Tag colours…") tagColours = button;
+    ASSERT_TRUE(tagColours);
+    tagColours->click();
     ASSERT_TRUE(delegate.settingsWindow);
     SettingsWindowController* settings = delegate.settingsWindow.get();
     EXPECT_TRUE(settings->window()->isVisible());

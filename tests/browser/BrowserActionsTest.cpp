@@ -48,11 +48,9 @@ QStringList enabled(const BrowserViewController& b) {
     return out;
 }
 
-std::vector<PhotoRef> photos(const QString& folder, int count) {
-    std::vector<PhotoRef> out;
-    for (int i = 0; i < count; ++i)
-        out.push_back(makePhoto(folder + QStringLiteral("/P%1.jpg").arg(i), MediaKind::jpeg, 1, i));
-    return out;
+// Writes `count` photos into a folder.
+void addPhotos(const TestFolder& folder, int count) {
+    for (int i = 0; i < count; ++i) folder.write(QStringLiteral("P%1.jpg").arg(i));
 }
 
 class BrowserActionsTest : public ::testing::Test {
@@ -99,29 +97,30 @@ TEST_F(BrowserActionsTest, TheMenusTitlesAndKeysEachKeyOnce) {
 TEST_F(BrowserActionsTest, EnabledExactlyWhenTheBrowserWouldAct) {
     TestFolder folder;
     BrowserViewController b(folder.path(), ViewMode::grid);
-    b.finishLoad(b.loadToken, {}, folder.path());
+    ASSERT_TRUE(loaded(b));
     EXPECT_EQ(enabled(b), (QStringList{"size"}));  // an empty folder: nothing to act on
     // The menu's commands stay on and answer for themselves: a beep, and nothing changes.
     EXPECT_TRUE(menuCommandsEnabled(b));
     b.actions->action(C::showFullView)->trigger();
     EXPECT_EQ(b.state->mode(), ViewMode::grid);
 
-    b.finishLoad(b.loadToken, photos(folder.path(), 3), folder.path());
+    addPhotos(folder, 3);
+    ASSERT_TRUE(loads(b, [&] { b.load(folder.path()); }));
     const QStringList grid{"open", "all", "size", "tag"};
     EXPECT_EQ(enabled(b), grid);
     EXPECT_TRUE(menuCommandsEnabled(b));
     EXPECT_TRUE(b.actions->action(C::showThumbnails)->isChecked());
 
-    b.setMode(ViewMode::full);
+    b.state->setMode(ViewMode::full);
     EXPECT_EQ(enabled(b), (QStringList{"open", "all", "next", "zoom", "tag"}));
     EXPECT_TRUE(menuCommandsEnabled(b));
     EXPECT_TRUE(b.actions->action(C::showFullView)->isChecked());
     EXPECT_TRUE(b.actions->action(C::fill)->isChecked());
-    b.zoomIn();
+    b.actions->action(C::zoomIn)->trigger();
     EXPECT_FALSE(b.actions->action(C::fill)->isChecked());
 
     // Everything filtered away: the grid has nothing to act on again.
-    b.setMode(ViewMode::grid);
+    b.state->setMode(ViewMode::grid);
     b.findChild<FilterBar*>()->chip(7)->click();
     EXPECT_EQ(enabled(b), (QStringList{"size"}));
     EXPECT_TRUE(menuCommandsEnabled(b));
@@ -132,8 +131,9 @@ TEST_F(BrowserActionsTest, EnabledExactlyWhenTheBrowserWouldAct) {
     // they can say why they leave the card alone.
     TestFolder cardRoot;
     const FakeCard card(cardRoot.path());
+    addPhotos(cardRoot, 2);
     BrowserViewController onCard(cardRoot.path(), ViewMode::grid);
-    onCard.finishLoad(onCard.loadToken, photos(cardRoot.path(), 2), cardRoot.path());
+    ASSERT_TRUE(loaded(onCard));
     EXPECT_EQ(enabled(onCard), (QStringList{"open", "all", "size"}));
     EXPECT_TRUE(menuCommandsEnabled(onCard));
 }
@@ -148,7 +148,7 @@ TEST_F(BrowserActionsTest, KeysButtonsAndShortcutsRunTheSameActions) {
     // Each of these commands asks first: the sheet is answered with Cancel before the next key.
     auto key = [&w](auto... press) {
         w.key(press...);
-        if (QDialog* sheet = w.b->sheets()->current()) sheet->reject();
+        if (QDialog* sheet = w.sheets()->current()) sheet->reject();
         QCoreApplication::processEvents();
     };
     key('2');

@@ -1,11 +1,13 @@
 #pragma once
 // A real browser window on a folder, driven through the window system's key path.
 #include "TestFolder.h"
+#include "BrowserViews.h"
 #include "browser/BrowserViewController.h"
 #include "browser/FilterBar.h"
 #include "controls/FlatButton.h"
 #include "browser/BrowserWindow.h"
 #include "browser/BrowserWindowController.h"
+#include "controls/SheetQueue.h"
 #include "FakeVolumes.h"
 #include "import/Cards.h"
 #include <QDir>
@@ -48,11 +50,11 @@ struct Window {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
         EXPECT_TRUE(QTest::qWaitFor([this, expected] { return b->state->visible().size() == expected; }, 5000));
         // Tags read from the sidecars arrive with the metadata: a test that sets tags itself
-        // must not have them overwritten by a late batch.
+        // must not have them overwritten by a late batch. The last batch refreshes the list at
+        // once, in the wait that follows.
         EXPECT_TRUE(QTest::qWaitFor([this] {
             const auto& all = b->state->all();
-            return std::all_of(all.begin(), all.end(), [](const PhotoRef& p) { return p->metaLoaded; }) &&
-                   !b->refreshWork->isActive();
+            return std::all_of(all.begin(), all.end(), [](const PhotoRef& p) { return p->metaLoaded; });
         }, 10000));
         QTest::qWait(50);
     }
@@ -64,6 +66,10 @@ struct Window {
         QTest::keyClick(handle, c);
         QCoreApplication::processEvents();
     }
+    GridCollectionView* grid() const { return gridOf(*b); }
+    FullView* full() const { return fullViewOf(*b); }
+    ToastView* toast() const { return toastOf(*b); }
+    SheetQueue* sheets() const { return controller.window()->sheets(); }
     QString name(int i) const { return b->state->visible()[size_t(i)]->name; }
     // The filter bar's chip of a tag (0: "Untagged") and its "Show all".
     FlatButton* chip(int tag) const { return b->findChild<FilterBar*>()->chip(tag); }

@@ -48,7 +48,7 @@ TEST(BrowserKeys, ArrowsShiftTagFilterAndFullView) {
     w.key('2');
     EXPECT_EQ(w.b->state->visible()[2]->tag, 2);
     EXPECT_EQ(w.b->state->visible()[1]->tag, 2);
-    auto rawCell = std::dynamic_pointer_cast<ThumbCell>(w.b->grid->cellForItem(1));
+    auto rawCell = std::dynamic_pointer_cast<ThumbCell>(w.grid()->cellForItem(1));
     ASSERT_TRUE(rawCell);
     EXPECT_EQ(rawCell->tagColour(), Prefs::shared().colour(2)->color());
     // A held key tags once: its repeats change nothing (a second press would untag).
@@ -75,9 +75,9 @@ TEST(BrowserKeys, ArrowsShiftTagFilterAndFullView) {
     // Return opens the full view on the current photo and goes back; Space and Escape too.
     w.key(Qt::Key_Return);
     EXPECT_EQ(w.b->state->mode(), ViewMode::full);
-    EXPECT_EQ(w.b->full->item, w.b->state->visible()[size_t(w.b->state->current())]);
+    EXPECT_EQ(w.full()->item, w.b->state->visible()[size_t(w.b->state->current())]);
     w.key(Qt::Key_Right);
-    EXPECT_EQ(w.b->full->item, w.b->state->visible()[size_t(w.b->state->current())]);
+    EXPECT_EQ(w.full()->item, w.b->state->visible()[size_t(w.b->state->current())]);
     w.key(Qt::Key_Return);
     EXPECT_EQ(w.b->state->mode(), ViewMode::grid);
     w.key(Qt::Key_Space);
@@ -101,7 +101,7 @@ TEST(BrowserKeys, MenuShortcutsDoNotTakeTheBrowsersKeys) {
     w.key(Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(menuSelectAll, 0);
     EXPECT_EQ(w.b->state->selection().size(), 6u);
-    EXPECT_EQ(w.b->toast->text(), "Selected all 6");
+    EXPECT_EQ(w.toast()->text(), "Selected all 6");
 }
 
 TEST(BrowserKeys, TaggingOnACardIsRefusedAndWritesNothing) {
@@ -116,7 +116,7 @@ TEST(BrowserKeys, TaggingOnACardIsRefusedAndWritesNothing) {
     Window w(shoot);
     w.key('3');
     XmpStore::drain();
-    EXPECT_EQ(w.b->toast->text(), "Photos on a card stay as they are. Import them, then tag them.");
+    EXPECT_EQ(w.toast()->text(), "Photos on a card stay as they are. Import them, then tag them.");
     EXPECT_EQ(w.b->state->visible()[0]->tag, 0);
     EXPECT_TRUE(QDir(shoot).entryList({"*.xmp", "*.XMP"}, QDir::Files).isEmpty());
 }
@@ -144,7 +144,7 @@ TEST(BrowserKeys, ACardMountedWhereAStickWasIsRefusedAtOnce) {
     fake.add(volume, "EOS_DIGITAL");
     w.key('4');
     XmpStore::drain();
-    EXPECT_EQ(w.b->toast->text(), "Photos on a card stay as they are. Import them, then tag them.");
+    EXPECT_EQ(w.toast()->text(), "Photos on a card stay as they are. Import them, then tag them.");
     EXPECT_EQ(readAll(volume + "/IMG_0001.xmp"), tagged);
     EXPECT_EQ(QDir(volume).entryList({"*.xmp", "*.XMP"}, QDir::Files), QStringList{"IMG_0001.xmp"});
     Cards::forgetAll();

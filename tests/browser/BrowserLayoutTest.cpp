@@ -1,6 +1,8 @@
-#include "browser/BrowserViewController.h"
+#include "BrowserViews.h"
 #include "TestFolder.h"
 #include "browser/SidebarController.h"
+#include "browser/SidebarModel.h"
+#include "browser/SidebarView.h"
 #include "browser/FullViewBar.h"
 #include "browser/GridBar.h"
 #include "browser/StatusLine.h"
@@ -24,13 +26,14 @@ protected:
 TEST_F(BrowserLayout, StatusLineShowsCountsAndTheHomeAsTilde) {
     const QString folder = QDir::home().filePath("Shoot");
     QDir().mkpath(folder);
+    for (int i = 1; i <= 120; ++i) {
+        QFile photo(folder + QStringLiteral("/IMG_%1.JPG").arg(i, 4, 10, QChar('0')));
+        ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+    }
+    Prefs::shared().setSortKey(SortKey::name);
+    Prefs::shared().setSortAscending(true);
     BrowserViewController browser(folder, ViewMode::grid);
-    std::vector<PhotoRef> items;
-    for (int i = 1; i <= 120; ++i)
-        items.push_back(makePhoto(folder + QStringLiteral("/IMG_%1.JPG").arg(i, 4, 10, QChar('0')),
-                                  MediaKind::jpeg, 1, i));
-    browser.state->setSort(SortKey::name, browser.state->ascending());
-    browser.finishLoad(browser.loadToken, items, folder);
+    ASSERT_TRUE(loaded(browser));
     browser.state->setCurrent(2);
     const StatusLine* status = browser.findChild<StatusLine*>();
     ASSERT_TRUE(status);
@@ -55,7 +58,6 @@ TEST_F(BrowserLayout, NarrowBarsHideOptionalItemsFrontFirstAndBringThemBack) {
     auto layoutAt = [&](int width) {
         browser.resize(width, 900);
         QTest::qWait(20);
-        browser.viewDidLayout();
     };
     EXPECT_FALSE(tagColours->isHidden());
     layoutAt(700);
@@ -65,7 +67,7 @@ TEST_F(BrowserLayout, NarrowBarsHideOptionalItemsFrontFirstAndBringThemBack) {
 
     // The full-view bar gives up Move…, then Copy…, then the tag keys, and takes them back
     // in the reverse order.
-    browser.setMode(ViewMode::full);
+    browser.state->setMode(ViewMode::full);
     ASSERT_EQ(browser.findChild<FullViewBar*>()->optionalItems().size(), 3);
     auto hidden = [&] {
         QList<bool> h;
@@ -87,10 +89,11 @@ TEST_F(BrowserLayout, NarrowBarsHideOptionalItemsFrontFirstAndBringThemBack) {
 TEST_F(BrowserLayout, SortControlsStoreTheirChoice) {
     BrowserViewController browser(std::nullopt, ViewMode::grid);
     const bool was = browser.state->ascending();
-    browser.flipSort();
-    EXPECT_EQ(browser.findChild<GridBar*>()->directionButton()->label(), was ? "↓  Descending" : "↑  Ascending");
+    FlatButton* direction = browser.findChild<GridBar*>()->directionButton();
+    direction->click();
+    EXPECT_EQ(direction->label(), was ? "↓  Descending" : "↑  Ascending");
     EXPECT_EQ(Prefs::shared().sortAscending(), !was);
-    browser.flipSort();
+    direction->click();
     EXPECT_EQ(browser.findChild<GridBar*>()->directionButton()->label(), was ? "↑  Ascending" : "↓  Descending");
 }
 
@@ -108,7 +111,7 @@ TEST_F(BrowserLayout, TenThousandPhotosAreListedBeforeTheirMetadataArrives) {
     for (const auto& p : browser.state->all()) loaded += p->metaLoaded;
     EXPECT_LT(loaded, 10000);
     EXPECT_EQ(browser.state->visible().size(), 10000u);
-    EXPECT_TRUE(browser.empty->isHidden());
+    EXPECT_TRUE(emptyTextOf(browser)->isHidden());
     browser.load(big.path());  // leaving the folder stops its reading between chunks
 }
 
@@ -121,16 +124,29 @@ TEST_F(BrowserLayout, SidebarFollowsTheFolderAndItsDividerStaysBetween160And480)
     browser.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser));
     // The folder shown is selected in the sidebar once its parent's listing arrives.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return browser.sidebar->selectedPath() == shoot; }, 5000));
+    const SidebarController* sidebar = browser.findChild<SidebarController*>();
+    SidebarView* outline = sidebar->outline;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sidebar->selectedPath() == shoot; }, 5000));
+    ThinSplitView* split = browser.findChild<ThinSplitView*>();
     for (int wanted : {40, 900}) {
-        browser.split->setSizes({wanted, browser.split->width() - wanted});
-        EXPECT_EQ(browser.sidebarHost->width(), wanted < 160 ? 160 : 480);
+        split->setSizes({wanted, split->width() - wanted});
+        EXPECT_EQ(outline->parentWidget()->width(), wanted < 160 ? 160 : 480);
     }
-    // A folder chosen in the sidebar while the full view is shown opens in the grid.
-    browser.setMode(ViewMode::full);
-    browser.sidebarOpen(other);
+    // A folder clicked in the sidebar while the full view is shown opens in the grid.
+    browser.state->setMode(ViewMode::full);
+    std::function<QModelIndex(const QModelIndex&)> rowOf = [&](const QModelIndex& parent) {
+        for (int r = 0; r < sidebar->model->rowCount(parent); ++r) {
+            const QModelIndex i = sidebar->model->index(r, 0, parent);
+            if (sidebar->model->node(i)->path == other) return i;
+            if (const QModelIndex below = rowOf(i); below.isValid()) return below;
+        }
+        return QModelIndex();
+    };
+    const QModelIndex row = rowOf({});
+    ASSERT_TRUE(row.isValid());
+    QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, outline->visualRect(row).center());
     EXPECT_EQ(browser.state->mode(), ViewMode::grid);
     EXPECT_EQ(browser.state->folder(), other);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return browser.sidebar->selectedPath() == other; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sidebar->selectedPath() == other; }, 5000));
     Prefs::shared().setFavourites({});
 }

@@ -1,9 +1,11 @@
-#include "browser/BrowserViewController.h"
+#include "BrowserViews.h"
 #include "TestFolder.h"
+#include "browser/BrowserActions.h"
 #include "browser/FullView.h"
 #include "browser/StatusLine.h"
 #include "controls/GridCollectionView.h"
 #include "imaging/ImagePipeline.h"
+#include "library/FolderWatcher.h"
 #include "library/MetadataLoader.h"
 #include "library/Prefs.h"
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QThread>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -49,19 +52,19 @@ TEST_F(BrowserLoading, ListsTheFolderAndShowsTheEmptyTextForNone) {
     auto browser = openOn(photos.path());
     ASSERT_TRUE(waitForAll(*browser, 3));
     EXPECT_EQ(names(browser->state->visible()), (QStringList{"IMG_2.JPG", "IMG_3.CR3", "IMG_10.JPG"}));
-    EXPECT_TRUE(browser->empty->isHidden());
+    EXPECT_TRUE(emptyTextOf(*browser)->isHidden());
     EXPECT_EQ(Prefs::shared().lastFolder(), QDir::cleanPath(photos.path()));
 
     TestFolder nothing;
     auto bare = openOn(nothing.path());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bare->empty->text() == "No photos or videos in this folder"; }, 5000));
-    EXPECT_FALSE(bare->empty->isHidden());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return emptyTextOf(*bare)->text() == "No photos or videos in this folder"; }, 5000));
+    EXPECT_FALSE(emptyTextOf(*bare)->isHidden());
     EXPECT_TRUE(bare->findChild<StatusLine*>()->leftText().startsWith("Selected 0 of 0   ·   0 in folder   ·   "));
     EXPECT_TRUE(bare->findChild<StatusLine*>()->leftText().endsWith(QDir::cleanPath(nothing.path())));
 
     // A folder that cannot be listed shows the same, and stays the current folder.
     auto missing = openOn(nothing.file("gone"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return missing->empty->text() == "No photos or videos in this folder"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return emptyTextOf(*missing)->text() == "No photos or videos in this folder"; }, 5000));
     EXPECT_EQ(missing->state->folder(), QDir::cleanPath(nothing.file("gone")));
 }
 
@@ -70,46 +73,65 @@ TEST_F(BrowserLoading, OnlyTheLatestLoadIsShown) {
     for (int i = 0; i < 300; ++i) first.write(QStringLiteral("A_%1.JPG").arg(i));
     second.write("B.JPG");
     BrowserViewController browser(std::nullopt, ViewMode::grid);
+    QSignalSpy shown(&browser, &BrowserViewController::folderLoaded);
     browser.load(first.path());
     browser.load(second.path());
     ASSERT_TRUE(waitForAll(browser, 1));
     QTest::qWait(300);  // the first listing, if it finishes last, must still be dropped
     EXPECT_EQ(names(browser.state->all()), QStringList{"B.JPG"});
-    // A stale completion handed in directly is dropped too.
-    browser.finishLoad(browser.loadToken - 1, {makePhoto(first.file("A_0.JPG"), MediaKind::jpeg, 1, 0)},
-                       first.path());
-    EXPECT_EQ(names(browser.state->all()), QStringList{"B.JPG"});
+    // The first listing came back after the second load had begun, whichever finished
+    // first: it is dropped, never shown for a moment.
+    EXPECT_EQ(shown.count(), 1);
 }
 
+// Photos listed again after a change on disk: unchanged ones keep their objects (their
+// metadata and tags) and the current photo stays current. In the full view, where arriving
+// metadata leaves the current photo alone, as a folder changing under a photographer does.
 TEST_F(BrowserLoading, RescanKeepsItemsAndTheCurrentPhoto) {
     TestFolder photos;
-    BrowserViewController browser(std::nullopt, ViewMode::grid);
-    browser.state->setSort(SortKey::name, browser.state->ascending());
-    auto a = makePhoto(photos.file("a.jpg"), MediaKind::jpeg, 1, 0);
-    auto b = makePhoto(photos.file("b.jpg"), MediaKind::jpeg, 1, 0);
-    auto c = makePhoto(photos.file("c.jpg"), MediaKind::jpeg, 1, 0);
-    b->tag = 4;
-    browser.state->setFolder(photos.path());
-    browser.finishLoad(browser.loadToken, {a, b, c}, photos.path());
-    browser.state->setCurrent(1);  // b
+    for (const char* n : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) photos.write(n);
+    Prefs::shared().setSortKey(SortKey::name);
+    Prefs::shared().setSortAscending(true);
+    BrowserViewController browser(photos.path(), ViewMode::grid);
+    ASSERT_TRUE(loaded(browser));
+    auto settled = [&] {
+        const bool all = QTest::qWaitFor([&] {
+            for (const auto& p : browser.state->all()) if (!p->metaLoaded) return false;
+            return true;
+        }, 5000);
+        QTest::qWait(50);  // the list is refreshed after the last batch
+        return all;
+    };
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(names(browser.state->visible()), (QStringList{"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+    const PhotoRef c = browser.state->visible()[2];
+    c->tag = 4;
+    browser.state->setCurrent(2);
+    browser.state->setMode(ViewMode::full);
 
-    // c renamed to d, a removed: b keeps its object (and tag) and stays current.
-    auto b2 = makePhoto(b->path, MediaKind::jpeg, 1, 0);
-    auto d = makePhoto(photos.file("d.jpg"), MediaKind::jpeg, 1, 0);
-    browser.finishRescan(browser.loadToken, {b2, d}, photos.path());
-    ASSERT_EQ(names(browser.state->visible()), (QStringList{"b.jpg", "d.jpg"}));
-    EXPECT_EQ(browser.state->visible()[0], b);
-    EXPECT_EQ(browser.state->visible()[0]->tag, 4);
-    EXPECT_EQ(browser.state->current(), 0);
+    // d renamed to e, a removed: c keeps its object (and tag) and stays current.
+    ASSERT_TRUE(QFile::rename(photos.file("d.jpg"), photos.file("e.jpg")));
+    ASSERT_TRUE(QFile::remove(photos.file("a.jpg")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return names(browser.state->visible()) == QStringList{"b.jpg", "c.jpg", "e.jpg"}; }, 5000))
+        << names(browser.state->visible()).join(' ').toStdString();
+    EXPECT_EQ(browser.state->visible()[1], c);
+    EXPECT_EQ(browser.state->visible()[1]->tag, 4);
+    EXPECT_EQ(browser.state->current(), 1);
+    ASSERT_TRUE(settled());
 
     // The current photo deleted: the index stays, limited to the new last one.
-    browser.state->setCurrent(1);
-    browser.finishRescan(browser.loadToken, {makePhoto(b->path, MediaKind::jpeg, 1, 0)}, photos.path());
-    EXPECT_EQ(browser.state->current(), 0);
-    // A listing of the same files changes nothing, not even the objects.
+    browser.state->setCurrent(2);
+    ASSERT_TRUE(QFile::remove(photos.file("e.jpg")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.state->all().size() == 2; }, 5000));
+    EXPECT_EQ(browser.state->current(), 1);
+    // A listing of the same photos changes nothing, not even the objects: a file that is no
+    // photo, written into the folder, starts one once the folder has been quiet for a while.
     const auto before = browser.state->all();
-    browser.finishRescan(browser.loadToken, {makePhoto(b->path, MediaKind::jpeg, 1, 0)}, photos.path());
+    QSignalSpy relisted(browser.state, &BrowserState::photosChanged);
+    photos.write("notes.txt");
+    QTest::qWait(FolderWatcher::quietMs + 400);
     EXPECT_EQ(browser.state->all(), before);
+    EXPECT_EQ(relisted.count(), 0);
 }
 
 TEST_F(BrowserLoading, FilesChangedOnDiskShowUpAfterThePause) {
@@ -137,14 +159,13 @@ TEST_F(BrowserLoading, FilesChangedOnDiskShowUpAfterThePause) {
 
 TEST_F(BrowserLoading, OpeningAFolderInOneBrowserNeverStopsAnothersMetadata) {
     TestFolder big, small;
-    std::vector<PhotoRef> many;
-    for (int i = 0; i < 100; ++i)
-        many.push_back(makePhoto(big.write(QStringLiteral("P%1.JPG").arg(i)), MediaKind::jpeg, 1, 0));
-    const std::vector<PhotoRef> one{makePhoto(small.write("S.JPG"), MediaKind::jpeg, 1, 0)};
+    for (int i = 0; i < 100; ++i) big.write(QStringLiteral("P%1.JPG").arg(i));
+    small.write("S.JPG");
+    // Both start reading at once; the small folder is in while the big one's metadata is
+    // still arriving.
     BrowserViewController first(big.path(), ViewMode::grid), second(small.path(), ViewMode::grid);
-    // Both loads start in the same turn of the event loop, before any batch is applied.
-    first.finishLoad(first.loadToken, many, big.path());
-    second.finishLoad(second.loadToken, one, small.path());
+    ASSERT_TRUE(waitForAll(first, 100));
+    ASSERT_TRUE(waitForAll(second, 1));
     MetadataLoader::shared().waitForIdle();
     auto allLoaded = [](const BrowserViewController& b) {
         for (const auto& p : b.state->all()) if (!p->metaLoaded) return false;
@@ -157,14 +178,15 @@ TEST_F(BrowserLoading, LaunchingInFullViewOpensOnTheSecondPhoto) {
     struct Case { int photos; ViewMode mode; int current; };
     for (const Case c : {Case{5, ViewMode::full, 1}, Case{1, ViewMode::full, 0}, Case{0, ViewMode::grid, 0}}) {
         TestFolder folder;
-        std::vector<PhotoRef> items;
-        for (int i = 0; i < c.photos; ++i)
-            items.push_back(makePhoto(folder.file(QStringLiteral("%1.jpg").arg(i)), MediaKind::jpeg, 1, 0));
+        for (int i = 0; i < c.photos; ++i) folder.write(QStringLiteral("%1.jpg").arg(i));
         BrowserViewController browser(folder.path(), ViewMode::full);
-        browser.finishLoad(browser.loadToken, items, folder.path());
+        ASSERT_TRUE(loaded(browser));
         EXPECT_EQ(browser.state->mode(), c.mode) << c.photos;
         EXPECT_EQ(browser.state->current(), c.current) << c.photos;
-        EXPECT_EQ(browser.startMode, ViewMode::grid);
+        // Only the first load opens in the full view.
+        browser.state->setMode(ViewMode::grid);
+        ASSERT_TRUE(loads(browser, [&] { browser.load(folder.path()); }));
+        EXPECT_EQ(browser.state->mode(), ViewMode::grid) << c.photos;
     }
 }
 
@@ -188,11 +210,11 @@ TEST_F(BrowserLoading, OpeningAFolderInOneTabLeavesAnotherTabsThumbnailsComing) 
     // Scrolled to the end, the cells that come into view ask for their thumbnails; the
     // first has arrived when another tab opens a folder.
     BrowserViewController otherTab(std::nullopt, ViewMode::grid);
-    QScrollBar* bar = tab->grid->verticalScrollBar();
+    QScrollBar* bar = gridOf(*tab)->verticalScrollBar();
     bar->setValue(bar->maximum());
     auto shownCount = [&] {
         int n = 0;
-        for (int item : tab->grid->visibleItems()) n += tab->grid->cellForItem(item)->hasPicture();
+        for (int item : gridOf(*tab)->visibleItems()) n += gridOf(*tab)->cellForItem(item)->hasPicture();
         return n;
     };
     QElapsedTimer waited;
@@ -202,10 +224,10 @@ TEST_F(BrowserLoading, OpeningAFolderInOneTabLeavesAnotherTabsThumbnailsComing) 
         QThread::msleep(1);
     }
     ASSERT_GT(shownCount(), 0);
-    ASSERT_LT(shownCount(), int(tab->grid->visibleItems().size()));  // the rest still on their way
+    ASSERT_LT(shownCount(), int(gridOf(*tab)->visibleItems().size()));  // the rest still on their way
     otherTab.load(other.path());
 
-    auto allShown = [&] { return shownCount() == int(tab->grid->visibleItems().size()); };
+    auto allShown = [&] { return shownCount() == int(gridOf(*tab)->visibleItems().size()); };
     EXPECT_TRUE(QTest::qWaitFor(allShown, 10000));
 }
 
@@ -231,9 +253,11 @@ TEST_F(BrowserLoading, HeicProportionsAgreeInTheGridTheFullViewAndTheDimensionsR
         ImagePipeline::shared().thumbnail(photo, QueuePriority::high, [&](const QImage& image) { thumb = image; });
         ASSERT_TRUE(QTest::qWaitFor([&] { return !thumb.isNull(); }, 10000));
 
-        browser->openFull(i, true);
-        const QSizeF frame = browser->full->docSize;
-        browser->setMode(ViewMode::grid);
+        browser->state->setCurrent(i);
+        browser->state->setMode(ViewMode::full);  // a fresh browser fits the photo to the stage
+        ASSERT_TRUE(fullViewOf(*browser)->zoom().fit);
+        const QSizeF frame = fullViewOf(*browser)->docSize;
+        browser->state->setMode(ViewMode::grid);
 
         QString dimensions;
         for (const auto& [row, value] : MetadataLoader::details(*photo))

@@ -18,10 +18,16 @@ QString numbered(const TestFolder& folder, int n) {
     return folder.path();
 }
 
-void wheelEvent(BrowserViewController* b, QPoint pixels, QPoint angle, Qt::ScrollPhase phase) {
-    QWheelEvent e(QPointF(10, 10), QPointF(10, 10), pixels, angle, Qt::NoButton, {}, phase, false);
-    b->wheel(&e);
+// A wheel or touchpad event on the full view's photo, as the window system hands it over.
+void wheelEvent(Window& w, QPoint pixels, QPoint angle, Qt::ScrollPhase phase,
+                const QPointingDevice* device = QPointingDevice::primaryPointingDevice()) {
+    QWidget* photo = w.full()->scroll->viewport();
+    QWheelEvent e(QPointF(10, 10), photo->mapToGlobal(QPointF(10, 10)), pixels, angle, Qt::NoButton, {}, phase,
+                  false, Qt::MouseEventNotSynthesized, device);
+    QCoreApplication::sendEvent(photo, &e);
 }
+// Scrolling after a pause is a new gesture (the browser waits 0.35 s).
+void endGesture() { QTest::qWait(450); }
 }  // namespace
 
 TEST(BrowserNavigation, FullViewLimitedToTheSelectionStepsWithinItAndKeepsIt) {
@@ -34,7 +40,7 @@ TEST(BrowserNavigation, FullViewLimitedToTheSelectionStepsWithinItAndKeepsIt) {
     ASSERT_EQ(w.b->state->mode(), ViewMode::full);
     EXPECT_EQ(w.b->state->current(), 2);
     EXPECT_EQ(w.b->state->film(), (std::vector<int>{2, 5, 7}));
-    EXPECT_EQ(w.b->full->filmstrip->numberOfItems(), 3);
+    EXPECT_EQ(w.full()->filmstrip->numberOfItems(), 3);
     w.key(Qt::Key_Right);
     w.key(Qt::Key_Right);
     w.key(Qt::Key_Right);  // stays on the last one
@@ -53,11 +59,11 @@ TEST(BrowserNavigation, ShiftArrowsRunFromTheAnchorAndEdgesStay) {
     Prefs::shared().setSortKey(SortKey::name);
     TestFolder folder;
     Window w(numbered(folder, 12), 12);
-    const int columns = w.b->gridColumns();
+    const int columns = w.grid()->columns();
     ASSERT_GE(columns, 2);
     w.key(Qt::Key_Left);  // the first photo: nothing to its left
     EXPECT_EQ(w.b->state->current(), 0);
-    QTest::mouseClick(w.b->grid->viewport(), Qt::LeftButton, {}, w.b->grid->itemViewportRect(1).center());
+    QTest::mouseClick(w.grid()->viewport(), Qt::LeftButton, {}, w.grid()->itemViewportRect(1).center());
     EXPECT_EQ(w.b->state->current(), 1);
     w.key(Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_EQ(w.b->state->current(), 1 + columns);
@@ -80,10 +86,10 @@ TEST(BrowserNavigation, BackFromTheFullViewTheCurrentPhotoInTheLastRowIsFullyVis
     ASSERT_EQ(w.b->state->mode(), ViewMode::grid);
     QCoreApplication::processEvents();
     // The grid's height without the filter bar must not decide where the photo lands.
-    const QRect cell = w.b->grid->itemViewportRect(last);
-    EXPECT_TRUE(w.b->grid->viewport()->rect().contains(cell))
+    const QRect cell = w.grid()->itemViewportRect(last);
+    EXPECT_TRUE(w.grid()->viewport()->rect().contains(cell))
         << "cell " << cell.top() << ".." << cell.bottom() << " in a viewport of height "
-        << w.b->grid->viewport()->height();
+        << w.grid()->viewport()->height();
 }
 
 TEST(BrowserNavigation, ARenameThatMovesTheCurrentPhotoBringsItFullyIntoView) {
@@ -92,10 +98,10 @@ TEST(BrowserNavigation, ARenameThatMovesTheCurrentPhotoBringsItFullyIntoView) {
     TestFolder folder;
     Window w(numbered(folder, 40), 40);
     auto fullyVisible = [&w](int index) {
-        const QRect cell = w.b->grid->itemViewportRect(index);
-        return w.b->grid->viewport()->rect().contains(cell);
+        const QRect cell = w.grid()->itemViewportRect(index);
+        return w.grid()->viewport()->rect().contains(cell);
     };
-    QTest::mouseClick(w.b->grid->viewport(), Qt::LeftButton, {}, w.b->grid->itemViewportRect(0).center());
+    QTest::mouseClick(w.grid()->viewport(), Qt::LeftButton, {}, w.grid()->itemViewportRect(0).center());
     ASSERT_EQ(w.b->state->current(), 0);
     // Renamed to sort last, the photo moves from the first row to the last.
     w.key(Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
@@ -107,15 +113,15 @@ TEST(BrowserNavigation, ARenameThatMovesTheCurrentPhotoBringsItFullyIntoView) {
     QCoreApplication::processEvents();
     ASSERT_EQ(w.name(w.b->state->current()), "Z-P00.jpg");
     EXPECT_EQ(w.b->state->current(), 39);
-    EXPECT_TRUE(fullyVisible(39)) << "cell " << w.b->grid->itemViewportRect(39).top() << ".."
-                                  << w.b->grid->itemViewportRect(39).bottom() << " in a viewport of height "
-                                  << w.b->grid->viewport()->height();
+    EXPECT_TRUE(fullyVisible(39)) << "cell " << w.grid()->itemViewportRect(39).top() << ".."
+                                  << w.grid()->itemViewportRect(39).bottom() << " in a viewport of height "
+                                  << w.grid()->viewport()->height();
     // Undone, it moves back to the top, and the grid follows it there.
     w.key(Qt::Key_Z, Qt::ControlModifier);
     QCoreApplication::processEvents();
     ASSERT_EQ(w.name(w.b->state->current()), "P00.jpg");
     EXPECT_EQ(w.b->state->current(), 0);
-    EXPECT_TRUE(fullyVisible(0)) << "cell top " << w.b->grid->itemViewportRect(0).top();
+    EXPECT_TRUE(fullyVisible(0)) << "cell top " << w.grid()->itemViewportRect(0).top();
 }
 
 TEST(BrowserNavigation, AGestureStepsOnceAndScrollingWithoutPhasesEvery24Points) {
@@ -126,36 +132,32 @@ TEST(BrowserNavigation, AGestureStepsOnceAndScrollingWithoutPhasesEvery24Points)
     ASSERT_EQ(w.b->state->mode(), ViewMode::full);
     ASSERT_EQ(w.b->state->current(), 0);
     // A touchpad swipe of 100 points steps one photo; its momentum steps none.
-    wheelEvent(w.b, QPoint(0, -2), QPoint(0, -2), Qt::ScrollBegin);
-    for (int i = 0; i < 10; ++i) wheelEvent(w.b, QPoint(0, -10), QPoint(0, -10), Qt::ScrollUpdate);
-    wheelEvent(w.b, {}, {}, Qt::ScrollEnd);
-    for (int i = 0; i < 10; ++i) wheelEvent(w.b, QPoint(0, -10), QPoint(0, -10), Qt::ScrollMomentum);
+    wheelEvent(w, QPoint(0, -2), QPoint(0, -2), Qt::ScrollBegin);
+    for (int i = 0; i < 10; ++i) wheelEvent(w, QPoint(0, -10), QPoint(0, -10), Qt::ScrollUpdate);
+    wheelEvent(w, {}, {}, Qt::ScrollEnd);
+    for (int i = 0; i < 10; ++i) wheelEvent(w, QPoint(0, -10), QPoint(0, -10), Qt::ScrollMomentum);
     EXPECT_EQ(w.b->state->current(), 1);
     // The same swipe without phases has no gesture to end: it steps again every further
     // 24 points, at 30, 60 and 90 of its 100.
-    QTest::qWait(450);  // after a pause, scrolling is a new gesture
-    for (int i = 0; i < 10; ++i) wheelEvent(w.b, QPoint(0, -10), QPoint(0, -10), Qt::NoScrollPhase);
+    endGesture();
+    for (int i = 0; i < 10; ++i) wheelEvent(w, QPoint(0, -10), QPoint(0, -10), Qt::NoScrollPhase);
     EXPECT_EQ(w.b->state->current(), 4);
     // A touchpad that reports angles only, 8 eighths of a degree a point, is measured alike:
     // 50 points back step one photo back.
     QPointingDevice touchpad(QStringLiteral("touchpad"), 7, QInputDevice::DeviceType::TouchPad,
                              QPointingDevice::PointerType::Finger,
                              QInputDevice::Capability::Position | QInputDevice::Capability::Scroll, 2, 0);
-    QTest::qWait(450);  // after a pause, scrolling is a new gesture
-    for (int i = 0; i < 5; ++i) {
-        QWheelEvent e(QPointF(10, 10), QPointF(10, 10), {}, QPoint(0, 80), Qt::NoButton, {}, Qt::NoScrollPhase,
-                      false, Qt::MouseEventNotSynthesized, &touchpad);
-        w.b->wheel(&e);
-    }
+    endGesture();
+    for (int i = 0; i < 5; ++i) wheelEvent(w, {}, QPoint(0, 80), Qt::NoScrollPhase, &touchpad);
     EXPECT_EQ(w.b->state->current(), 3);
     // A mouse wheel steps one photo a notch, however fast the notches come; a
     // high-resolution one adds its parts up to a notch.
-    QTest::qWait(450);  // after a pause, scrolling is a new gesture
-    for (int i = 0; i < 3; ++i) wheelEvent(w.b, {}, QPoint(0, -120), Qt::NoScrollPhase);
+    endGesture();
+    for (int i = 0; i < 3; ++i) wheelEvent(w, {}, QPoint(0, -120), Qt::NoScrollPhase);
     EXPECT_EQ(w.b->state->current(), 6);
-    for (int i = 0; i < 8; ++i) wheelEvent(w.b, {}, QPoint(0, -15), Qt::NoScrollPhase);
+    for (int i = 0; i < 8; ++i) wheelEvent(w, {}, QPoint(0, -15), Qt::NoScrollPhase);
     EXPECT_EQ(w.b->state->current(), 7);
-    wheelEvent(w.b, {}, QPoint(0, 120), Qt::NoScrollPhase);
+    wheelEvent(w, {}, QPoint(0, 120), Qt::NoScrollPhase);
     EXPECT_EQ(w.b->state->current(), 6);
 }
 
@@ -190,8 +192,8 @@ TEST(BrowserTags, AFailedSidecarWriteIsShownWithTheSidecarsName) {
     w.key(Qt::Key_Right);
     w.key('4');
     XmpStore::drain();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.b->toast->text().startsWith("1 photo kept its old tag: P01.xmp "); }, 2000))
-        << w.b->toast->text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.toast()->text().startsWith("1 photo kept its old tag: P01.xmp "); }, 2000))
+        << w.toast()->text().toStdString();
     EXPECT_EQ(w.b->state->visible()[1]->tag, 0);
     EXPECT_EQ(readAll(folder.file("P01.xmp")), binary);
 }

@@ -34,7 +34,7 @@ TEST(BrowserZoomFigures, TheBarAndTheStatusLineShowTheMagnificationDrawn) {
     Window w(folder.path(), 5);
     w.key(Qt::Key_Return);
     ASSERT_EQ(w.b->state->mode(), ViewMode::full);
-    FullView* full = w.b->full;
+    FullView* full = w.full();
     EXPECT_TRUE(qobject_cast<FigureLabel*>(w.b->findChild<FullViewBar*>()->zoomLabel()));
     if (!full->zoom().fit) w.key('z');
 

@@ -18,7 +18,7 @@ template <class T>
 T* waitForSheet(Window& w) {
     T* sheet = nullptr;
     QTest::qWaitFor([&] {
-        sheet = qobject_cast<T*>(w.b->sheets()->current());
+        sheet = qobject_cast<T*>(w.sheets()->current());
         return sheet && sheet->isVisible();
     }, 5000);
     return sheet;
@@ -51,8 +51,8 @@ inline void chooseFolder(Window& w, const QString& folder, bool verify) {
 
 // The toast's text once it reads `text`, or what it reads after 20 s.
 inline QString toastOnceItReads(Window& w, const QString& text) {
-    QTest::qWaitFor([&] { return w.b->toast->isShowing() && w.b->toast->text() == text; }, 20000);
-    return w.b->toast->text();
+    QTest::qWaitFor([&] { return w.toast()->isShowing() && w.toast()->text() == text; }, 20000);
+    return w.toast()->text();
 }
 
 // The alert on the window: its text and informative text, answered with its default button.

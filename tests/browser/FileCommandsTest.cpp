@@ -95,7 +95,7 @@ TEST(FileCommands, CopyMoveBinRenameUndoAndRedoAsAUserDoes) {
     EXPECT_EQ(question->text(), "Move “B.cr2” to the Bin?");
     EXPECT_EQ(files(w).pendingAlert, question);
     w.key(Qt::Key_Delete);  // asked once: the key does nothing while the question is up
-    EXPECT_EQ(w.b->sheets()->waiting(), 0);
+    EXPECT_EQ(w.sheets()->waiting(), 0);
     QTest::keyClick(question->windowHandle(), Qt::Key_Return);
     EXPECT_EQ(toastOnceItReads(w, "Moved 1 photo to the Bin"), "Moved 1 photo to the Bin");
     EXPECT_FALSE(files(w).pendingAlert);
@@ -125,7 +125,7 @@ TEST(FileCommands, CopyMoveBinRenameUndoAndRedoAsAUserDoes) {
     w.key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(filesIn(s.src), QStringList({"A.jpg", "B.jpg", "B.xmp", "C.jpg", "D.jpg", "E.jpg"}));
     EXPECT_EQ(w.selectedNames(), (std::vector<QString>{"C.jpg", "D.jpg", "E.jpg"}));
-    EXPECT_EQ(w.b->toast->text(), "Renamed 3 photos");
+    EXPECT_EQ(w.toast()->text(), "Renamed 3 photos");
     EXPECT_EQ(w.b->actions->action(BrowserCommand::redo)->text(), "Redo Rename");
     w.key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(filesIn(s.src), renamed);
@@ -137,7 +137,7 @@ TEST(FileCommands, ThePhotoMenuListsTheFileCommands) {
     Window w(s.src);
     // A right-click on a photo outside the selection selects it alone before the menu opens.
     // Through the window, as the window system delivers it: the click makes the menu event.
-    const QPoint at = w.b->grid->viewport()->mapTo(w.controller.window(), w.b->grid->itemViewportRect(4).center());
+    const QPoint at = w.grid()->viewport()->mapTo(w.controller.window(), w.grid()->itemViewportRect(4).center());
     QTest::mouseClick(w.handle, Qt::RightButton, {}, at);
     ASSERT_TRUE(QTest::qWaitFor([&] { return files(w).photoMenu->isVisible(); }, 3000));
     EXPECT_EQ(w.selectedNames(), std::vector<QString>{"D.jpg"});
@@ -174,9 +174,9 @@ TEST(FileCommands, NothingOnACardIsMovedBinnedOrRenamedAndNothingIsWrittenToOne)
     };
     for (const auto& r : refusals) {
         SCOPED_TRACE(r.toast);
-        w.b->toast->showMessage(QString());
+        w.toast()->showMessage(QString());
         r.command();
-        EXPECT_EQ(w.b->toast->text(), r.toast);
+        EXPECT_EQ(w.toast()->text(), r.toast);
         EXPECT_FALSE(files(w).sheetAttached());
     }
 
@@ -184,7 +184,7 @@ TEST(FileCommands, NothingOnACardIsMovedBinnedOrRenamedAndNothingIsWrittenToOne)
     Window other(s.src);
     other.key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     chooseFolder(other, onCard, true);
-    EXPECT_EQ(other.b->toast->text(), "Quillmoor never writes to a card. Choose a folder on your computer or another drive.");
+    EXPECT_EQ(other.toast()->text(), "Quillmoor never writes to a card. Choose a folder on your computer or another drive.");
     EXPECT_FALSE(files(other).sheetAttached());
     QTest::qWait(200);
     EXPECT_EQ(filesIn(onCard), before);
@@ -198,7 +198,7 @@ TEST(FileCommands, TheFolderShownIsNoDestination) {
     Prefs::shared().setVerifyCopies(true);
     w.key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     chooseFolder(w, s.src + "/", false);
-    EXPECT_EQ(w.b->toast->text(), "That's the folder they're already in");
+    EXPECT_EQ(w.toast()->text(), "That's the folder they're already in");
     EXPECT_EQ(Prefs::shared().lastDestination(), s.dst);
     EXPECT_TRUE(Prefs::shared().verifyCopies());
 }
@@ -210,7 +210,7 @@ TEST(FileCommands, FailuresAreListedEightAtMost) {
     result.done = 1;
     for (int i = 1; i <= 9; ++i) result.failed.emplace_back(QStringLiteral("IMG_%1.CR3").arg(i), QStringLiteral("No space left on device"));
     files(w).finishTransfer(result, s.dst, false, false);
-    EXPECT_EQ(w.b->toast->text(), "Copied 1 file to dst");
+    EXPECT_EQ(w.toast()->text(), "Copied 1 file to dst");
     const auto [text, lines] = answerAlert(w);
     EXPECT_EQ(text, "9 files couldn't be copied");
     EXPECT_EQ(lines.split('\n').size(), 8);

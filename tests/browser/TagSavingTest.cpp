@@ -49,8 +49,8 @@ struct RefusingShoot {
 // Waits for the tagging's outcome to come back to the main thread.
 void settle(Window& w, const QString& toastText) {
     XmpStore::drain();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.b->toast->text() == toastText; }, 3000))
-        << w.b->toast->text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.toast()->text() == toastText; }, 3000))
+        << w.toast()->text().toStdString();
 }
 
 std::vector<int> tagsShown(const Window& w) {
@@ -76,7 +76,7 @@ TEST(TagSaving, RefusedSidecarsKeepTheirTagOnScreenInTheCountsAndOnDisk) {
     EXPECT_EQ(tagsShown(w), (std::vector<int>{2, 4, 2, 0, 2}));
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(w.name(i).toStdString());
-        auto cell = std::dynamic_pointer_cast<ThumbCell>(w.b->grid->cellForItem(i));
+        auto cell = std::dynamic_pointer_cast<ThumbCell>(w.grid()->cellForItem(i));
         ASSERT_TRUE(cell);
         EXPECT_EQ(cell->tagColour(), Prefs::shared().tagColour(tagsShown(w)[size_t(i)]).value_or(Theme::tagTrack()));
     }
@@ -102,7 +102,7 @@ TEST(TagSaving, RefusedSidecarsKeepTheirTagOnScreenInTheCountsAndOnDisk) {
     w.key('5');
     settle(w, "1 photo kept its old tag: IMG_0002.xmp is read-only");
     EXPECT_EQ(w.b->state->currentPhoto()->tag, 4);
-    EXPECT_EQ(w.b->full->pill->text(), colourName(4).value_or("") + " · 4");
+    EXPECT_EQ(w.full()->pill->text(), colourName(4).value_or("") + " · 4");
     EXPECT_TRUE(w.b->findChild<FullViewBar*>()->tagKey(4)->isOn());
     EXPECT_FALSE(w.b->findChild<FullViewBar*>()->tagKey(5)->isOn());
     EXPECT_EQ(w.chip(4)->label(), "1");

@@ -1,5 +1,6 @@
 #include "controls/GridCollectionView.h"
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -47,6 +48,13 @@ struct FakeSource : GridDataSource {
     void didDeselectItems(GridCollectionView*, const std::vector<int>& items) override {
         deselectedReports.insert(deselectedReports.end(), items.begin(), items.end());
     }
+    std::map<int, QImage> ready;  // pictures at hand, by item
+    std::vector<int> readyAsked;
+    QImage readyPicture(GridCollectionView*, int item) override {
+        readyAsked.push_back(item);
+        auto it = ready.find(item);
+        return it == ready.end() ? QImage() : it->second;
+    }
     std::optional<QUrl> dragURL(GridCollectionView*, int item) override {
         if (item >= count - 1) return std::nullopt;  // the last item has no file
         return QUrl::fromLocalFile(QString("/photos/%1.jpg").arg(item));
@@ -76,6 +84,7 @@ TEST(GridCollectionView, OnlyCellsOnScreenExistAndScrolledAwayOnesAreReused) {
     const auto first = g.view.visibleItems();
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first.front(), 0);
+    EXPECT_EQ(g.view.itemsOnScreen(), int(first.size()));
     EXPECT_LT(first.size(), 40u);  // a screenful, not ten thousand
     // The screen after this one is prefetched; nothing has been cancelled yet.
     EXPECT_FALSE(g.source.prefetched.empty());
@@ -213,4 +222,27 @@ TEST(GridCollectionView, SectionsStartOnTheirOwnRowUnderTheirHeader) {
     EXPECT_EQ(visible.back(), 4999);
     EXPECT_LT(visible.size(), 40u);
     EXPECT_EQ(g.view.itemRect(4999).bottom() + 1 + 18, bar->maximum() + g.view.viewport()->height());
+}
+
+// A picture made but not yet delivered is painted in the frame being painted, without asking
+// for another; cells that have theirs, or whose picture is not at hand, are left as they are.
+TEST(GridCollectionView, PaintingTakesPicturesAlreadyAtHand) {
+    Grid g(100);
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    g.source.ready[0] = red;
+    QImage own(8, 8, QImage::Format_RGB32);
+    own.fill(Qt::blue);
+    g.view.cellForItem(2)->setPicture(own);
+    g.source.ready[2] = red;
+    g.source.readyAsked.clear();
+    g.view.viewport()->grab();
+
+    EXPECT_EQ(g.view.cellForItem(0)->picture().pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_FALSE(g.view.cellForItem(1)->hasPicture());
+    EXPECT_EQ(g.view.cellForItem(2)->picture().pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(std::count(g.source.readyAsked.begin(), g.source.readyAsked.end(), 2), 0);
+    // Only cells on screen are asked, each once per paint.
+    EXPECT_EQ(std::count(g.source.readyAsked.begin(), g.source.readyAsked.end(), 1), 1);
+    EXPECT_LE(g.source.readyAsked.size(), g.view.visibleItems().size());
 }

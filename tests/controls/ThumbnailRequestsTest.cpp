@@ -52,6 +52,20 @@ TEST(ThumbnailRequests, ScreenFirstAndScrolledAwayRequestsNeverReachThePipeline)
     pipeline.finishFirst();
     EXPECT_EQ(delivered, (std::vector<QString>{"a", "b", "d", "p"}));
     EXPECT_EQ(requests.inFlight(), 0);
+
+    // A larger screen raises the limit: what waited is handed over at once, shown cells
+    // first; a lower limit lets what is in flight finish.
+    for (const char* n : {"e", "f", "g", "h"}) requests.request(photo(n), 4, note(n));
+    requests.request(photo("q"), -4, note("q"));
+    requests.setMaxInFlight(5);
+    EXPECT_EQ(pipeline.handedOver, (std::vector<QString>{"a", "b", "d", "p", "e", "f", "g", "h", "q"}));
+    requests.setMaxInFlight(1);
+    requests.request(photo("i"), 4, note("i"));
+    EXPECT_EQ(requests.inFlight(), 5);
+    EXPECT_EQ(requests.waiting(), 1);
+    for (int i = 0; i < 5; ++i) pipeline.finishFirst();
+    EXPECT_EQ(pipeline.handedOver.back(), "i");
+    EXPECT_EQ(requests.inFlight(), 1);
 }
 
 TEST(ThumbnailRequests, ResetForgetsLateAnswersAndImmediateAnswersKeepFlowing) {

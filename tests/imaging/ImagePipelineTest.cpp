@@ -155,6 +155,10 @@ TEST(ImagePipeline, ThumbnailsComeFromDiskAcrossLaunchesAndPerFileVersion) {
         ASSERT_TRUE(waitFor([&] { return !got.isNull(); }));
         EXPECT_EQ(decoder.calls, 1);  // read back from disk
         EXPECT_EQ(got.width(), 448);
+        EXPECT_EQ(got.format(), QImage::Format_RGB32);
+        const QColor middle = got.pixelColor(224, 150);
+        EXPECT_GE(middle.red(), 240);
+        EXPECT_LE(std::max(middle.green(), middle.blue()), 15);
 
         // The file changed: a new decode, a new disk file, the old one kept.
         const auto edited = photo("a.jpg", 100.75, 1000);
@@ -163,6 +167,19 @@ TEST(ImagePipeline, ThumbnailsComeFromDiskAcrossLaunchesAndPerFileVersion) {
         ASSERT_TRUE(waitFor([&] { return !again.isNull(); }));
         EXPECT_EQ(decoder.calls, 2);
         EXPECT_EQ(QDir(cache.path()).entryList(QDir::Files).size(), 2);
+    }
+    // A damaged cache file is made again, never shown.
+    {
+        QFile damaged(cache.path() + '/' + name);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write(QByteArray("\xff\xd8\xff\xe0 not the rest of a JPEG"));
+        damaged.close();
+        ImagePipeline third(decoder.function(), cache.path());
+        QImage got;
+        third.thumbnail(p, QueuePriority::normal, [&](const QImage& i) { got = i; });
+        ASSERT_TRUE(waitFor([&] { return !got.isNull(); }));
+        EXPECT_EQ(decoder.calls, 3);
+        EXPECT_EQ(got.width(), 448);
     }
 }
 
