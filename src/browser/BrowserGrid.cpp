@@ -278,13 +278,3 @@ void BrowserGrid::sizeChanged() {
     updateSizeRange();
     grid_->invalidateLayout();
 }
-
-// ---- For the layout report -------------------------------------------------------------
-
-QRectF BrowserGrid::frame() const { return QRectF(grid_->geometry()); }
-
-QRectF BrowserGrid::clipBounds() const {
-    return QRectF(QPointF(0, grid_->scrollOffset()), QSizeF(grid_->viewport()->size()));
-}
-
-QSizeF BrowserGrid::itemSize() const { return QSizeF(grid_->itemSize()); }

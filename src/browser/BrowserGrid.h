@@ -1,6 +1,5 @@
 #pragma once
 #include <QObject>
-#include <QRectF>
 #include <QSize>
 #include <QString>
 
@@ -31,12 +30,6 @@ public:
     void follow();
 
     GridCollectionView* view() const { return grid_; }
-    int columns() const;  // at least 1
-    QSize cellSize() const;
-    // For the layout report: the grid's frame, its visible area and its cells' size.
-    QRectF frame() const;
-    QRectF clipBounds() const;
-    QSizeF itemSize() const;
 
     void scrollToTop();
     void scrollToCurrent();
@@ -71,6 +64,8 @@ private:
     void prefetch(int around);             // previews of the filmstrip's neighbours
     void showTagColours();                 // tag strips of the cells on screen
     void selectRun(int to, bool adding);   // a Shift-click
+    int columns() const;                   // at least 1
+    QSize cellSize() const;
     double clipWidth() const;              // width of the grid's visible area
     double sliderValue() const;            // the thumbnail size, fractions kept
     void updateSizeRange();

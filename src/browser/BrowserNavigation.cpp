@@ -142,11 +142,11 @@ bool BrowserNavigation::wheel(QWheelEvent* event) {
     if (precise) {
         if (full_.canPan()) return false;  // the photo pans instead
         if (phase == Qt::ScrollMomentum) return true;
-        if (phase == Qt::ScrollBegin || (phase == Qt::NoScrollPhase && now - lastWheel > gesturePause)) {
+        if (phase == Qt::ScrollBegin || (phase == Qt::NoScrollPhase && now - lastWheel_ > gesturePause)) {
             wheelTotal_ = 0;
             wheelStepped_ = false;
         }
-        lastWheel = now;
+        lastWheel_ = now;
         wheelTotal_ += delta;
         if (!wheelStepped_ && std::abs(wheelTotal_) > stepDistance) {
             step(wheelTotal_ < 0 ? +1 : -1);
@@ -163,8 +163,8 @@ bool BrowserNavigation::wheel(QWheelEvent* event) {
         return true;
     }
     // A high-resolution wheel: its parts add up to one notch per step.
-    if (now - lastWheel > gesturePause || (wheelTotal_ != 0 && (wheelTotal_ < 0) != (delta < 0))) wheelTotal_ = 0;
-    lastWheel = now;
+    if (now - lastWheel_ > gesturePause || (wheelTotal_ != 0 && (wheelTotal_ < 0) != (delta < 0))) wheelTotal_ = 0;
+    lastWheel_ = now;
     wheelTotal_ += delta;
     if (std::abs(wheelTotal_) >= notch) {
         step(wheelTotal_ < 0 ? +1 : -1);

@@ -38,8 +38,6 @@ public:
     // The wheel in the full view steps through the photos; false when the photo pans.
     bool wheel(QWheelEvent* event);
 
-    // The full view on the photo at `index`, filling the view when `fit` asks.
-    void openFull(int index, bool fit);
     // The full view on the current photo, when there is one.
     void openCurrent();
     // Moves `offset` places along the filmstrip, stopping at either end.
@@ -51,9 +49,6 @@ public:
     void zoomOut();
     void toggleFit();
 
-    // When the last wheel event came, in seconds since the epoch.
-    double lastWheel = -std::numeric_limits<double>::infinity();
-
 Q_SIGNALS:
     // A key reached the browser.
     void interacted();
@@ -61,6 +56,8 @@ Q_SIGNALS:
     void message(const QString& text);
 
 private:
+    // The full view on the photo at `index`, filling the view when `fit` asks.
+    void openFull(int index, bool fit);
     // What a key would do here, or nothing when the browser leaves it alone.
     std::function<void()> keyAction(const QKeyEvent* event);
     bool keysRefused() const;
@@ -72,6 +69,7 @@ private:
     QWidget& browser_;
     const std::function<SheetQueue*()>& sheets_;
     QObject* keyMonitor_ = nullptr;  // application event filter for key presses
+    double lastWheel_ = -std::numeric_limits<double>::infinity();  // seconds since the epoch
     double wheelTotal_ = 0;          // precise scroll gathered in this gesture
     bool wheelStepped_ = false;      // this wheel gesture has stepped
 };

@@ -6,9 +6,7 @@
 #include "library/PhotoItem.h"
 #include <QString>
 #include <QWidget>
-#include <cstdint>
 #include <functional>
-#include <limits>
 #include <optional>
 #include <set>
 #include <utility>
@@ -17,19 +15,14 @@
 class BrowserActions;
 class BrowserFileCommands;
 class BrowserGrid;
-class BrowserViewTree;
 class BrowserNavigation;
+class BrowserViewTree;
 class FolderWatcher;
 class FullView;
-class GridCollectionView;
 class PhotoTagger;
-class QLabel;
 class QTimer;
-class QWheelEvent;
 class SheetQueue;
 class SidebarController;
-class ThinSplitView;
-class ToastView;
 
 // One browser: the content of a browser window or of one of its tabs, and its own root
 // widget. It lists a folder off the main thread, fills in metadata as it arrives, and
@@ -78,37 +71,6 @@ public:
     // The window title for a folder: its last path component, "Quillmoor" for none.
     static QString titleFor(const std::optional<QString>& folder);
 
-    // ---- Reached by tests and automation still ---------------------------------------
-    ViewMode startMode;                  // asked for at creation; grid after first load
-    int loadToken = 0;                   // generation of folder loads
-    QTimer* refreshWork = nullptr;       // the pending refresh after metadata batches
-    ThinSplitView* split = nullptr;
-    QWidget* sidebarHost = nullptr;
-    SidebarController* sidebar = nullptr;
-    QWidget* gridScroll = nullptr;
-    GridCollectionView* grid = nullptr;
-    FullView* full = nullptr;
-    ToastView* toast = nullptr;
-    QLabel* empty = nullptr;
-    bool interacted = false;             // a key or click since the last load
-    void finishLoad(int token, std::vector<PhotoRef> items, const QString& folder);
-    void finishRescan(int token, std::vector<PhotoRef> items, const QString& folder);
-    void flipSort();
-    void viewDidLayout();
-    QRectF gridFrame() const;
-    QRectF gridClipBounds() const;
-    QSizeF gridItemSize() const;
-    void sidebarOpen(const QString& folder);
-    int gridColumns() const;
-    QSize gridCellSize() const;
-    bool wheel(QWheelEvent* event);
-    void setMode(ViewMode mode);
-    void openFull(int index, bool fit);
-    void scrollToCurrent();
-    void zoomIn();
-    void step(int offset);
-    void editColours();
-
 Q_SIGNALS:
     // The browser was shown for the first time and has started loading its folder.
     void appeared();
@@ -123,24 +85,28 @@ private:
     // ---- The parts (made by build) --------------------------------------------------
     void build();
     void buildSidebar();
-    void buildFull();                     // makes `full` inside the layout's full stage
+    void buildFull();                     // makes the full view inside the view tree's full stage
     // Connects the parts to the state's announcements, the status line last.
     void followState();
 
     // ---- Loading --------------------------------------------------------------------
     // "Opening <folder>…" over the grid until the folder's photos are in.
     void showOpening(const QString& path);
+    void finishLoad(int token, std::vector<PhotoRef> items, const QString& folder);
     void rescan();
+    void finishRescan(int token, std::vector<PhotoRef> items, const QString& folder);
     void startMetadata(const std::vector<PhotoRef>& items, const QString& folder, bool fresh);
     void metadataArrived(const std::vector<std::pair<PhotoRef, Meta>>& batch, bool done);
-    void refreshAfterMetadata();          // the work of `refreshWork`
+    void refreshAfterMetadata();          // the work of `refreshWork_`
 
     // ---- Commands -------------------------------------------------------------------
     // What each command of `actions` does.
     void perform(BrowserCommand command) override;
     void chooseFolder();
-    // Sorts by a key and stores the choice.
+    // Sorts by a key, or flips the direction, and stores the choice.
     void sortBy(SortKey key);
+    void flipSort();
+    void editColours();
     void toggleFilmstrip();
     void toggleInfo();
     void applyPanels();                   // filmstrip and info panel from the settings
@@ -148,11 +114,17 @@ private:
     void showToast(const QString& text);
 
     PhotoTagger* const tagger_;           // the tag commands, writing the sidecars
-    BrowserViewTree* layout_ = nullptr;     // bars, stages, status line, toast
-    BrowserGrid* gridPart_ = nullptr;     // the grid and the filmstrip
+    BrowserViewTree* views_ = nullptr;    // bars, stages, status line, toast
+    SidebarController* sidebar_ = nullptr;  // the folder tree
+    FullView* full_ = nullptr;            // the full view, in the view tree's full stage
+    BrowserGrid* grid_ = nullptr;         // the grid and the filmstrip
     BrowserNavigation* navigation_ = nullptr;  // keys, the wheel, moving between photos
-    FolderWatcher* watcher = nullptr;     // follows the folder
-    bool started = false;                 // the view has appeared once
+    FolderWatcher* watcher_ = nullptr;    // follows the folder
+    QTimer* refreshWork_ = nullptr;       // the pending refresh after metadata batches
+    ViewMode startMode_;                  // asked for at creation; grid after first load
+    int loadToken_ = 0;                   // generation of folder loads
+    bool interacted_ = false;             // a key or click since the last load
+    bool started_ = false;                // the view has appeared once
     // This browser's own line of metadata loads: a new folder here never stops another's.
     MetadataLoader::Line metaLine_ = MetadataLoader::newLine(this);
     const BrowserOptions options_;
