@@ -2,6 +2,7 @@
 // 10,000 photos with cold caches, and of stepping to a prefetched photo in the full view.
 // Each benchmark makes one pass and reports its frame times as counters (milliseconds).
 #include "ScrollBench.h"
+#include "browser/BrowserActions.h"
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserWindow.h"
 #include "browser/BrowserWindowController.h"
@@ -48,13 +49,20 @@ BrowserWindowController* openBrowser(const QString& folder) {
     QTest::qWaitFor([controller] { return controller->browser->state->visible().size() == size_t(photos); }, 60000);
     return controller;
 }
+
+// The browser's thumbnail grid: the filmstrip is its other, horizontal, collection view.
+GridCollectionView* gridOf(const QWidget& browser) {
+    for (auto* view : browser.findChildren<GridCollectionView*>())
+        if (view->direction() == GridCollectionView::Direction::vertical) return view;
+    return nullptr;
+}
 }  // namespace
 
 static void BM_ScrollGridTopToBottomCold(benchmark::State& state) {
     QTemporaryDir dir;
     auto* controller = openBrowser(shoot(dir));
-    BrowserViewController* b = controller->browser;
-    QScrollBar* bar = b->grid->verticalScrollBar();
+    GridCollectionView* grid = gridOf(*controller->browser);
+    QScrollBar* bar = grid->verticalScrollBar();
     Frames frames;
     for (auto _ : state) {
         bar->setValue(0);
@@ -67,13 +75,13 @@ static void BM_ScrollGridTopToBottomCold(benchmark::State& state) {
             // What the main thread does in one frame: thumbnails that arrived are put
             // into their cells, then the grid is painted.
             QCoreApplication::processEvents();
-            b->grid->viewport()->repaint();
+            grid->viewport()->repaint();
             frames.ms.push_back(frame.nsecsElapsed() / 1e6);
             frames.cpu.push_back(threadCpuMs() - cpu0);
         }
     }
     frames.report(state);
-    state.counters["columns"] = b->gridColumns();
+    state.counters["columns"] = grid->columns();
     delete controller;
 }
 BENCHMARK(BM_ScrollGridTopToBottomCold)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -84,7 +92,8 @@ static void BM_StepToPrefetchedPhoto(benchmark::State& state) {
     BrowserViewController* b = controller->browser;
     b->state->setSelection({0});
     b->state->setCurrent(0);
-    b->setMode(ViewMode::full);
+    b->state->setMode(ViewMode::full);
+    const FullView* full = b->findChild<FullView*>();
     Frames frames;
     int previewShownAtOnce = 0;
     for (auto _ : state) {
@@ -95,12 +104,12 @@ static void BM_StepToPrefetchedPhoto(benchmark::State& state) {
             QElapsedTimer frame;
             frame.start();
             const double cpu0 = threadCpuMs();
-            b->step(+1);
+            b->actions->run(BrowserCommand::nextPhoto);
             // What changed is painted: the photo, the filmstrip's selection, the bars.
             QCoreApplication::processEvents();
             frames.ms.push_back(frame.nsecsElapsed() / 1e6);
             frames.cpu.push_back(threadCpuMs() - cpu0);
-            if (!b->full->image.isNull()) ++previewShownAtOnce;
+            if (!full->image.isNull()) ++previewShownAtOnce;
         }
     }
     frames.report(state);

@@ -1,21 +1,29 @@
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserActions.h"
 #include "browser/BrowserFileCommands.h"
+#include "browser/BrowserGrid.h"
+#include "browser/BrowserNavigation.h"
+#include "browser/BrowserViewTree.h"
+#include "browser/FilterBar.h"
+#include "browser/FullView.h"
+#include "browser/FullViewBar.h"
+#include "browser/GridBar.h"
+#include "browser/PhotoTagger.h"
+#include "browser/PipelineServices.h"
 #include "browser/SidebarController.h"
-#include "browser/TagSaver.h"
-#include "controls/FlatButton.h"
-#include "controls/SegmentedControl.h"
+#include "browser/SidebarView.h"
+#include "browser/StatusLine.h"
+#include "controls/GridCollectionView.h"
 #include "controls/SheetQueue.h"
-#include "controls/ToastView.h"
 #include "library/FolderScanner.h"
 #include "library/FolderWatcher.h"
 #include "library/Prefs.h"
 #include "platform/Queues.h"
 #include <QDir>
 #include <QFileDialog>
-#include <QLabel>
 #include <QTimer>
 #include <QUndoStack>
+#include <QVBoxLayout>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -40,35 +48,32 @@ BrowserViewController::BrowserViewController(std::optional<QString> folderArg, V
       state(new BrowserState(Prefs::shared().sortKey(), Prefs::shared().sortAscending(), this)),
       fileCommands_(new BrowserFileCommands(*state, sheets,
                                             {[this](const QString& text) { showToast(text); },
-                                             [this] { scrollToCurrent(); },
+                                             [this] { grid_->scrollToCurrent(); },
                                              [this](const std::vector<PhotoRef>& photos) {
                                                  if (state->folder()) startMetadata(photos, *state->folder(), false);
                                              },
-                                             [this](const QString& folder) { sidebar->relistEntry(folder); }},
+                                             [this](const QString& folder) { sidebar_->relistEntry(folder); }},
                                             options.homeInLocations, this)),
       actions(new BrowserActions(*this, fileCommands_->undoStack, this)),
-      startMode(initialView),
-      tagSaver(new TagSaver(state, this)),
+      tagger_(new PhotoTagger(*state, this)),
+      startMode_(initialView),
       options_(options) {
     if (folderArg) state->setFolder(*folderArg);
-    refreshWork = new QTimer(this);
-    refreshWork->setSingleShot(true);
-    connect(refreshWork, &QTimer::timeout, this, [this] { refreshAfterMetadata(); });
-    watcher = new FolderWatcher(this);
-    tagSaver->onKeptOldTags = [this](const QString& message) { showToast(message); };
+    refreshWork_ = new QTimer(this);
+    refreshWork_->setSingleShot(true);
+    connect(refreshWork_, &QTimer::timeout, this, [this] { refreshAfterMetadata(); });
+    watcher_ = new FolderWatcher(this);
+    connect(tagger_, &PhotoTagger::message, this, &BrowserViewController::showToast);
     // The folder is read while the window is built and shown, so its photos are in hand
     // for the first paint and their thumbnails on their way.
     if (state->folder()) load(*state->folder());
     build();
     followState();
-    actions->follow(state, full);
+    actions->follow(state, full_);
     if (state->folder()) showOpening(*state->folder());
 }
 
-BrowserViewController::~BrowserViewController() {
-    // The key monitor is an application-wide filter: it must not outlive us.
-    delete keyMonitor;
-}
+BrowserViewController::~BrowserViewController() = default;
 
 QString BrowserViewController::titleFor(const std::optional<QString>& folder) {
     if (!folder) return QStringLiteral("Quillmoor");
@@ -76,41 +81,127 @@ QString BrowserViewController::titleFor(const std::optional<QString>& folder) {
     return name.isEmpty() ? QDir::cleanPath(*folder) : name;
 }
 
+// ---- The parts -------------------------------------------------------------------------
+
+void BrowserViewController::build() {
+    views_ = new BrowserViewTree(*state, *actions, *this);
+    buildSidebar();
+    connect(&views_->gridBar(), &GridBar::editColoursChosen, this, [this] { editColours(); });
+    buildFull();
+    grid_ = new BrowserGrid(*state, views_->gridStage(), views_->gridBar(), *full_, this);
+    grid_->view()->setItemMenu(fileCommands_->buildPhotoMenu(*actions));
+    connect(grid_, &BrowserGrid::interacted, this, [this] { interacted_ = true; });
+    connect(&views_->filterBar(), &FilterBar::filterChosen, grid_, &BrowserGrid::scrollToCurrent);
+    navigation_ = new BrowserNavigation(*state, *actions, *grid_, *full_, *this, sheets, this);
+    connect(navigation_, &BrowserNavigation::interacted, this, [this] { interacted_ = true; });
+    connect(navigation_, &BrowserNavigation::message, this, &BrowserViewController::showToast);
+}
+
+void BrowserViewController::buildSidebar() {
+    sidebar_ = new SidebarController(options_.homeInLocations, this);
+    auto* holder = new QVBoxLayout(views_->sidebarHost());
+    holder->setContentsMargins(0, 0, 0, 0);
+    holder->addWidget(sidebar_->outline);
+    QPointer<BrowserViewController> self(this);
+    sidebar_->onOpen = [self](const QString& folder) {
+        if (!self) return;
+        self->state->setMode(ViewMode::grid);
+        self->load(folder);
+    };
+    sidebar_->onOpenInNewTab = [self](const QString& folder) {
+        if (self && self->onOpenInNewTab) self->onOpenInNewTab(folder);
+    };
+    // Whichever way a folder is opened, its entry is selected.
+    connect(state, &BrowserState::folderChanged, this, [this] {
+        if (state->folder()) sidebar_->reveal(*state->folder());
+    });
+    if (state->folder()) sidebar_->reveal(*state->folder());
+}
+
+void BrowserViewController::buildFull() {
+    full_ = new FullView(FullViewServices{}, views_->fullStage());
+    full_->setServices(pipelineServices(full_));
+    auto* holder = new QVBoxLayout(views_->fullStage());
+    holder->setContentsMargins(0, 0, 0, 0);
+    holder->addWidget(full_);
+    // The full view is this browser's child: its callbacks never outlive the browser.
+    full_->scroll->onWheel = [this](QWheelEvent* event) { return navigation_->wheel(event); };
+    full_->onBack = [this] { state->setMode(ViewMode::grid); };
+    full_->onDecoded = [this](double ms, const QString& what) { views_->statusLine().noteDecode(ms, what); };
+    full_->info->onTag = [this](int tag) { actions->run(BrowserActions::tagCommand(tag)); };
+    full_->info->onZoom = [this](std::optional<int> index) {
+        full_->setZoom({!index, index.value_or(full_->zoom().index), std::nullopt});  // none is Fill
+    };
+    full_->info->onEditColours = [this] { editColours(); };
+    applyPanels();
+}
+
+void BrowserViewController::followState() {
+    grid_->follow();
+    views_->follow();
+    connect(grid_, &BrowserGrid::photoShown, this, [this](const QString& name) {
+        if (onTitleChanged) onTitleChanged(name);
+    });
+    connect(state, &BrowserState::modeChanged, this, [this] {
+        if (state->mode() == ViewMode::grid && onTitleChanged) onTitleChanged(titleFor(state->folder()));
+    });
+    // The bar reads the zoom of the photo the full view shows, and the status line tells a
+    // little of everything: they follow after the views above.
+    views_->fullBar().follow(full_);
+    views_->statusLine().follow(full_);
+}
+
+// ---- Appearing and resizing ------------------------------------------------------------
+
+void BrowserViewController::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (started_) return;
+    started_ = true;
+    views_->placeDivider();
+    navigation_->watchKeys();
+    state->setMode(ViewMode::grid);
+    Q_EMIT appeared();
+}
+
+void BrowserViewController::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    views_->fitToWidth();
+}
+
+// ---- Loading ---------------------------------------------------------------------------
+
 void BrowserViewController::load(const QString& url) {
     const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(url));
     state->setFolder(path);
     Prefs::shared().setLastFolder(path);
     if (onTitleChanged) onTitleChanged(titleFor(path));
-    const int token = ++loadToken;
+    const int token = ++loadToken_;
     // Only this browser's thumbnails and metadata are superseded: other tabs keep theirs.
-    cancelThumbnails();
+    if (grid_) grid_->cancelThumbnails();
     MetadataLoader::cancel(metaLine_);
-    refreshWork->stop();
+    refreshWork_->stop();
     showOpening(path);
     listInBackground(userInitiatedPool(), this, token, path, &BrowserViewController::finishLoad);
     QPointer<BrowserViewController> self(this);
-    watcher->watch(path, [self] {
+    watcher_->watch(path, [self] {
         if (self) self->rescan();
     });
 }
 
 void BrowserViewController::showOpening(const QString& path) {
-    if (!empty) return;  // still being built: shown once it is
-    empty->setText(QStringLiteral("Opening %1…").arg(titleFor(path)));
-    empty->show();
-    layoutOverlays();
+    if (views_) views_->showOpening(titleFor(path));  // still being built: shown once it is
 }
 
 void BrowserViewController::finishLoad(int token, std::vector<PhotoRef> items, const QString& folderPath) {
-    if (token != loadToken) return;  // a newer load has begun
-    interacted = false;
+    if (token != loadToken_) return;  // a newer load has begun
+    interacted_ = false;
     state->setAll(std::move(items), BrowserState::Keep::nothing);
-    scrollGridToTop();
-    if (startMode == ViewMode::full) {
-        startMode = ViewMode::grid;
+    grid_->scrollToTop();
+    if (startMode_ == ViewMode::full) {
+        startMode_ = ViewMode::grid;
         if (const int count = int(state->visible().size()); count > 0) {
             state->setCurrent(std::min(1, count - 1));  // the second photo, or the only one
-            setMode(ViewMode::full);
+            state->setMode(ViewMode::full);
         }
     }
     startMetadata(state->all(), folderPath, true);
@@ -119,11 +210,11 @@ void BrowserViewController::finishLoad(int token, std::vector<PhotoRef> items, c
 
 void BrowserViewController::rescan() {
     if (!state->folder()) return;
-    listInBackground(utilityPool(), this, loadToken, *state->folder(), &BrowserViewController::finishRescan);
+    listInBackground(utilityPool(), this, loadToken_, *state->folder(), &BrowserViewController::finishRescan);
 }
 
 void BrowserViewController::finishRescan(int token, std::vector<PhotoRef> items, const QString& folderPath) {
-    if (token != loadToken) return;
+    if (token != loadToken_) return;
     std::unordered_map<QString, PhotoRef> byPath;
     for (const auto& item : state->all()) byPath.emplace(item->path, item);  // the first one wins
     std::unordered_set<QString> listed;
@@ -148,22 +239,19 @@ void BrowserViewController::finishRescan(int token, std::vector<PhotoRef> items,
     if (!added.empty()) startMetadata(added, folderPath, false);
 }
 
+// ---- Commands --------------------------------------------------------------------------
+
 void BrowserViewController::sortBy(SortKey key) {
     Prefs::shared().setSortKey(key);
     state->setSort(key, state->ascending());
-    scrollToCurrent();
+    grid_->scrollToCurrent();
 }
 
 void BrowserViewController::flipSort() {
     const bool ascending = !state->ascending();
     Prefs::shared().setSortAscending(ascending);
     state->setSort(state->sortKey(), ascending);
-    scrollToCurrent();
-}
-
-void BrowserViewController::prefsChanged() {
-    refreshFullViewColours();
-    refreshVisibleTags();
+    grid_->scrollToCurrent();
 }
 
 void BrowserViewController::chooseFolder() {
@@ -185,7 +273,7 @@ void BrowserViewController::perform(BrowserCommand command) {
     using C = BrowserCommand;
     switch (command) {
     case C::openFolder: return chooseFolder();
-    case C::open: return menuOpen();
+    case C::open: return navigation_->openCurrent();
     case C::copyTo: return fileCommands_->transfer(false);
     case C::moveTo: return fileCommands_->transfer(true);
     case C::rename: return fileCommands_->renamePhotos();
@@ -194,36 +282,47 @@ void BrowserViewController::perform(BrowserCommand command) {
     case C::moveToBin: return fileCommands_->moveToBin();
     case C::undo: return fileCommands_->undoStack->undo();
     case C::redo: return fileCommands_->undoStack->redo();
-    case C::selectAll: return selectAll();
-    case C::showThumbnails: return setMode(ViewMode::grid);
-    case C::showFullView: return menuOpen();
+    case C::selectAll: return navigation_->selectAll();
+    case C::showThumbnails: return state->setMode(ViewMode::grid);
+    case C::showFullView: return navigation_->openCurrent();
     case C::toggleFilmstrip: return toggleFilmstrip();
     case C::toggleInfoPanel: return toggleInfo();
-    case C::previousPhoto: return prevPhoto();
-    case C::nextPhoto: return nextPhoto();
-    case C::zoomIn: return zoomIn();
-    case C::zoomOut: return zoomOut();
-    case C::fill: return toggleFit();
-    case C::largerThumbnails: return nudgeThumbs(true);
-    case C::smallerThumbnails: return nudgeThumbs(false);
+    case C::previousPhoto: return navigation_->step(-1);
+    case C::nextPhoto: return navigation_->step(+1);
+    case C::zoomIn: return navigation_->zoomIn();
+    case C::zoomOut: return navigation_->zoomOut();
+    case C::fill: return navigation_->toggleFit();
+    case C::largerThumbnails: return grid_->nudgeThumbs(true);
+    case C::smallerThumbnails: return grid_->nudgeThumbs(false);
     case C::sortByName: return sortBy(SortKey::name);
     case C::sortByCaptureTime: return sortBy(SortKey::capture);
     case C::sortByModified: return sortBy(SortKey::modified);
     case C::sortAscending: return flipSort();
     case C::clearTag: case C::tag1: case C::tag2: case C::tag3: case C::tag4: case C::tag5:
     case C::tag6: case C::tag7: case C::tag8: case C::tag9:
-        return applyTag(int(command) - int(C::clearTag));
+        return tagger_->apply(int(command) - int(C::clearTag));
     }
 }
 
-void BrowserViewController::showToast(const QString& text) {
-    toast->showMessage(text);
-    layoutOverlays();
+void BrowserViewController::showToast(const QString& text) { views_->showToast(text); }
+
+void BrowserViewController::toggleFilmstrip() {
+    Prefs::shared().setShowFilmstrip(!Prefs::shared().showFilmstrip());
+    applyPanels();
 }
 
-void BrowserViewController::menuOpen() {
-    if (state->currentPhoto()) setMode(ViewMode::full);
+void BrowserViewController::toggleInfo() {
+    Prefs::shared().setShowInfo(!Prefs::shared().showInfo());
+    applyPanels();
 }
+
+void BrowserViewController::applyPanels() {
+    full_->setFilmHeight(Prefs::shared().showFilmstrip() ? 96 : 0);
+    full_->setInfoWidth(Prefs::shared().showInfo() ? 282 : 0);
+}
+
+// ---- Metadata --------------------------------------------------------------------------
+
 
 void BrowserViewController::startMetadata(const std::vector<PhotoRef>& items, const QString& folderPath,
                                           bool fresh) {
@@ -247,11 +346,11 @@ void BrowserViewController::metadataArrived(const std::vector<std::pair<PhotoRef
         item->metaLoaded = true;
     }
     // A stream of batches refreshes once, 0.35 seconds after the latest; the last at once.
-    refreshWork->start(done ? 0 : 350);
+    refreshWork_->start(done ? 0 : 350);
 }
 
 void BrowserViewController::refreshAfterMetadata() {
-    if (interacted || state->mode() == ViewMode::full) {
+    if (interacted_ || state->mode() == ViewMode::full) {
         // Capture times reorder the list and tags can change what the filter shows;
         // otherwise only the tag colours change.
         if (state->sortKey() == SortKey::capture || !state->filter().empty())
@@ -262,5 +361,11 @@ void BrowserViewController::refreshAfterMetadata() {
     }
     // An untouched grid stays on the first photo of the new order.
     state->relist(BrowserState::Keep::nothing);
-    if (!state->visible().empty()) scrollGridToTop();
+    if (!state->visible().empty()) grid_->scrollToTop();
 }
+
+void BrowserViewController::editColours() {
+    // The Settings window, where the colours are chosen, belongs to the application.
+    if (onEditColours) onEditColours();
+}
+

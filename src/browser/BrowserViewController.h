@@ -6,59 +6,40 @@
 #include "library/PhotoItem.h"
 #include <QString>
 #include <QWidget>
-#include <cstdint>
 #include <functional>
-#include <limits>
 #include <optional>
 #include <set>
 #include <utility>
 #include <vector>
 
-class BarView;
 class BrowserActions;
 class BrowserFileCommands;
-class FilterBar;
-class FlatButton;
+class BrowserGrid;
+class BrowserNavigation;
+class BrowserViewTree;
 class FolderWatcher;
 class FullView;
-class FullViewBar;
-class GridBar;
-class GridCollectionView;
-class QHBoxLayout;
-class QKeyEvent;
-class QLabel;
-class QSlider;
+class PhotoTagger;
 class QTimer;
-class QWheelEvent;
-class SegmentedControl;
 class SheetQueue;
 class SidebarController;
-class StatusLine;
-class TagSaver;
-class ThinSplitView;
-class ToastView;
 
-// One browser: the content of a browser window or of one of its tabs. It lists a folder
-// off the main thread, fills in metadata as it arrives, and follows the folder on disk;
-// what it shows lives in `state`, whose announcements the views follow. It is also its
-// own root widget.
+// One browser: the content of a browser window or of one of its tabs, and its own root
+// widget. It lists a folder off the main thread, fills in metadata as it arrives, and
+// follows the folder on disk; what it shows lives in `state`, whose announcements the
+// views follow. Its commands are one action each in `actions` (BrowserActions), which hands
+// each to this browser's BrowserCommands side; its keys are looked up in BrowserKeys.
 //
-// The bars and the status line are parts of their own (GridBar, FullViewBar, FilterBar,
-// StatusLine), each following the state. The rest of the class is still spread over
-// several source files, one per concern:
-//   BrowserViewController.cpp        loading, rescans, metadata, sorting, the commands
-//   BrowserViewControllerLayout.cpp  the view tree, fitting the bars, toggles
-//   BrowserViewControllerViews.cpp   the views following the state's announcements
-//   BrowserViewControllerGrid.cpp    grid, filmstrip and full view wiring
-//   BrowserViewControllerKeys.cpp    keys, wheel, navigation, view modes
-//   BrowserViewControllerTags.cpp    colour tags
-// The file commands (copy, move, Move to Bin, rename with its undo stack, Edit in, Show in
-// File Manager) are a part of their own, BrowserFileCommands, that this class owns.
-// Its commands are one action each in `actions` (BrowserActions), which hands each to this
-// browser's BrowserCommands side; its keys are looked up in BrowserKeys.
+// It is made of parts that it builds and owns, each following the state itself:
+//   BrowserViewTree      the view tree: bars, stages, status line, toast; fitting the bars
+//   SidebarController    the folder sidebar
+//   BrowserGrid          the grid and the filmstrip, thumbnail size, prefetch
+//   BrowserNavigation    keys, the wheel, moving between photos and modes
+//   BrowserFileCommands  copy, move, Move to Bin, rename with undo, Edit in, Show in File Manager
+//   PhotoTagger          colour tags into the sidecars
+// The full view itself is made and wired here.
 //
-// Everything here runs on the main thread. Every index that comes from a view is checked
-// against the visible photos before use.
+// Everything here runs on the main thread.
 class BrowserViewController : public QWidget, private BrowserCommands {
     Q_OBJECT
 public:
@@ -66,7 +47,6 @@ public:
                           BrowserOptions options = {}, QWidget* parent = nullptr);
     ~BrowserViewController() override;
 
-    // ---- State -------------------------------------------------------------------
     // The folder, the photos shown, the filter, the sort, the current photo, the
     // selection and the mode: changed through its setters only, each announced.
     BrowserState* const state;
@@ -79,20 +59,6 @@ private:
 public:
     // One action per command, shared by the bars, the menus and the keys.
     BrowserActions* const actions;
-    double lastWheel = -std::numeric_limits<double>::infinity();  // seconds since epoch
-    ViewMode startMode;                  // asked for at creation; grid after first load
-    int loadToken = 0;                   // generation of folder loads
-    QTimer* refreshWork = nullptr;       // the pending refresh after metadata batches
-
-    // ---- Views (made by build) ---------------------------------------------------
-    ThinSplitView* split = nullptr;      // sidebar beside the grid
-    QWidget* sidebarHost = nullptr;      // the folder sidebar is put here
-    SidebarController* sidebar = nullptr;  // the folder tree
-    QWidget* gridScroll = nullptr;       // stage of the grid: buildGrid puts `grid` in it
-    GridCollectionView* grid = nullptr;  // the thumbnail grid (made by buildGrid)
-    FullView* full = nullptr;            // the full view (made by buildFull)
-    ToastView* toast = nullptr;
-    QLabel* empty = nullptr;             // shown instead of an empty grid
 
     // Per-window services, given by the window that hosts this browser.
     std::function<SheetQueue*()> sheets;                  // one sheet at a time per window
@@ -100,41 +66,10 @@ public:
     std::function<void(const QString&)> onOpenInNewTab;   // the sidebar's "Open in New Tab"
     std::function<void()> onEditColours;                  // opens the Settings window
 
-    // ---- Loading (BrowserViewController.cpp) --------------------------------------
+    // Shows `url`, a folder, from now on.
     void load(const QString& url);
-    void finishLoad(int token, std::vector<PhotoRef> items, const QString& folder);
-    void finishRescan(int token, std::vector<PhotoRef> items, const QString& folder);
-    void flipSort();
     // The window title for a folder: its last path component, "Quillmoor" for none.
     static QString titleFor(const std::optional<QString>& folder);
-
-    void viewDidLayout();
-
-    QRectF gridFrame() const;             // for the layout report
-    QRectF gridClipBounds() const;
-    QSizeF gridItemSize() const;
-    // The sidebar's requests: show a folder here (in the grid), or in a new tab.
-    void sidebarOpen(const QString& folder);
-    int gridColumns() const;              // at least 1
-    QSize gridCellSize() const;
-
-    // ---- Keys, wheel, navigation, view modes (BrowserViewControllerKeys.cpp) ------
-    bool handleKey(QKeyEvent* event);
-    // The browser handles this key: menu shortcuts must leave it to the browser.
-    bool claimsKey(const QKeyEvent* event);
-    bool wheel(QWheelEvent* event);
-    void setMode(ViewMode mode);
-    void openFull(int index, bool fit);
-    void scrollToCurrent();
-    void zoomIn();
-
-    void editColours();
-
-    // ---- For the helpers in this class's files ------------------------------------
-    bool syncingFilm = false;            // the program is changing the filmstrip selection
-    bool interacted = false;             // a key or click since the last load
-    void showIndex(int index);            // the full view shows this photo
-    void step(int offset);
 
 Q_SIGNALS:
     // The browser was shown for the first time and has started loading its folder.
@@ -145,95 +80,51 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Takes tags to the sidecars and back where a sidecar refuses them.
-    TagSaver* const tagSaver;
-    double wheelTotal = 0;               // precise scroll gathered in this gesture
-    bool wheelStepped = false;           // this wheel gesture has stepped
-    bool started = false;                // the view has appeared once
-    FolderWatcher* watcher = nullptr;    // follows the folder
-    QObject* keyMonitor = nullptr;       // application event filter for key presses
-    BarView* topBar = nullptr;
-    FilterBar* filterBar = nullptr;      // the colour filter, under the grid's bar
-    GridBar* gridBar = nullptr;          // grid controls in the top bar
-    FullViewBar* fullBar = nullptr;      // full-view controls in the top bar
-    QWidget* fullStage = nullptr;        // stage of the full view, laid over the content
-    StatusLine* statusBar = nullptr;     // follows the state after the views
-    double lastGridWidth = 0;
-    void chooseFolder();
+    // ---- The parts (made by build) --------------------------------------------------
+    void build();
+    void buildSidebar();
+    void buildFull();                     // makes the full view inside the view tree's full stage
+    // Connects the parts to the state's announcements, the status line last.
+    void followState();
+
+    // ---- Loading --------------------------------------------------------------------
     // "Opening <folder>…" over the grid until the folder's photos are in.
     void showOpening(const QString& path);
-    void metadataArrived(const std::vector<std::pair<PhotoRef, Meta>>& batch, bool done);
-    void refreshAfterMetadata();            // the work of `refreshWork`
+    void finishLoad(int token, std::vector<PhotoRef> items, const QString& folder);
     void rescan();
-    void prefsChanged();
-    // ---- Views following the state (BrowserViewControllerViews.cpp) ---------------
-    // Each runs when the state announces a change, and changes nothing in it.
-    void followPhotos();                  // grid, filmstrip, empty-folder text
-    void followCurrent();                 // the photo in the full view and its bar
-    void followSelection();               // the grid's selection
-    void followMode();                    // bars, stages, focus and title of the mode
-    void followEdits();                   // tag strips, pill and tag keys
-    void showCurrent();                   // the full view shows the current photo
-    void reloadFilm();                    // the filmstrip shows the state's film
-    // ---- Layout, bars and status line (BrowserViewControllerLayout.cpp) -----------
+    void finishRescan(int token, std::vector<PhotoRef> items, const QString& folder);
+    void startMetadata(const std::vector<PhotoRef>& items, const QString& folder, bool fresh);
+    void metadataArrived(const std::vector<std::pair<PhotoRef, Meta>>& batch, bool done);
+    void refreshAfterMetadata();          // the work of `refreshWork_`
+
+    // ---- Commands -------------------------------------------------------------------
+    // What each command of `actions` does.
+    void perform(BrowserCommand command) override;
+    void chooseFolder();
+    // Sorts by a key, or flips the direction, and stores the choice.
+    void sortBy(SortKey key);
+    void flipSort();
+    void editColours();
     void toggleFilmstrip();
     void toggleInfo();
-    // Hides optional bar items, from the front of the list, until the bar fits.
-    void fit(QWidget* bar, const QList<QWidget*>& optional);
-    // ---- Grid, filmstrip and full view (BrowserViewControllerGrid.cpp) ------------
-    void buildGrid();                     // makes `grid` inside `gridScroll`
-    void buildFull();                     // makes `full` inside `fullStage`
-    void scrollGridToTop();
-    void gridResized();
-    void updateSizeRange();
-    void sizeChanged();
     void applyPanels();                   // filmstrip and info panel from the settings
-    // Drops this browser's queued thumbnail work; the memory cache stays.
-    void cancelThumbnails();
-    QString fullZoomText() const;         // the full view's zoom text
-    void sidebarOpenInNewTab(const QString& folder);
-    double gridClipWidth() const;         // width of the grid's visible area
-    double sliderValue() const;           // the thumbnail size, fractions kept
-    double thumbTarget(int columns) const;  // slider value that yields a column count
-    void nudgeThumbs(bool bigger);        // "+" and "-" in the grid
-    void prefetch(int around);            // previews of the filmstrip's neighbours
-    void refreshFullViewColours();
-    // What a key would do here, or nothing when the browser leaves it alone.
-    std::function<void()> keyAction(const QKeyEvent* event);
-    void selectRun(int to, bool adding);
-    void moveInGrid(int keyCode, bool extend);
-    void selectAllVisible();
-    void prevPhoto();
-    void nextPhoto();
-    void zoomOut();
-    void toggleFit();
-    // ---- Tags and the tag filter (BrowserViewControllerTags.cpp) ------------------
-    void applyTag(int tag);
-    void refreshVisibleTags();
-    // ---- Commands ------------------------------------------------------------------
-    // Opens the full view on the current photo, when there is one.
-    void menuOpen();
-    // Select All: in the grid as the user's own selection, in the full view with a toast.
-    void selectAll();
-    // Sorts by a key and stores the choice.
-    void sortBy(SortKey key);
     // A short message in the toast, placed for the window as it is.
     void showToast(const QString& text);
 
-    // What each command of `actions` does.
-    void perform(BrowserCommand command) override;
-    // Connects the views to the state's announcements, the status line last.
-    void followState();
-    void build();
-    void buildGridBar();
-    void buildFullBar();
-    void buildSidebar();
-    void viewDidAppear();
-    void layoutOverlays();
-    void startMetadata(const std::vector<PhotoRef>& items, const QString& folder, bool fresh);
+    PhotoTagger* const tagger_;           // the tag commands, writing the sidecars
+    BrowserViewTree* views_ = nullptr;    // bars, stages, status line, toast
+    SidebarController* sidebar_ = nullptr;  // the folder tree
+    FullView* full_ = nullptr;            // the full view, in the view tree's full stage
+    BrowserGrid* grid_ = nullptr;         // the grid and the filmstrip
+    BrowserNavigation* navigation_ = nullptr;  // keys, the wheel, moving between photos
+    FolderWatcher* watcher_ = nullptr;    // follows the folder
+    QTimer* refreshWork_ = nullptr;       // the pending refresh after metadata batches
+    ViewMode startMode_;                  // asked for at creation; grid after first load
+    int loadToken_ = 0;                   // generation of folder loads
+    bool interacted_ = false;             // a key or click since the last load
+    bool started_ = false;                // the view has appeared once
     // This browser's own line of metadata loads: a new folder here never stops another's.
     MetadataLoader::Line metaLine_ = MetadataLoader::newLine(this);
     const BrowserOptions options_;
