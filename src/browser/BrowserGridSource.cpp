@@ -65,12 +65,20 @@ std::shared_ptr<GridCell> BrowserGridSource::cellForItem(GridCollectionView* vie
     }
     std::weak_ptr<GridCell> weak = cell;
     const QString path = photo->path;
+    // Every cell of a still screen is asked for at once, so the screen fills in one pass;
+    // a fast scroll leaves at most a screenful of decodes for cells gone by.
+    requests_.setMaxInFlight(std::max(2 * ImagePipeline::thumbThreads(), view->itemsOnScreen()));
     cellTickets_[cell.get()] = requests_.request(photo, QueuePriority::high, [weak, path](const QImage& image) {
         auto cell = weak.lock();
         // A late image never lands on a cell that shows another file now.
         if (cell && cell->representedURL == path) cell->setPicture(image);
     });
     return cell;
+}
+
+QImage BrowserGridSource::readyPicture(GridCollectionView* view, int item) {
+    const std::optional<int> i = photoIndex(view, item);
+    return i ? ImagePipeline::shared().cachedThumbnail(*state_.visible()[size_t(*i)]) : QImage();
 }
 
 void BrowserGridSource::didEndDisplaying(GridCollectionView*, GridCell& cell, int) {

@@ -35,6 +35,8 @@ public:
     int numberOfItems(GridCollectionView* view) override;
     QSize sizeForItems(GridCollectionView* view) override;
     std::shared_ptr<GridCell> cellForItem(GridCollectionView* view, int item) override;
+    // A thumbnail made since its request went out and not delivered yet is painted now.
+    QImage readyPicture(GridCollectionView* view, int item) override;
     void didEndDisplaying(GridCollectionView*, GridCell& cell, int) override;
     void prefetchItems(GridCollectionView* view, const std::vector<int>& items) override;
     void cancelPrefetching(GridCollectionView* view, const std::vector<int>& items) override;
