@@ -246,3 +246,46 @@ TEST(GridCollectionView, PaintingTakesPicturesAlreadyAtHand) {
     EXPECT_EQ(std::count(g.source.readyAsked.begin(), g.source.readyAsked.end(), 1), 1);
     EXPECT_LE(g.source.readyAsked.size(), g.view.visibleItems().size());
 }
+
+namespace {
+// A cell that only draws its picture, fitted into its whole size.
+struct PictureCell : GridCell {
+    void paint(QPainter& p, const QSizeF& size) const override { drawPicture(p, QRectF(QPointF(0, 0), size)); }
+};
+
+QImage drawn(const QImage& picture, QSize size) {
+    PictureCell cell;
+    cell.setPicture(picture);
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    cell.paint(p, QSizeF(size));
+    return out;
+}
+}  // namespace
+
+// A thumbnail drawn much smaller is filtered, not sampled: a one-pixel checkerboard turns grey
+// instead of a moire of black and white, and areas of colour stay where they were, at any
+// reduction and in any pixel format.
+TEST(GridCell, ReducedPicturesAreFilteredAndKeepTheirPlaces) {
+    QImage checker(448, 336, QImage::Format_RGB32);
+    for (int y = 0; y < checker.height(); ++y)
+        for (int x = 0; x < checker.width(); ++x) checker.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    for (int width : {200, 97, 40}) {
+        const QImage out = drawn(checker, QSize(width, width * 3 / 4));
+        for (int y = 2; y < out.height() - 2; y += 3)
+            for (int x = 2; x < out.width() - 2; x += 3) {
+                const int grey = qGray(out.pixel(x, y));
+                ASSERT_NEAR(grey, 128, 12) << width << " at " << x << "," << y;
+            }
+    }
+    QImage halves(448, 336, QImage::Format_ARGB32);
+    halves.fill(Qt::red);
+    for (int y = 0; y < halves.height(); ++y)
+        for (int x = halves.width() / 2; x < halves.width(); ++x) halves.setPixel(x, y, qRgb(0, 0, 255));
+    for (const QImage& picture : {halves, halves.convertToFormat(QImage::Format_RGB888)}) {
+        const QImage out = drawn(picture, QSize(100, 75));
+        EXPECT_EQ(out.pixelColor(20, 37), QColor(Qt::red));
+        EXPECT_EQ(out.pixelColor(80, 37), QColor(Qt::blue));
+    }
+}
