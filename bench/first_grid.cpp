@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -165,8 +167,7 @@ static void BM_FirstGridPaintedWarm(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstGridPaintedWarm)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// Private settings and caches for the whole run; no application object in this process, so
-// every child starts Qt afresh.
+// Private settings and caches for the whole run.
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--open-once") == 0)
         return openOnce(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
@@ -175,6 +176,12 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
     qputenv("XDG_CACHE_HOME", (home.path() + "/.cache").toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A desktop's display server runs on between two starts of the program. An X server left
+    // without clients resets itself instead (Xvfb's default), and the next start would wait
+    // for that restart: this process stays connected to the display for the whole run. Every
+    // start is still a fresh process of its own (exec).
+    std::optional<QGuiApplication> display;
+    if (qgetenv("QT_QPA_PLATFORM") == "xcb") display.emplace(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
