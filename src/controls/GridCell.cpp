@@ -56,9 +56,9 @@ void halve(const QImage& from, QImage& into) {
     }
 }
 
-// A reduced copy, filtered as trilinear filtering does at its nearer level: the picture is
-// halved into mipmap levels while it is at least twice the size asked for, and the last level
-// drawn to size with one bilinear pass. The levels are made in two buffers kept for the next
+// A reduced copy, filtered as mipmapping does: the picture is halved into mipmap levels while
+// it is at least twice the size asked for, and the last level drawn to size with one bilinear
+// pass. The levels are made in two buffers kept for the next
 // picture (main thread only), so a screen of new thumbnails allocates little but its results.
 QImage reduce(const QImage& image, const QSize& pixels) {
     if (pixels.width() >= image.width()) return image;

@@ -260,7 +260,8 @@ void ImagePipeline::full(const PhotoRef& photo, PreviewDone done, QObject* recei
 QImage ImagePipeline::readDisk(const QString& name) const {
     // Our own reader decodes straight into the 32-bit bitmap the cells draw: no image plugin
     // to load before the first thumbnail of a start, and no second pass widening its rows.
-    // Stored upright, so no orientation applies; a damaged file reads as none and is made again.
+    // Stored upright, so no orientation applies; a file that is not a readable JPEG reads as
+    // none and is made again.
     const auto jpeg = JpegImage::open(diskDir_ + u'/' + name + QStringLiteral(".jpg"));
     return jpeg ? jpeg->decode(8, qint64(thumbPixels) * thumbPixels) : QImage();
 }
