@@ -1,23 +1,52 @@
 #include "platform/Sha256.h"
-#include <openssl/evp.h>
+#include "platform/LibCrypto.h"
+#include <QByteArrayView>
+#include <QCryptographicHash>
+#include <algorithm>
+#include <optional>
 
 struct Sha256::Ctx {
-    EVP_MD_CTX* md = EVP_MD_CTX_new();
-    ~Ctx() { EVP_MD_CTX_free(md); }
+    const LibCrypto* crypto = nullptr;
+    EVP_MD_CTX* md = nullptr;
+    std::optional<QCryptographicHash> portable;
+
+    explicit Ctx(Engine engine) {
+        if (engine == Engine::fastest) crypto = LibCrypto::get();
+        if (crypto) md = crypto->EVP_MD_CTX_new();
+        if (md) {
+            crypto->EVP_DigestInit_ex(md, crypto->EVP_sha256(), nullptr);
+        } else {
+            portable.emplace(QCryptographicHash::Sha256);
+        }
+    }
+    ~Ctx() {
+        if (md) crypto->EVP_MD_CTX_free(md);
+    }
 };
 
-Sha256::Sha256() : ctx_(std::make_unique<Ctx>()) { EVP_DigestInit_ex(ctx_->md, EVP_sha256(), nullptr); }
+Sha256::Sha256(Engine engine) : ctx_(std::make_unique<Ctx>(engine)) {}
 Sha256::~Sha256() = default;
 
 void Sha256::update(const void* data, std::size_t size) {
-    if (size) EVP_DigestUpdate(ctx_->md, data, size);
+    if (!size) return;
+    if (ctx_->md) {
+        ctx_->crypto->EVP_DigestUpdate(ctx_->md, data, size);
+        return;
+    }
+    ctx_->portable->addData(QByteArrayView(static_cast<const char*>(data), qsizetype(size)));
 }
 
 Sha256::Digest Sha256::finish() {
     Digest d{};
-    unsigned int len = 0;
-    EVP_DigestFinal_ex(ctx_->md, d.data(), &len);
-    EVP_DigestInit_ex(ctx_->md, EVP_sha256(), nullptr);
+    if (ctx_->md) {
+        unsigned int len = 0;
+        ctx_->crypto->EVP_DigestFinal_ex(ctx_->md, d.data(), &len);
+        ctx_->crypto->EVP_DigestInit_ex(ctx_->md, ctx_->crypto->EVP_sha256(), nullptr);
+    } else {
+        const QByteArray result = ctx_->portable->result();
+        std::copy_n(reinterpret_cast<const std::uint8_t*>(result.constData()), d.size(), d.begin());
+        ctx_->portable->reset();
+    }
     return d;
 }
 

@@ -1,5 +1,5 @@
 #include "platform/update/UpdateSignature.h"
-#include <openssl/evp.h>
+#include "platform/LibCrypto.h"
 #include <memory>
 
 namespace UpdateSignature {
@@ -15,26 +15,32 @@ QByteArray publicKeyFromText(const QString& base64) {
                                                         QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() != 32) return {};
     // OpenSSL must also take the bytes as an Ed25519 key.
-    EVP_PKEY* key = EVP_PKEY_new_raw_public_key(
+    const LibCrypto* const crypto = LibCrypto::get();
+    if (!crypto) return {};
+    EVP_PKEY* key = crypto->EVP_PKEY_new_raw_public_key(
         EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(decoded.decoded.constData()), 32);
     if (!key) return {};
-    EVP_PKEY_free(key);
+    crypto->EVP_PKEY_free(key);
     return decoded.decoded;
 }
 
 bool verify(const QByteArray& publicKey, const QByteArray& message, const QByteArray& signature) {
     if (publicKey.size() != 32 || signature.size() != 64) return false;
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
-                                    reinterpret_cast<const unsigned char*>(publicKey.constData()), 32),
-        &EVP_PKEY_free);
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    // Without OpenSSL nothing is verified, so no update is installed.
+    const LibCrypto* const crypto = LibCrypto::get();
+    if (!crypto) return false;
+    std::unique_ptr<EVP_PKEY, decltype(crypto->EVP_PKEY_free)> key(
+        crypto->EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
+                                            reinterpret_cast<const unsigned char*>(publicKey.constData()), 32),
+        crypto->EVP_PKEY_free);
+    std::unique_ptr<EVP_MD_CTX, decltype(crypto->EVP_MD_CTX_free)> context(crypto->EVP_MD_CTX_new(),
+                                                                           crypto->EVP_MD_CTX_free);
     if (!key || !context) return false;
     // Ed25519 hashes internally: no digest is named, and the message is verified in one call.
-    if (EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) return false;
-    return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-                            static_cast<size_t>(signature.size()),
-                            reinterpret_cast<const unsigned char*>(message.constData()),
-                            static_cast<size_t>(message.size())) == 1;
+    if (crypto->EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) return false;
+    return crypto->EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
+                                    static_cast<size_t>(signature.size()),
+                                    reinterpret_cast<const unsigned char*>(message.constData()),
+                                    static_cast<size_t>(message.size())) == 1;
 }
 }  // namespace UpdateSignature
