@@ -31,13 +31,52 @@ mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
 printf '#include <unistd.h>\nint __libc_start_main(void) { _exit(0); }\n' > "$work/at_main.c"
 cc -shared -fPIC -O2 -o "$work/at_main.so" "$work/at_main.c"
 
+# The timer: starts one process (with the stub preloaded into it alone when asked), waits for
+# it and prints the nanoseconds between the two, its output thrown away. Timing in the shell
+# would also count the start of a date process, and of env for the stub.
+cat > "$work/timer.c" <<'C'
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <time.h>
+extern char** environ;
+int main(int argc, char** argv) {
+    int first = 1;
+    char** env = environ;
+    if (argc > 2 && strcmp(argv[1], "--preload") == 0) {
+        size_t n = 0;
+        while (environ[n]) n++;
+        env = calloc(n + 2, sizeof *env);
+        memcpy(env, environ, n * sizeof *env);
+        env[n] = malloc(strlen(argv[2]) + 12);
+        sprintf(env[n], "LD_PRELOAD=%s", argv[2]);
+        first = 3;
+    }
+    if (first >= argc) return 2;
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    struct timespec start, end;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    pid_t child;
+    if (posix_spawnp(&child, argv[first], &quiet, NULL, argv + first, env) != 0) return 1;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return 1;
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
+    printf("%lld\n", (long long)(end.tv_sec - start.tv_sec) * 1000000000LL + (end.tv_nsec - start.tv_nsec));
+    return 0;
+}
+C
+cc -O2 -o "$work/timer" "$work/timer.c"
+
 # Nanoseconds of one run, its output thrown away.
 run() {
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-  end=$(date +%s%N)
-  echo $((end - start))
+  "$work/timer" "$@" || { echo "failed: $*" >&2; exit 1; }
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ms() { awk -v n="$1" 'BEGIN { printf "%.1f", n / 1e6 }'; }
@@ -71,8 +110,8 @@ LD_DEBUG=statistics LD_PRELOAD="$work/at_main.so" "$program" 2>&1 >/dev/null | g
   sed 's/^ *[0-9]*: *//' || true
 
 # Time to main(); the reference is a process that loads nothing but the C library.
-pair "time to main() warm" "$rounds" -- env LD_PRELOAD="$work/at_main.so" "$program" -- \
-  env LD_PRELOAD="$work/at_main.so" /bin/true
+pair "time to main() warm" "$rounds" -- --preload "$work/at_main.so" "$program" -- \
+  --preload "$work/at_main.so" /bin/true
 
 cr3=$data/raw/cr3/Canon_EOS_R6_pruned.CR3
 cat > "$work/reference_thumbnail.sh" <<'SH'
