@@ -1,8 +1,8 @@
 #include "platform/BlockDevices.h"
+#include "platform/LibBlkid.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <blkid/blkid.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -43,19 +43,21 @@ void fromUdevDatabase(unsigned maj, unsigned min, BlockDeviceFacts& f) {
 // Reads the label and UUID from the superblock itself (needs read access to the device;
 // it only reads).
 void fromSuperblock(const QString& node, BlockDeviceFacts& f) {
-    blkid_probe pr = blkid_new_probe_from_filename(node.toUtf8().constData());
+    const LibBlkid* const blkid = LibBlkid::get();
+    if (!blkid) return;
+    blkid_probe pr = blkid->blkid_new_probe_from_filename(node.toUtf8().constData());
     if (!pr) return;
-    blkid_probe_enable_superblocks(pr, 1);
-    blkid_probe_set_superblocks_flags(pr, BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID);
-    if (blkid_do_safeprobe(pr) == 0) {
+    blkid->blkid_probe_enable_superblocks(pr, 1);
+    blkid->blkid_probe_set_superblocks_flags(pr, BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID);
+    if (blkid->blkid_do_safeprobe(pr) == 0) {
         const char* value = nullptr;
         size_t len = 0;
-        if (!f.label && blkid_probe_lookup_value(pr, "LABEL", &value, &len) == 0 && value)
+        if (!f.label && blkid->blkid_probe_lookup_value(pr, "LABEL", &value, &len) == 0 && value)
             f.label = QString::fromUtf8(value);
-        if (!f.uuid && blkid_probe_lookup_value(pr, "UUID", &value, &len) == 0 && value)
+        if (!f.uuid && blkid->blkid_probe_lookup_value(pr, "UUID", &value, &len) == 0 && value)
             f.uuid = QString::fromUtf8(value);
     }
-    blkid_free_probe(pr);
+    blkid->blkid_free_probe(pr);
 }
 }  // namespace
 

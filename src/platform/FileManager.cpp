@@ -1,11 +1,11 @@
 #include "platform/FileManager.h"
+#include "platform/LibGio.h"
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
-#include <gio/gio.h>
 
 namespace FileManager {
 namespace {
@@ -37,7 +37,7 @@ QStringList fileUris(const QStringList& paths) {
 void openFolder(const QString& folder) {
     // The desktop's launcher gets the folder's URI as one argument; no shell is involved.
     const QByteArray uri = QUrl::fromLocalFile(folder).toEncoded();
-    g_app_info_launch_default_for_uri(uri.constData(), nullptr, nullptr);
+    if (const LibGio* const gio = LibGio::get()) gio->g_app_info_launch_default_for_uri(uri.constData(), nullptr, nullptr);
 }
 
 void reveal(const QStringList& paths, const QDBusConnection& bus, FolderOpener fallback) {
