@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QSize>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
