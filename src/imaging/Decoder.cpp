@@ -1,6 +1,6 @@
 #include "imaging/Decoder.h"
 
-#include "formats/Exiv2Support.h"
+#include "formats/ImageMetadata.h"
 #include "formats/RawExif.h"
 #include "formats/RawPreview.h"
 #include "imaging/ImageSource.h"
@@ -97,12 +97,11 @@ int fileOrientation(const QString& path) {
         const auto info = RawExif::read(path);
         return info ? info->orientation : 1;
     }
-    const auto image = Exiv2Support::open(path);
+    const auto image = ImageMetadata::open(path);
     if (!image) return 1;
-    const Exiv2::ExifData& exif = image->exifData();
-    const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-    if (it == exif.end() || it->count() == 0) return 1;
-    const long o = it->toLong();
+    const auto it = image->exif("Exif.Image.Orientation");
+    if (!it || it->count == 0) return 1;
+    const long o = it->integers[0];
     return o >= 1 && o <= 8 ? int(o) : 1;
 }
 

@@ -2,8 +2,8 @@
 // system and the container, CR2, CR3, DNG and JPEG with our own readers, other still images
 // from their EXIF through Exiv2 (HEIF from the EXIF item our own reader takes from the container).
 #include "formats/ExifDate.h"
-#include "formats/Exiv2Support.h"
 #include "formats/HeifMeta.h"
+#include "formats/ImageMetadata.h"
 #include "formats/RawExif.h"
 #include "formats/VideoProbe.h"
 #include "library/MetadataLoader.h"
@@ -12,10 +12,10 @@
 
 namespace {
 
-std::optional<QString> exifText(const Exiv2::ExifData& exif, const char* key) {
-    const auto it = exif.findKey(Exiv2::ExifKey(key));
-    if (it == exif.end()) return std::nullopt;
-    return QString::fromStdString(it->toString());
+std::optional<QString> exifText(const ImageMetadata::Image& exif, const char* key) {
+    const auto value = exif.exif(key, 0);
+    if (!value) return std::nullopt;
+    return value->text;
 }
 
 Meta readVideo(const QString& path) {
@@ -31,10 +31,10 @@ Meta readVideo(const QString& path) {
 }
 
 // Orientation and capture time from EXIF.
-void fromExif(const Exiv2::ExifData& exif, Meta& meta) {
-    const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-    if (it != exif.end() && it->count() > 0) {
-        const long o = it->toLong();
+void fromExif(const ImageMetadata::Image& exif, Meta& meta) {
+    const auto it = exif.exif("Exif.Image.Orientation");
+    if (it && it->count > 0) {
+        const long o = it->integers[0];
         if (o >= 1 && o <= 8) meta.orientation = int(o);
     }
     // The original date-time decides when it is there, even when it does not parse.
@@ -45,10 +45,10 @@ void fromExif(const Exiv2::ExifData& exif, Meta& meta) {
     }
 }
 
-std::optional<double> exifNumber(const Exiv2::ExifData& exif, const std::string& key, long index = 0) {
-    const auto it = exif.findKey(Exiv2::ExifKey(key));
-    if (it == exif.end() || it->count() <= index) return std::nullopt;
-    const double v = it->toFloat(index);
+std::optional<double> exifNumber(const ImageMetadata::Image& exif, const std::string& key, int index = 0) {
+    const auto it = exif.exif(key.c_str(), index + 1);
+    if (!it || it->count <= index) return std::nullopt;
+    const double v = it->reals[index];
     if (!std::isfinite(v) || v <= 0 || v > 1e6) return std::nullopt;
     return v;
 }
@@ -56,11 +56,11 @@ std::optional<double> exifNumber(const Exiv2::ExifData& exif, const std::string&
 // Where a RAW format names its photo's size its own way, that size: a DNG's default crop of
 // its full-size sub-image (the one whose NewSubfileType is 0), a Panasonic RW2's sensor area
 // inside its borders (Exiv2 names the bottom and right borders ImageHeight and ImageWidth).
-std::optional<QSize> rawSize(const Exiv2::ExifData& exif) try {
-    if (exif.findKey(Exiv2::ExifKey("Exif.Image.DNGVersion")) != exif.end()) {
-        for (const Exiv2::Exifdatum& datum : exif) {
-            if (datum.tag() != 0x00fe || datum.count() == 0 || datum.toLong() != 0) continue;
-            const std::string crop = "Exif." + datum.groupName() + ".DefaultCropSize";
+std::optional<QSize> rawSize(const ImageMetadata::Image& exif) {
+    if (exif.exif("Exif.Image.DNGVersion", 0)) {
+        for (const ImageMetadata::TaggedValue& datum : exif.exifWithTag(0x00fe)) {
+            if (datum.value.count == 0 || datum.value.integers[0] != 0) continue;
+            const std::string crop = "Exif." + datum.group.toStdString() + ".DefaultCropSize";
             const auto w = exifNumber(exif, crop, 0), h = exifNumber(exif, crop, 1);
             if (w && h) return QSize(int(std::lround(*w)), int(std::lround(*h)));
             return std::nullopt;
@@ -74,8 +74,6 @@ std::optional<QSize> rawSize(const Exiv2::ExifData& exif) try {
     if (bottom && right && *right > left.value_or(0) && *bottom > top.value_or(0))
         return QSize(int(*right - left.value_or(0)), int(*bottom - top.value_or(0)));
     return std::nullopt;
-} catch (...) {
-    return std::nullopt;  // a key this Exiv2 does not know
 }
 
 // A JPEG's frame header and EXIF block, read through small blocks: only the segment headers
@@ -107,20 +105,21 @@ Meta readImage(const QString& path, MediaKind kind) {
         if (const auto heif = HeifMeta::read(path)) {
             meta.width = heif->width;
             meta.height = heif->height;
-            if (!heif->exif.isEmpty()) fromExif(Exiv2Support::decodeExif(heif->exif), meta);
+            if (!heif->exif.isEmpty())
+                if (const auto exif = ImageMetadata::decodeExif(heif->exif)) fromExif(*exif, meta);
             // The container's rotation and mirror decide, as libheif applies them when it
             // decodes; the EXIF tag is informative and never applied on top.
             meta.orientation = heif->orientation;
             return meta;
         }
     }
-    if (auto image = Exiv2Support::open(path)) {
-        meta.width = int(image->pixelWidth());
-        meta.height = int(image->pixelHeight());
-        fromExif(image->exifData(), meta);
+    if (const auto image = ImageMetadata::open(path)) {
+        meta.width = image->pixelSize().width();
+        meta.height = image->pixelSize().height();
+        fromExif(*image, meta);
         if (kind == MediaKind::heic) meta.orientation = 1;  // see above: libheif turns it
         if (kind == MediaKind::raw) {
-            if (const auto size = rawSize(image->exifData())) {
+            if (const auto size = rawSize(*image)) {
                 meta.width = size->width();
                 meta.height = size->height();
             }

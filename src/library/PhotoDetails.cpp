@@ -1,6 +1,6 @@
 // The rows of the information panel's "Info" section for one photo or video.
-#include "formats/Exiv2Support.h"
 #include "formats/HeifMeta.h"
+#include "formats/ImageMetadata.h"
 #include "formats/RawExif.h"
 #include "formats/VideoProbe.h"
 #include "library/ByteCount.h"
@@ -24,56 +24,39 @@ struct CameraValues {
     std::optional<double> bias;
 };
 
-bool isNumber(Exiv2::TypeId t) {
-    switch (t) {
-    case Exiv2::unsignedByte: case Exiv2::unsignedShort: case Exiv2::unsignedLong:
-    case Exiv2::unsignedRational: case Exiv2::signedByte: case Exiv2::signedShort:
-    case Exiv2::signedLong: case Exiv2::signedRational: case Exiv2::tiffFloat:
-    case Exiv2::tiffDouble:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isInteger(Exiv2::TypeId t) {
-    return t == Exiv2::unsignedByte || t == Exiv2::unsignedShort || t == Exiv2::unsignedLong ||
-           t == Exiv2::signedByte || t == Exiv2::signedShort || t == Exiv2::signedLong;
-}
-
-std::optional<QString> text(const Exiv2::ExifData& exif, const char* key) {
-    const auto it = exif.findKey(Exiv2::ExifKey(key));
-    if (it == exif.end() || it->typeId() != Exiv2::asciiString) return std::nullopt;
-    const QString v = QString::fromStdString(it->toString()).trimmed();
+std::optional<QString> text(const ImageMetadata::Image& exif, const char* key) {
+    const auto it = exif.exif(key, 0);
+    if (!it || it->type != ImageMetadata::ValueType::text) return std::nullopt;
+    const QString v = it->text.trimmed();
     if (v.isEmpty()) return std::nullopt;
     return v;
 }
 
-std::optional<double> number(const Exiv2::ExifData& exif, const char* key) {
-    const auto it = exif.findKey(Exiv2::ExifKey(key));
-    if (it == exif.end() || !isNumber(it->typeId()) || it->count() == 0) return std::nullopt;
-    const double v = it->toFloat(0);
+bool isNumber(ImageMetadata::ValueType t) {
+    return t == ImageMetadata::ValueType::integer || t == ImageMetadata::ValueType::rational ||
+           t == ImageMetadata::ValueType::real;
+}
+
+std::optional<double> number(const ImageMetadata::Image& exif, const char* key) {
+    const auto it = exif.exif(key);
+    if (!it || !isNumber(it->type) || it->count == 0) return std::nullopt;
+    const double v = it->reals[0];
     if (!std::isfinite(v)) return std::nullopt;
     return v;
 }
 
 CameraValues fromImage(const QString& path) {
     CameraValues v;
-    const auto image = Exiv2Support::open(path);
-    if (!image) return v;
-    try {
-        const Exiv2::ExifData& exif = image->exifData();
-        v.model = text(exif, "Exif.Image.Model");
-        v.lens = text(exif, "Exif.Photo.LensModel");
-        v.focal = number(exif, "Exif.Photo.FocalLength");
-        const auto iso = exif.findKey(Exiv2::ExifKey("Exif.Photo.ISOSpeedRatings"));
-        if (iso != exif.end() && isInteger(iso->typeId()) && iso->count() > 0)
-            v.iso = iso->toLong(0);
-        v.fNumber = number(exif, "Exif.Photo.FNumber");
-        v.exposure = number(exif, "Exif.Photo.ExposureTime");
-        v.bias = number(exif, "Exif.Photo.ExposureBiasValue");
-    } catch (...) {
-    }
+    const auto exif = ImageMetadata::open(path);
+    if (!exif) return v;
+    v.model = text(*exif, "Exif.Image.Model");
+    v.lens = text(*exif, "Exif.Photo.LensModel");
+    v.focal = number(*exif, "Exif.Photo.FocalLength");
+    const auto iso = exif->exif("Exif.Photo.ISOSpeedRatings");
+    if (iso && iso->type == ImageMetadata::ValueType::integer && iso->count > 0) v.iso = iso->integers[0];
+    v.fNumber = number(*exif, "Exif.Photo.FNumber");
+    v.exposure = number(*exif, "Exif.Photo.ExposureTime");
+    v.bias = number(*exif, "Exif.Photo.ExposureBiasValue");
     return v;
 }
 
@@ -81,6 +64,18 @@ CameraValues fromExif(const RawExif::Info& info) {
     return CameraValues{info.model, info.lens, info.focal,
                         info.iso ? std::optional<long>(long(*info.iso)) : std::nullopt,
                         info.fNumber, info.exposure, info.bias};
+}
+
+// A JPEG's EXIF block through our own reader, as its size and capture time are read (only the
+// segment headers and the block are fetched). Nothing when the file is no JPEG: it then goes
+// the ordinary way.
+std::optional<CameraValues> fromJpeg(const QString& path) {
+    const auto file = FileSource::open(path);
+    uint8_t start[2] = {};
+    if (!file || !file->read(0, start, 2) || start[0] != 0xFF || start[1] != 0xD8) return std::nullopt;
+    RawExif::Info info;
+    if (!RawExif::jpegExif(*file, info)) return CameraValues{};
+    return fromExif(info);
 }
 
 // A HEIF's EXIF item, taken from the container by our own reader: Exiv2 refuses a whole file
@@ -145,6 +140,8 @@ std::vector<std::pair<QString, QString>> MetadataLoader::details(const PhotoItem
         addCameraRows(rows, fromExif(*raw));
     } else if (const auto heif = photo.kind == MediaKind::heic ? fromHeif(photo.path) : std::nullopt) {
         addCameraRows(rows, *heif);
+    } else if (const auto jpeg = photo.kind == MediaKind::jpeg ? fromJpeg(photo.path) : std::nullopt) {
+        addCameraRows(rows, *jpeg);
     } else {
         addCameraRows(rows, fromImage(photo.path));  // other kinds, and RAWs it rejects
     }

@@ -1,8 +1,8 @@
 // Sidecar files: finding, reading and rewriting them, and the serial queue every tag
 // write of the program goes through.
 #include "library/XmpStore.h"
-#include "formats/Exiv2Support.h"
 #include "formats/HeifMeta.h"
+#include "formats/ImageMetadata.h"
 #include "formats/JpegXmp.h"
 #include "formats/MediaKind.h"
 #include "library/PhotoItem.h"
@@ -49,13 +49,8 @@ std::optional<QString> embeddedLabel(const QString& photoPath, MediaKind kind) {
         if (const auto xmp = JpegXmp::packet(photoPath)) label = packetLabel(*xmp);
     } else if (kind == MediaKind::heic) {
         if (const auto heif = HeifMeta::read(photoPath)) label = packetLabel(heif->xmp);
-    } else if (auto image = Exiv2Support::open(photoPath)) {
-        try {
-            const Exiv2::XmpData& xmp = image->xmpData();
-            const auto it = xmp.findKey(Exiv2::XmpKey("Xmp.xmp.Label"));
-            if (it != xmp.end()) label = QString::fromStdString(it->toString());
-        } catch (...) {
-        }
+    } else if (const auto image = ImageMetadata::open(photoPath)) {
+        label = image->xmpText("Xmp.xmp.Label");
     }
     if (!label) return std::nullopt;
     return label->toLower();

@@ -1,0 +1,44 @@
+#pragma once
+#include <atomic>
+#include <mutex>
+
+// A module of the program's own that the program carries inside itself (a section its build
+// filled with the module's file) and loads the first time something needs it, as Qt loads its
+// plugins: the first need writes the bytes to an anonymous memory file and loads that, so an
+// update that replaces the program file replaces its modules with it, and a start that needs
+// none of them never maps the libraries they link.
+//
+// A module offers each interface through one entry point with C linkage whose name carries
+// the interface's version: an interface that changes gets a new name, so a stale module is
+// refused rather than called wrongly. Where the module cannot be loaded (never in a sound
+// install) one line on standard error says so and every entry point is missing.
+class EmbeddedModule {
+public:
+    // `what` names the module in that line ("codec module"), `without` what then cannot be
+    // done ("videos and HEIF files cannot be read"); `memoryFileName` names its memory file.
+    EmbeddedModule(const char* what, const char* without, const char* memoryFileName, const unsigned char* begin,
+                   const unsigned char* end)
+        : what_(what), without_(without), memoryFileName_(memoryFileName), begin_(begin), end_(end) {}
+    EmbeddedModule(const EmbeddedModule&) = delete;
+    EmbeddedModule& operator=(const EmbeddedModule&) = delete;
+
+    // The entry point of that name, or null where the module or the entry cannot be found. The
+    // module is loaded once and never unloaded; safe on any thread.
+    void* entry(const char* name);
+    // Whether the module has been loaded in this process.
+    bool isLoaded() const { return loaded_; }
+
+private:
+    void report(const char* step, const char* why) const;
+    int moduleFile() const;
+    void* load();
+
+    const char* what_;
+    const char* without_;
+    const char* memoryFileName_;
+    const unsigned char* begin_;
+    const unsigned char* end_;
+    std::once_flag once_;
+    void* handle_ = nullptr;
+    std::atomic<bool> loaded_{false};
+};
