@@ -2,7 +2,8 @@
 # Exiv2 is in a module of its own, which the program carries inside itself and loads on
 # demand: the program does not link it, a --bench over JPEGs never loads it, one over a NEF
 # and a PNG loads it from inside the program (no module file on disk) and reads their
-# metadata through it, without loading the codec module's libraries.
+# metadata through it, without loading the codec module's libraries. OpenSSL, GIO and
+# libblkid are likewise loaded only when first needed: neither linked nor opened for JPEGs.
 set -u
 bin=$1 testdata=$2
 source "$(dirname "$0")/common.bash"
@@ -16,13 +17,17 @@ fail() { echo "FAILED: $*"; exit 1; }
 module_file='file=/proc/self/fd/[0-9]+'
 
 if ldd "$bin" | grep -E 'libexiv2|libquillmoor-exiv2'; then fail "the program links Exiv2"; fi
+first_need='libcrypto|libgio|libblkid'
+if ldd "$bin" | grep -E "$first_need"; then fail "the program links a library it loads when first needed"; fi
 
 # The libraries the dynamic loader opened for a --bench over $1.
 opened() { LD_DEBUG=files "$bin" --bench "$1" 2>&1 >"$root/out" | grep -o 'file=[^ ]*' | sort -u; }
 
 jpegs=$root/jpegs; mkdir -p "$jpegs"
 cp "$testdata/jpeg/o3_Apple_iPhone5.jpg" "$testdata/jpeg/xmp_label_Canon_EOS_7D.jpg" "$jpegs/"
-if opened "$jpegs" | grep -E "libexiv2|$module_file"; then fail "a --bench of JPEGs loaded Exiv2 or a module"; fi
+if opened "$jpegs" | grep -E "libexiv2|$first_need|$module_file"; then
+  fail "a --bench of JPEGs loaded Exiv2, a module or a library loaded when first needed"
+fi
 grep -q 'Camera: iPhone 5 ' "$root/out" || fail "the JPEGs' details: $(cat "$root/out")"
 
 others=$root/others; mkdir -p "$others"
