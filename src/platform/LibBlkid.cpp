@@ -5,21 +5,15 @@ namespace {
 
 constexpr const char* soname = "libblkid.so.1";
 
-const LibBlkid* load() {
-    void* const handle = SystemLibrary::open(soname);
-    if (!handle) return nullptr;
-    static LibBlkid f;
-#define RESOLVE(name) QUILLMOOR_RESOLVE(f, handle, soname, name)
-    const bool all = RESOLVE(blkid_new_probe_from_filename) && RESOLVE(blkid_probe_enable_superblocks) &&
-                     RESOLVE(blkid_probe_set_superblocks_flags) && RESOLVE(blkid_do_safeprobe) &&
-                     RESOLVE(blkid_probe_lookup_value) && RESOLVE(blkid_free_probe);
-#undef RESOLVE
-    return all ? &f : nullptr;
-}
-
 }  // namespace
 
 const LibBlkid* LibBlkid::get() {
-    static const LibBlkid* const functions = load();
+    static const LibBlkid* const functions = SystemLibrary::load<LibBlkid>(soname, [](void* handle, LibBlkid& f) {
+#define RESOLVE(name) QUILLMOOR_RESOLVE(f, handle, soname, name)
+        return RESOLVE(blkid_new_probe_from_filename) && RESOLVE(blkid_probe_enable_superblocks) &&
+               RESOLVE(blkid_probe_set_superblocks_flags) && RESOLVE(blkid_do_safeprobe) &&
+               RESOLVE(blkid_probe_lookup_value) && RESOLVE(blkid_free_probe);
+#undef RESOLVE
+    });
     return functions;
 }

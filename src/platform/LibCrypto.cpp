@@ -10,22 +10,16 @@ namespace {
 // their signatures within a major version.
 constexpr const char* soname = QUILLMOOR_SONAME(OPENSSL_VERSION_MAJOR);
 
-const LibCrypto* load() {
-    void* const handle = SystemLibrary::open(soname);
-    if (!handle) return nullptr;
-    static LibCrypto f;
-#define RESOLVE(name) QUILLMOOR_RESOLVE(f, handle, soname, name)
-    const bool all = RESOLVE(EVP_MD_CTX_new) && RESOLVE(EVP_MD_CTX_free) && RESOLVE(EVP_sha256) &&
-                     RESOLVE(EVP_DigestInit_ex) && RESOLVE(EVP_DigestUpdate) && RESOLVE(EVP_DigestFinal_ex) &&
-                     RESOLVE(EVP_PKEY_new_raw_public_key) && RESOLVE(EVP_PKEY_free) &&
-                     RESOLVE(EVP_DigestVerifyInit) && RESOLVE(EVP_DigestVerify);
-#undef RESOLVE
-    return all ? &f : nullptr;
-}
-
 }  // namespace
 
 const LibCrypto* LibCrypto::get() {
-    static const LibCrypto* const functions = load();
+    static const LibCrypto* const functions = SystemLibrary::load<LibCrypto>(soname, [](void* handle, LibCrypto& f) {
+#define RESOLVE(name) QUILLMOOR_RESOLVE(f, handle, soname, name)
+        return RESOLVE(EVP_MD_CTX_new) && RESOLVE(EVP_MD_CTX_free) && RESOLVE(EVP_sha256) &&
+               RESOLVE(EVP_DigestInit_ex) && RESOLVE(EVP_DigestUpdate) && RESOLVE(EVP_DigestFinal_ex) &&
+               RESOLVE(EVP_PKEY_new_raw_public_key) && RESOLVE(EVP_PKEY_free) &&
+               RESOLVE(EVP_DigestVerifyInit) && RESOLVE(EVP_DigestVerify);
+#undef RESOLVE
+    });
     return functions;
 }

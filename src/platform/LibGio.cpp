@@ -5,25 +5,19 @@ namespace {
 
 constexpr const char* soname = "libgio-2.0.so.0";
 
-const LibGio* load() {
-    void* const handle = SystemLibrary::open(soname);
-    if (!handle) return nullptr;
-    static LibGio f;
-    // GObject's functions are found through GIO, which needs it.
-#define RESOLVE(name) QUILLMOOR_RESOLVE(f, handle, soname, name)
-    const bool all = RESOLVE(g_app_info_get_all_for_type) && RESOLVE(g_app_info_get_display_name) &&
-                     RESOLVE(g_app_info_get_icon) && RESOLVE(g_app_info_launch_uris) &&
-                     RESOLVE(g_app_info_launch_default_for_uri) && RESOLVE(g_desktop_app_info_get_type) &&
-                     RESOLVE(g_desktop_app_info_get_filename) && RESOLVE(g_desktop_app_info_new_from_filename) &&
-                     RESOLVE(g_file_new_for_path) && RESOLVE(g_file_get_uri) && RESOLVE(g_icon_to_string) &&
-                     RESOLVE(g_object_unref) && RESOLVE(g_type_check_instance_is_a);
-#undef RESOLVE
-    return all ? &f : nullptr;
-}
-
 }  // namespace
 
 const LibGio* LibGio::get() {
-    static const LibGio* const functions = load();
+    // GObject's functions are found through GIO, which needs it.
+    static const LibGio* const functions = SystemLibrary::load<LibGio>(soname, [](void* handle, LibGio& f) {
+#define RESOLVE(name) QUILLMOOR_RESOLVE(f, handle, soname, name)
+        return RESOLVE(g_app_info_get_all_for_type) && RESOLVE(g_app_info_get_display_name) &&
+               RESOLVE(g_app_info_get_icon) && RESOLVE(g_app_info_launch_uris) &&
+               RESOLVE(g_app_info_launch_default_for_uri) && RESOLVE(g_desktop_app_info_get_type) &&
+               RESOLVE(g_desktop_app_info_get_filename) && RESOLVE(g_desktop_app_info_new_from_filename) &&
+               RESOLVE(g_file_new_for_path) && RESOLVE(g_file_get_uri) && RESOLVE(g_icon_to_string) &&
+               RESOLVE(g_object_unref) && RESOLVE(g_type_check_instance_is_a);
+#undef RESOLVE
+    });
     return functions;
 }

@@ -10,6 +10,17 @@ void* open(const char* soname);
 // The address of a function the library (or one it needs) defines, or null.
 void* symbol(void* handle, const char* soname, const char* name);
 
+// The table of functions `resolveAll(handle, table)` fills from the library, or null where the
+// library or one of them is missing. Called once per table, from its own function-local
+// static, which makes the first use safe from any thread.
+template <typename Table, typename ResolveAll>
+const Table* load(const char* soname, ResolveAll resolveAll) {
+    void* const handle = open(soname);
+    if (!handle) return nullptr;
+    static Table table;
+    return resolveAll(handle, table) ? &table : nullptr;
+}
+
 // Sets `function` to the library's function `name`; false where it has none.
 template <typename Function>
 bool resolve(void* handle, const char* soname, Function& function, const char* name) {
