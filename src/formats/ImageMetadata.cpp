@@ -68,4 +68,12 @@ std::unique_ptr<Image> decodeExif(const QByteArray& tiff) {
     return exiv2 ? exiv2->decodeExif(tiff) : nullptr;
 }
 
+std::optional<int> orientation(const Image& image) {
+    const auto value = image.exif("Exif.Image.Orientation");
+    if (!value || value->count == 0) return std::nullopt;
+    const long o = value->integers[0];
+    if (o < 1 || o > 8) return std::nullopt;
+    return int(o);
+}
+
 }  // namespace ImageMetadata

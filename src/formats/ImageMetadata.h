@@ -85,4 +85,7 @@ std::unique_ptr<Image> read(const QByteArray& bytes);
 // An EXIF block held in memory, or null.
 std::unique_ptr<Image> decodeExif(const QByteArray& tiff);
 
+// The EXIF orientation of IFD0 (1 to 8), or nothing where it is absent or out of range.
+std::optional<int> orientation(const Image& image);
+
 }  // namespace ImageMetadata

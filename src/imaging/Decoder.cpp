@@ -98,11 +98,7 @@ int fileOrientation(const QString& path) {
         return info ? info->orientation : 1;
     }
     const auto image = ImageMetadata::open(path);
-    if (!image) return 1;
-    const auto it = image->exif("Exif.Image.Orientation");
-    if (!it || it->count == 0) return 1;
-    const long o = it->integers[0];
-    return o >= 1 && o <= 8 ? int(o) : 1;
+    return image ? ImageMetadata::orientation(*image).value_or(1) : 1;
 }
 
 QImage rotate(const QImage& image, int orientation) {

@@ -29,9 +29,7 @@ std::optional<Preview> largestPreview(const QString& path) {
     const auto image = ImageMetadata::read(*bytes);
     if (!image) return std::nullopt;
     Preview out;
-    if (const auto o = image->exif("Exif.Image.Orientation"); o && o->count > 0) {
-        if (o->integers[0] >= 1 && o->integers[0] <= 8) out.orientation = int(o->integers[0]);
-    }
+    if (const auto o = ImageMetadata::orientation(*image)) out.orientation = *o;
     // Our own walk finds previews Exiv2 misses (a newer Nikon maker note's PreviewIFD);
     // whichever of the two has more pixels is shown.
     const MemorySource memory(*bytes);

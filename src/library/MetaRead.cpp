@@ -32,11 +32,7 @@ Meta readVideo(const QString& path) {
 
 // Orientation and capture time from EXIF.
 void fromExif(const ImageMetadata::Image& exif, Meta& meta) {
-    const auto it = exif.exif("Exif.Image.Orientation");
-    if (it && it->count > 0) {
-        const long o = it->integers[0];
-        if (o >= 1 && o <= 8) meta.orientation = int(o);
-    }
+    if (const auto o = ImageMetadata::orientation(exif)) meta.orientation = *o;
     // The original date-time decides when it is there, even when it does not parse.
     if (const auto original = exifText(exif, "Exif.Photo.DateTimeOriginal")) {
         meta.captured = ExifDate::parseDate(*original, exifText(exif, "Exif.Photo.SubSecTimeOriginal"));
