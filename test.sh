@@ -2,7 +2,7 @@
 # Installs what is missing, builds, and runs every test headless under Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")"
-bash scripts/deps.sh
+bash scripts/deps.sh --tests
 bash scripts/build.sh
 bash scripts/fuzz.sh
 cd build
