@@ -2,7 +2,9 @@
 #include "fileops/RenameTemplate.h"
 #include "formats/MediaKind.h"
 #include "library/XmpStore.h"
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -14,6 +16,8 @@ QString joined(const QString& folder, const QString& name) {
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
 }
 QString shotKey(const PhotoItem& p) { return folderOf(p.path) + u'/' + p.baseName().toLower(); }
+// The photos that share one tag file: those of one folder and one exact base name.
+QString tagFileKey(const PhotoItem& p) { return folderOf(p.path) + u'/' + p.baseName(); }
 
 bool hasControlCharacter(const QString& s) {
     for (QChar c : s)
@@ -50,28 +54,65 @@ struct FolderView {
                                        QDir::Unsorted);
         for (const QString& n : names) byBase[FileNames::baseName(n)] << n;
     }
-    // Media files of an exact base name, by name.
-    QStringList media(const QString& base) const {
-        QStringList out;
-        for (const QString& n : byBase.value(base))
-            if (Formats::kind(FileNames::extension(n))) out << n;
-        return out;
-    }
 };
+
+// A photo file of the folder as the folder listing makes it: a regular file (not a link)
+// of a media kind; none for anything else.
+PhotoRef photoAt(const QString& path) {
+    const auto kind = Formats::kind(FileNames::extension(FileNames::lastComponent(path)));
+    const QFileInfo info(path);
+    if (!kind || info.isSymLink() || !info.isFile()) return nullptr;
+    return makePhoto(path, *kind, info.size(), double(info.lastModified().toMSecsSinceEpoch()) / 1000.0);
+}
+
+// The selection with the partners that share a tag file with its photos, each partner
+// right after the first selected photo of its name. A RAW and its JPEG keep one name and
+// their tag file goes with them, so renaming one half renames the other as well: neither
+// is ever left without the tag it has.
+template <class Folders>
+std::vector<PhotoRef> withPartners(const std::vector<PhotoRef>& selected, Folders& folder) {
+    QSet<QString> inPlan;
+    for (const PhotoRef& p : selected) inPlan.insert(QDir::cleanPath(p->path));
+    std::vector<PhotoRef> photos;
+    QSet<QString> keysDone;
+    for (const PhotoRef& p : selected) {
+        photos.push_back(p);
+        if (keysDone.contains(tagFileKey(*p))) continue;
+        keysDone.insert(tagFileKey(*p));
+        const QString dir = folderOf(p->path);
+        for (const QString& name : folder(dir).byBase.value(p->baseName())) {
+            const QString path = joined(dir, name);
+            if (inPlan.contains(path)) continue;
+            if (PhotoRef partner = photoAt(path)) {
+                inPlan.insert(path);
+                photos.push_back(std::move(partner));
+            }
+        }
+    }
+    return photos;
+}
 }  // namespace
 
-RenamePlan RenamePlan::make(const std::vector<PhotoRef>& photos, const QString& templ,
+RenamePlan RenamePlan::make(const std::vector<PhotoRef>& selected, const QString& templ,
                             const QString& sequenceText) {
     RenamePlan plan;
     const auto seq = RenameTemplate::sequence(sequenceText);
     if (RenameTemplate::usesSequence(templ) && !seq)
         plan.problem = QStringLiteral("Set where the sequence starts, with digits, like 0001 or abc001");
 
+    std::map<QString, FolderView> folders;
+    auto folder = [&](const QString& path) -> const FolderView& {
+        auto it = folders.find(path);
+        if (it == folders.end()) it = folders.emplace(path, FolderView(path)).first;
+        return it->second;
+    };
+    const std::vector<PhotoRef> photos = withPartners(selected, folder);
+
     QHash<QString, qint64> shotNumbers;
     for (const PhotoRef& p : photos)
         if (!shotNumbers.contains(shotKey(*p))) shotNumbers.insert(shotKey(*p), shotNumbers.size());
 
-    QHash<QString, QString> newBases;  // shot key -> rendered base name
+    QHash<QString, QString> newBases;  // tag file key -> rendered base name
     // Entries whose new name is no file name at all ("a/b", a line break): they get no move,
     // so a refused name can never be taken for a path.
     QSet<const PhotoItem*> unusable;
@@ -85,7 +126,7 @@ RenamePlan RenamePlan::make(const std::vector<PhotoRef>& photos, const QString& 
             entry.newName = ext.isEmpty() ? rendered : rendered + u'.' + ext;
             if (entry.newName.toUtf8().size() > 255) entry.problem = QStringLiteral("That name is too long");
             if (entry.problem) unusable.insert(p.get());
-            newBases.insert(shotKey(*p), rendered);
+            newBases.insert(tagFileKey(*p), rendered);
         } catch (const RenameProblem& e) {
             if (!plan.problem) plan.problem = e.message;
         }
@@ -97,45 +138,41 @@ RenamePlan RenamePlan::make(const std::vector<PhotoRef>& photos, const QString& 
     auto clashKey = [](const Entry& e) { return (folderOf(e.item->path) + u'/' + e.newName).toLower(); };
     for (const Entry& e : plan.entries) ++clashCount[clashKey(e)];
 
-    std::map<QString, FolderView> folders;
-    auto folder = [&](const QString& path) -> const FolderView& {
-        auto it = folders.find(path);
-        if (it == folders.end()) it = folders.emplace(path, FolderView(path)).first;
-        return it->second;
+    // What each set of photos sharing a tag file does with it, decided at its first renamed
+    // photo. Every photo of such a set is in the plan (see withPartners), so the tag file
+    // moves with all of them; a set without one must not arrive at another's tag file.
+    struct TagPlan {
+        size_t entry;                 // the first renamed photo of the set
+        QString newName;              // the name the set's tag file has afterwards
+        std::optional<FileMove> move;  // the tag file's move, when it has one and its name changes
     };
-
-    // Which tag files move, and where. A tag file moves with the first renamed photo of its
-    // shot, and only when no media file that uses it stays behind under its old name:
-    // renaming one half of a pair leaves the shared tag file with the half that stays.
-    QSet<QString> movedPhotos;
-    for (const Entry& e : plan.entries)
-        if (e.newName != e.item->name && !unusable.contains(e.item.get()))
-            movedPhotos.insert(QDir::cleanPath(e.item->path));
-    struct TagMove { size_t entry; FileMove move; };
-    std::vector<TagMove> tagMoves;
-    QSet<QString> shotsDone;
+    std::vector<TagPlan> tagPlans;
+    QSet<QString> tagKeysDone;
     for (size_t i = 0; i < plan.entries.size(); ++i) {
         const Entry& e = plan.entries[i];
-        const QString key = shotKey(*e.item);
-        if (!movedPhotos.contains(QDir::cleanPath(e.item->path)) || shotsDone.contains(key)) continue;
-        shotsDone.insert(key);
+        const QString key = tagFileKey(*e.item);
+        if (e.newName == e.item->name || unusable.contains(e.item.get()) || tagKeysDone.contains(key))
+            continue;
+        tagKeysDone.insert(key);
         const QString dir = folderOf(e.item->path);
-        const FolderView& view = folder(dir);
-        const QString base = e.item->baseName();
-        const auto tag = XmpStore::existingSidecar(e.item->path);
-        if (!tag) continue;
-        bool partnerStays = false;
-        for (const QString& m : view.media(base))
-            if (!movedPhotos.contains(joined(dir, m))) partnerStays = true;
         const QString newTag = newBases.value(key) + QStringLiteral(".xmp");
-        if (partnerStays || FileNames::lastComponent(*tag) == newTag) continue;
-        tagMoves.push_back({i, {*tag, joined(dir, newTag)}});
+        TagPlan tag{i, newTag, std::nullopt};
+        if (const auto existing = XmpStore::existingSidecar(e.item->path)) {
+            if (FileNames::lastComponent(*existing) == newTag) continue;
+            tag.move = FileMove{*existing, joined(dir, newTag)};
+        }
+        tagPlans.push_back(std::move(tag));
     }
 
-    // Names that stay in each folder: everything but the selected photos and moving tag files.
+    // Names that stay in each folder: everything but the planned photos and moving tag files.
     QSet<QString> leaving;
     for (const Entry& e : plan.entries) leaving.insert(QDir::cleanPath(e.item->path).toLower());
-    for (const TagMove& t : tagMoves) leaving.insert(QDir::cleanPath(t.move.from).toLower());
+    QSet<QString> tagTargets;
+    for (const TagPlan& t : tagPlans)
+        if (t.move) {
+            leaving.insert(QDir::cleanPath(t.move->from).toLower());
+            tagTargets.insert(t.move->to.toLower());
+        }
     std::map<QString, QSet<QString>> staying;
     auto stayingIn = [&](const QString& dir) -> const QSet<QString>& {
         auto it = staying.find(dir);
@@ -155,22 +192,28 @@ RenamePlan RenamePlan::make(const std::vector<PhotoRef>& photos, const QString& 
             e.problem = QStringLiteral("A file called %1 is already in the folder").arg(e.newName);
     }
 
-    QSet<QString> tagTargets;
-    auto tagMove = tagMoves.begin();
+    QSet<QString> tagTargetsSeen;
+    auto tag = tagPlans.begin();
     for (size_t i = 0; i < plan.entries.size(); ++i) {
         Entry& e = plan.entries[i];
         if (e.newName == e.item->name || unusable.contains(e.item.get())) continue;
-        plan.moves.push_back({e.item->path, joined(folderOf(e.item->path), e.newName)});
-        if (tagMove == tagMoves.end() || tagMove->entry != i) continue;
-        const QString newTagName = FileNames::lastComponent(tagMove->move.to);
-        if (stayingIn(folderOf(e.item->path)).contains(newTagName.toLower()))
-            e.problem = QStringLiteral("A tag file called %1 is already in the folder").arg(newTagName);
+        const QString dir = folderOf(e.item->path);
+        plan.moves.push_back({e.item->path, joined(dir, e.newName)});
+        if (tag == tagPlans.end() || tag->entry != i) continue;
+        const QString target = joined(dir, tag->newName).toLower();
+        if (stayingIn(dir).contains(tag->newName.toLower()))
+            e.problem = QStringLiteral("A tag file called %1 is already in the folder").arg(tag->newName);
+        else if (!tag->move && tagTargets.contains(target))
+            e.problem = QStringLiteral("Another photo’s tag file would become %1 and give this photo its tag")
+                            .arg(tag->newName);
         // Two shots whose photos differ in extension can still send their tag files to one name.
-        else if (tagTargets.contains(tagMove->move.to.toLower()))
-            e.problem = QStringLiteral("Another photo’s tag file would be called %1 too").arg(newTagName);
-        tagTargets.insert(tagMove->move.to.toLower());
-        plan.moves.push_back(tagMove->move);
-        ++tagMove;
+        else if (tag->move && tagTargetsSeen.contains(target))
+            e.problem = QStringLiteral("Another photo’s tag file would be called %1 too").arg(tag->newName);
+        if (tag->move) {
+            tagTargetsSeen.insert(target);
+            plan.moves.push_back(*tag->move);
+        }
+        ++tag;
     }
     return plan;
 }

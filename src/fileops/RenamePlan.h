@@ -6,8 +6,9 @@
 #include <vector>
 
 // The planned rename of a selection: every photo's new name, whether it is allowed, and
-// the file moves (tag files included) that carry it out. Reads folder listings, never
-// changes anything on disk.
+// the file moves (tag files included) that carry it out. The photos that share a tag file
+// with a selected one (the JPEG of a RAW) are renamed with it, so that the tag file can go
+// with them all. Reads folder listings, never changes anything on disk.
 struct RenamePlan {
     struct Entry {
         PhotoRef item;
@@ -15,7 +16,9 @@ struct RenamePlan {
         std::optional<QString> problem;  // why the photo cannot get newName
     };
 
-    std::vector<Entry> entries;      // one per photo, in the order given
+    // One per photo, in the order given, each unselected partner right after its
+    // selected photo.
+    std::vector<Entry> entries;
     std::optional<QString> problem;  // a template or sequence error; then there are no moves
     std::vector<FileMove> moves;     // each renamed photo, then its shot's tag file when that moves
 

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QStandardPaths>
 #include <QUndoStack>
+#include <map>
 
 namespace {
 // Six photos as makeShoot lays them out, sorted by name: A.jpg, B.cr2, B.jpg, C.jpg, D.jpg,
@@ -31,6 +32,13 @@ void selectByKeys(Window& w, int first, int last) {
     w.b->state->setSelection({0});
     for (int i = 0; i < first; ++i) w.key(Qt::Key_Right);
     for (int i = first; i < last; ++i) w.key(Qt::Key_Right, Qt::ShiftModifier);
+}
+
+// Every photo of a browser by name, with the tag it shows.
+std::map<QString, int> tagsShown(const Window& w) {
+    std::map<QString, int> tags;
+    for (const PhotoRef& p : w.b->state->all()) tags[p->name] = p->tag;
+    return tags;
 }
 
 QString trashed(const QString& name) {
@@ -269,4 +277,48 @@ TEST(FileCommands, RenamedPhotosKeepTheirTagAndGetTheirMetadata) {
         return y && y->metaLoaded;
     }, 10000));
     EXPECT_GT(y->pixelWidth, 0);
+}
+
+// Renaming one half of a tagged pair, or both: every photo keeps the tag it showed, the
+// browser shows what a fresh load of the folder reads, and Undo puts back every name and
+// the tag file byte for byte.
+TEST(FileCommands, RenamingEitherHalfOfATaggedPairKeepsEveryTag) {
+    struct Case { const char* what; int first, last; };
+    // By name: A.jpg, B.cr2, B.jpg, C.jpg, D.jpg, E.jpg.
+    for (const Case& c : {Case{"RAW alone", 1, 1}, Case{"JPEG alone", 2, 2}, Case{"both", 1, 2}}) {
+        SCOPED_TRACE(c.what);
+        Shoot s;
+        ASSERT_TRUE(XmpStore::write(3, std::nullopt, s.src + "/B.jpg"));
+        ASSERT_TRUE(XmpStore::write(5, std::nullopt, s.src + "/C.jpg"));
+        const QStringList namesBefore = filesIn(s.src);
+        const QByteArray tagFile = readAll(s.src + "/B.xmp");
+        Window w(s.src);
+        const std::map<QString, int> before = tagsShown(w);
+        ASSERT_EQ(before, (std::map<QString, int>{{"A.jpg", 0}, {"B.cr2", 3}, {"B.jpg", 3}, {"C.jpg", 5},
+                                                  {"D.jpg", 0}, {"E.jpg", 0}}));
+
+        selectByKeys(w, c.first, c.last);
+        w.key(Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+        RenameSheet* sheet = waitForSheet<RenameSheet>(w);
+        ASSERT_TRUE(sheet);
+        QTest::keyClicks(sheet->nameField(), "pair");
+        EXPECT_EQ(sheet->plan().entries.size(), 2u);  // the half not selected is in the list too
+        QTest::keyClick(sheet->windowHandle(), Qt::Key_Return);
+        EXPECT_EQ(toastOnceItReads(w, "Renamed 2 photos"), "Renamed 2 photos");
+        ASSERT_TRUE(noSheet(w));
+        EXPECT_EQ(filesIn(s.src), QStringList({"A.jpg", "C.jpg", "C.xmp", "D.jpg", "E.jpg", "pair.cr2", "pair.jpg",
+                                               "pair.xmp"}));
+        const std::map<QString, int> after{{"A.jpg", 0}, {"C.jpg", 5}, {"D.jpg", 0}, {"E.jpg", 0},
+                                           {"pair.cr2", 3}, {"pair.jpg", 3}};
+        EXPECT_EQ(tagsShown(w), after);
+        EXPECT_EQ(tagsShown(Window(s.src)), after);
+
+        w.controller.window()->activateWindow();  // back from the second window
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.controller.window()));
+        w.key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(filesIn(s.src), namesBefore);
+        EXPECT_EQ(readAll(s.src + "/B.xmp"), tagFile);
+        EXPECT_EQ(tagsShown(w), before);
+        EXPECT_EQ(tagsShown(Window(s.src)), before);
+    }
 }

@@ -141,14 +141,45 @@ TEST(RenamePlan, CaseChangesAndSwapsAreAllowed) {
                                                  s.move("0001.CR3", "0002.CR3"), s.move("0001.XMP", "0002.xmp")}));
 }
 
-TEST(RenamePlan, TagFilesNeverLeaveAPartnerThatStays) {
+TEST(RenamePlan, EitherHalfOfAPairBringsTheOtherAndTheirTagFile) {
     Shoot s;
-    auto raw = s.photo("KT1_0001.CR3");
-    s.photo("KT1_0001.JPG");
+    auto raw = s.photo("KT1_0001.CR3"), jpeg = s.photo("KT1_0001.JPG");
     s.file("KT1_0001.xmp");
-    const auto plan = RenamePlan::make({raw}, "new", "1");
-    EXPECT_TRUE(plan.canRename());
-    EXPECT_EQ(plan.moves, (std::vector<FileMove>{s.move("KT1_0001.CR3", "new.CR3")}));
+    s.file("KT1_0001.txt");   // no photo: stays
+    s.photo("kt1_0001.MOV");  // another base name, another tag file
+    QDir(s.dir.path()).mkdir("KT1_0001.MP4");
+    QFile::link(s.dir.file("KT1_0001.txt"), s.dir.file("KT1_0001.M4V"));
+    struct Case { PhotoRef selected, partner; };
+    for (const auto& [selected, partner] : {Case{raw, jpeg}, Case{jpeg, raw}}) {
+        SCOPED_TRACE(selected->name.toStdString());
+        const auto plan = RenamePlan::make({selected}, "new", "1");
+        EXPECT_TRUE(plan.canRename());
+        ASSERT_EQ(plan.entries.size(), 2u);
+        EXPECT_EQ(plan.entries[0].item, selected);
+        EXPECT_EQ(plan.entries[1].item->path, partner->path);
+        EXPECT_EQ(plan.entries[1].item->kind, partner->kind);
+        EXPECT_EQ(plan.moves, (std::vector<FileMove>{s.move(selected->name, "new." + selected->ext),
+                                                     s.move("KT1_0001.xmp", "new.xmp"),
+                                                     s.move(partner->name, "new." + partner->ext)}));
+    }
+    // The partner's new name is checked like any other.
+    s.file("taken.JPG");
+    EXPECT_EQ(RenamePlan::make({raw}, "taken", "1").firstProblem(),
+              "A file called taken.JPG is already in the folder");
+}
+
+TEST(RenamePlan, APhotoWithoutATagFileNeverArrivesAtAnother) {
+    Shoot s;
+    auto tagged = s.photo("A.CR3"), plain = s.photo("B.JPG");
+    s.file("A.xmp");
+    // same.JPG would read the tag file that A.xmp becomes.
+    auto plan = RenamePlan::make({tagged, plain}, "same", "1");
+    EXPECT_FALSE(plan.canRename());
+    EXPECT_EQ(problems(plan), QStringList({"", "Another photo’s tag file would become same.xmp and give this photo its tag"}));
+    // The tag file of a photo that is gone does the same.
+    s.file("old.xmp");
+    EXPECT_EQ(RenamePlan::make({plain}, "old", "1").entries[0].problem,
+              "A tag file called old.xmp is already in the folder");
 }
 
 TEST(RenamePlan, TagFilesOfTwoShotsCannotMeetUnderOneName) {
