@@ -1,6 +1,7 @@
 #include "import/VerifiedCopy.h"
 #include "fileops/Hex.h"
 #include "import/ImportRecord.h"
+#include "import/NameRefusal.h"
 #include "library/ShownName.h"
 #include "platform/SafeFiles.h"
 #include "platform/Sha256.h"
@@ -15,9 +16,6 @@
 
 namespace {
 constexpr std::size_t chunkSize = 4 << 20;
-
-// Errors of one name or one file that say nothing about the drive as a whole.
-bool refusesTheName(int err) { return err == ENAMETOOLONG || err == EILSEQ || err == EINVAL; }
 
 // Runs work(0) here and work(1...) on threads of their own, and waits for all.
 void inParallel(std::size_t count, const std::function<void(std::size_t)>& work) {
@@ -81,13 +79,16 @@ QString VerifiedCopy::copy(int i, int attempt, std::map<int, QString>& placed, c
         int fd = -1;
         int err = files_.createCopy(temp, fd);
         // A stale copy that could not be removed is the cause, not the name it holds.
-        if (err == EEXIST && stale != 0 && stale != ENOENT) err = stale;
+        const bool staleStays = err == EEXIST && stale != 0 && stale != ENOENT;
+        if (staleStays) err = stale;
         if (err != 0) {
             const QString drive = volumeName(t.base);
-            if (refusesTheName(err))
-                throw failure(ImportFailure::refused,
-                              QStringLiteral("%1 doesn't accept the name %2 (%3)").arg(drive, ShownName::of(planned), SafeFiles::errorText(err)), err);
-            throw failure(ImportFailure::write, QStringLiteral("Couldn't write to %1 (%2)").arg(drive, SafeFiles::errorText(err)), err);
+            const QString text = QStringLiteral("Couldn't write to %1 (%2)").arg(drive, SafeFiles::errorText(err));
+            if (staleStays) throw failure(ImportFailure::write, text, err);
+            throw NameRefusal::judge(files_, t.folder, err,
+                                     QStringLiteral("%1 doesn't accept the name %2 (%3)")
+                                         .arg(drive, ShownName::of(planned), SafeFiles::errorText(err)),
+                                     text);
         }
         c.outs.push_back({int(k), fd, temp, planned});
     }
@@ -205,7 +206,7 @@ QString VerifiedCopy::place(const QString& temp, const QString& folder, const QS
         if (err == EEXIST) return std::nullopt;
         const QString text = QStringLiteral("Couldn't name the copy %1 on %2 (%3)")
                                  .arg(ShownName::of(candidate), volumeName(folder), SafeFiles::errorText(err));
-        throw ImportFailure{refusesTheName(err) ? ImportFailure::refused : ImportFailure::write, text, err};
+        throw NameRefusal::judge(files_, folder, err, text, text);
     };
     if (auto given = attempt(planned)) return *given;
     for (int n = 2; tried < 10000; ++n) {
