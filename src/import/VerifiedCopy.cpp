@@ -2,6 +2,7 @@
 #include "fileops/Hex.h"
 #include "import/ImportRecord.h"
 #include "import/NameRefusal.h"
+#include "import/SourceWords.h"
 #include "library/ShownName.h"
 #include "platform/SafeFiles.h"
 #include "platform/Sha256.h"
@@ -64,10 +65,11 @@ QString VerifiedCopy::copy(int i, int attempt, std::map<int, QString>& placed, c
     if (hooks_.beforeRead) hooks_.beforeRead(i, file);
     const QString name = file.name();
     const QString shown = ShownName::of(name);  // as messages show it
+    const QString source = SourceWords::the(plan_.source);
 
     Cleanup c(files_);
     if (const int err = files_.openCard(file.path, c.card))
-        throw failure(ImportFailure::read, QStringLiteral("Couldn't open %1 on the card (%2)").arg(shown, SafeFiles::errorText(err)));
+        throw failure(ImportFailure::read, QStringLiteral("Couldn't open %1 %2 (%3)").arg(shown, SourceWords::onThe(plan_.source), SafeFiles::errorText(err)));
     ::posix_fadvise(c.card, 0, 0, POSIX_FADV_SEQUENTIAL);
 
     for (std::size_t k = 0; k < plan_.targets.size(); ++k) {
@@ -99,7 +101,7 @@ QString VerifiedCopy::copy(int i, int attempt, std::map<int, QString>& placed, c
     for (;;) {
         std::size_t n = 0;
         if (const int err = files_.readAt(c.card, buf.data(), chunkSize, read, n))
-            throw failure(ImportFailure::read, QStringLiteral("Couldn't read %1 from the card (%2)").arg(shown, SafeFiles::errorText(err)), err);
+            throw failure(ImportFailure::read, QStringLiteral("Couldn't read %1 from %2 (%3)").arg(shown, source, SafeFiles::errorText(err)), err);
         if (n == 0) break;
         hash.update(buf.data(), n);
         for (const Out& o : c.outs) {
@@ -123,8 +125,8 @@ QString VerifiedCopy::copy(int i, int attempt, std::map<int, QString>& placed, c
         }
     }
     if (read != file.size)
-        throw failure(ImportFailure::changed, QStringLiteral("%1 wasn't the size the card said it was (%2 of %3 bytes)")
-                                               .arg(shown).arg(read).arg(file.size));
+        throw failure(ImportFailure::changed, QStringLiteral("%1 wasn't the size %2 said it was (%3 of %4 bytes)")
+                                               .arg(shown, source, QString::number(read), QString::number(file.size)));
 
     // The copies are flushed, and later read back, side by side: each drive works on
     // its own copy while the other does.
@@ -159,7 +161,7 @@ QString VerifiedCopy::copy(int i, int attempt, std::map<int, QString>& placed, c
         if (!back[n])
             throw failure(ImportFailure::mismatch, QStringLiteral("Couldn't read back the copy of %1 on %2").arg(shown, drive));
         if (back[n]->size != read || back[n]->sha256 != sha)
-            throw failure(ImportFailure::mismatch, QStringLiteral("The copy of %1 on %2 didn't match the card").arg(shown, drive));
+            throw failure(ImportFailure::mismatch, QStringLiteral("The copy of %1 on %2 didn't match %3").arg(shown, drive, source));
         emit(ImportEngine::Event::checkedOf(i, o.k));
     }
 
