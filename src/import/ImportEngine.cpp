@@ -150,9 +150,11 @@ ImportEngine::Result ImportEngine::run(const Emit& emit) {
             continue;
         }
         if (!sourceStillThere()) {
-            const QString message = QStringLiteral("The card was taken out while this photo was being copied");
+            const QString gone = plan.source.isCard ? QStringLiteral("The card was taken out")
+                                                    : QStringLiteral("The source folder went away");
+            const QString message = gone + QStringLiteral(" while this photo was being copied");
             r.failed[i] = message;
-            r.halted = QStringLiteral("The card was taken out before the import finished.");
+            r.halted = gone + QStringLiteral(" before the import finished.");
             emit(Event::failedOf(i, message, ImportFailure::read));
             break;
         }

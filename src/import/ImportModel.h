@@ -59,6 +59,9 @@ struct ImportTarget {
     QSet<int> present;          // files this destination already has
     int renamed = 0;            // planned names carrying a "-n" suffix
     std::int64_t bytes = 0;     // sum of the sizes of the files in `names`
+    // Files to copy that could get no name here, each with why, as the receipt says it:
+    // "not copied (…)".
+    QHash<int, QString> unnamed;
 };
 
 struct ImportPlan {

@@ -3,6 +3,7 @@
 #include "import/ImportRecord.h"
 #include "library/ByteCount.h"
 #include "library/PhotoItem.h"
+#include "library/ShownName.h"
 #include "platform/Paths.h"
 #include "platform/Volumes.h"
 #include <QDir>
@@ -30,9 +31,13 @@ QHash<QString, QString> listFolder(const QString& folder) {
     return names;
 }
 
-std::int64_t sizeOf(const QString& path) {
+// The size of a regular file; -1 for anything else. A symbolic link is never followed:
+// one pointing at the card's own file is no copy of it, and the photo would be lost
+// with the card.
+std::int64_t regularSize(const QString& path) {
     struct stat st;
-    return ::stat(path.toUtf8().constData(), &st) == 0 ? std::int64_t(st.st_size) : -1;
+    if (::lstat(path.toUtf8().constData(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return std::int64_t(st.st_size);
 }
 
 QString groupKey(const SourceFile& f) {
@@ -69,6 +74,34 @@ struct Hashing {
     }
 };
 
+// "A", "A and B", "A, B and C".
+QString listed(const QStringList& names) {
+    if (names.size() < 2) return names.join(QString());
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
+}
+
+// When names in the group differ only in letter case (IMG_0001.JPG and IMG_0001.jpg,
+// which a card folder on a case-sensitive file system can hold), leaves the whole group
+// out with that reason and returns true.
+bool leaveOutCaseClashes(ImportTarget& t, const std::vector<SourceFile>& files, const std::vector<int>& members) {
+    QHash<QString, QStringList> byLower;  // lower-cased name -> the names as on the card
+    for (int i : members) byLower[files[i].name().toLower()] << files[i].name();
+    QStringList clashing;
+    for (int i : members)
+        if (byLower.value(files[i].name().toLower()).size() > 1) clashing << ShownName::of(files[i].name());
+    if (clashing.isEmpty()) return false;
+    for (int i : members) {
+        const QString own = files[i].name();
+        QStringList others;
+        for (const QString& n : byLower.value(own.toLower()))
+            if (n != own) others << ShownName::of(n);
+        t.unnamed.insert(i, others.isEmpty()
+                                ? QStringLiteral("not copied (it goes with %1, whose names differ only in letter case)").arg(listed(clashing))
+                                : QStringLiteral("not copied (its name differs from %1 only in letter case)").arg(listed(others)));
+    }
+    return true;
+}
+
 void nameGroups(ImportTarget& t, const std::vector<SourceFile>& files, const std::vector<int>& toCopy,
                 QSet<QString> taken) {
     std::vector<std::pair<QString, std::vector<int>>> groups;
@@ -84,7 +117,10 @@ void nameGroups(ImportTarget& t, const std::vector<SourceFile>& files, const std
         }
     }
     for (const auto& [key, members] : groups) {
-        for (int n = 1; n <= 9999; ++n) {
+        // No suffix can tell such names apart: the folder could not hold them side by side.
+        if (leaveOutCaseClashes(t, files, members)) continue;
+        bool named = false;
+        for (int n = 1; n <= 9999 && !named; ++n) {
             QStringList candidates;
             QSet<QString> lower;
             bool free = true;
@@ -105,10 +141,10 @@ void nameGroups(ImportTarget& t, const std::vector<SourceFile>& files, const std
             }
             taken.unite(lower);
             if (n >= 2) t.renamed += int(members.size());
-            break;
+            named = true;
         }
-        // A group without a free name stays unnamed on this destination; the plan
-        // reports it as not copied (ImportPlan::unnamedIndices).
+        if (!named)
+            for (int i : members) t.unnamed.insert(i, QStringLiteral("not copied (no free name for it in the import folder)"));
     }
 }
 }  // namespace
@@ -141,7 +177,7 @@ ImportPlan plan(const ImportSource& source, const ScanResult& scan, const QStrin
                 continue;
             }
             const auto entry = existing.constFind(f.name().toLower());
-            if (entry != existing.constEnd() && sizeOf(*entry) == f.size) {
+            if (entry != existing.constEnd() && regularSize(*entry) == f.size) {
                 const auto cardHash = hashing.ofCard(i, f);
                 const auto entryHash = cardHash ? hashing.of(*entry) : std::nullopt;
                 if (cardHash && entryHash && *cardHash == *entryHash) {

@@ -1,5 +1,6 @@
 #include "import/ImportReceipt.h"
 #include "import/FileHasher.h"
+#include "import/SourceWords.h"
 #include "library/ByteCount.h"
 #include "library/ShownName.h"
 #include <QDateTime>
@@ -40,6 +41,13 @@ int writeNew(const QString& path, const QByteArray& bytes) {
     ::close(fd);
     return 0;
 }
+// The planner's reason, from the first destination that gave one.
+QString whyUnnamed(const ImportPlan& plan, int i) {
+    if (plan.files[std::size_t(i)].nameUnreadable()) return QStringLiteral("not copied (its name isn't valid UTF-8 text)");
+    for (const ImportTarget& t : plan.targets)
+        if (const auto why = t.unnamed.constFind(i); why != t.unnamed.constEnd()) return *why;
+    return QStringLiteral("not copied (no free name for it in the import folder)");
+}
 }  // namespace
 
 std::vector<std::pair<int, QString>> notCopied(const ImportPlan& plan, const ImportEngine::Result& result) {
@@ -52,9 +60,7 @@ std::vector<std::pair<int, QString>> notCopied(const ImportPlan& plan, const Imp
             out.push_back({i, f != result.failed.end() ? f->second
                                                         : QStringLiteral("not copied (the import stopped first)")});
         } else if (contains(unnamed, i)) {
-            out.push_back({i, plan.files[std::size_t(i)].nameUnreadable()
-                                  ? QStringLiteral("not copied (its name isn't valid UTF-8 text)")
-                                  : QStringLiteral("not copied (no free name for it in the import folder)")});
+            out.push_back({i, whyUnnamed(plan, i)});
         }
     }
     return out;
@@ -84,7 +90,9 @@ QString text(const ImportPlan& plan, const ImportEngine::Result& result, const s
     l << QString();
     const auto missing = notCopied(plan, result);
     const Counts n = counts(plan, result);
-    l << QStringLiteral("On the card:            ") + QString::number(n.onCard);
+    // The values line up in column 25 whichever way the source is named.
+    const QString source = SourceWords::onThe(plan.source);
+    l << (source.left(1).toUpper() + source.mid(1) + u':').leftJustified(24) + QString::number(n.onCard);
     l << QStringLiteral("Copied now:             ") + QString::number(n.copiedNow);
     l << QStringLiteral("Already in the folder:  ") + QString::number(n.already);
     l << QStringLiteral("Not copied:             ") + QString::number(n.notCopied);
@@ -95,10 +103,10 @@ QString text(const ImportPlan& plan, const ImportEngine::Result& result, const s
             l << QStringLiteral("  ") + plan.files[std::size_t(i)].shownRelative() + QStringLiteral("  ") + ShownName::line(why);
         for (const QString& p : plan.problems) l << QStringLiteral("  ") + ShownName::line(p);
     } else {
-        l << QStringLiteral("Every photo on the card is accounted for.");
-        l << QStringLiteral("Every copy was read back from the drive and matched the card (SHA-256).");
+        l << QStringLiteral("Every photo %1 is accounted for.").arg(source);
+        l << QStringLiteral("Every copy was read back from the drive and matched %1 (SHA-256).").arg(SourceWords::the(plan.source));
     }
-    l << QStringLiteral("Nothing on the card was changed.");
+    l << QStringLiteral("Nothing %1 was changed.").arg(source);
     if (result.halted) l << QString() << ShownName::line(*result.halted);
     l << QString() << QStringLiteral("Copied now:");
     for (int i : result.copied) {

@@ -1,6 +1,8 @@
 #include "import/VerifiedCopy.h"
 #include "fileops/Hex.h"
 #include "import/ImportRecord.h"
+#include "import/NameRefusal.h"
+#include "import/SourceWords.h"
 #include "library/ShownName.h"
 #include "platform/SafeFiles.h"
 #include "platform/Sha256.h"
@@ -15,9 +17,6 @@
 
 namespace {
 constexpr std::size_t chunkSize = 4 << 20;
-
-// Errors of one name or one file that say nothing about the drive as a whole.
-bool refusesTheName(int err) { return err == ENAMETOOLONG || err == EILSEQ || err == EINVAL; }
 
 // Runs work(0) here and work(1...) on threads of their own, and waits for all.
 void inParallel(std::size_t count, const std::function<void(std::size_t)>& work) {
@@ -66,10 +65,11 @@ QString VerifiedCopy::copy(int i, int attempt, std::map<int, QString>& placed, c
     if (hooks_.beforeRead) hooks_.beforeRead(i, file);
     const QString name = file.name();
     const QString shown = ShownName::of(name);  // as messages show it
+    const QString source = SourceWords::the(plan_.source);
 
     Cleanup c(files_);
     if (const int err = files_.openCard(file.path, c.card))
-        throw failure(ImportFailure::read, QStringLiteral("Couldn't open %1 on the card (%2)").arg(shown, SafeFiles::errorText(err)));
+        throw failure(ImportFailure::read, QStringLiteral("Couldn't open %1 %2 (%3)").arg(shown, SourceWords::onThe(plan_.source), SafeFiles::errorText(err)));
     ::posix_fadvise(c.card, 0, 0, POSIX_FADV_SEQUENTIAL);
 
     for (std::size_t k = 0; k < plan_.targets.size(); ++k) {
@@ -81,13 +81,16 @@ QString VerifiedCopy::copy(int i, int attempt, std::map<int, QString>& placed, c
         int fd = -1;
         int err = files_.createCopy(temp, fd);
         // A stale copy that could not be removed is the cause, not the name it holds.
-        if (err == EEXIST && stale != 0 && stale != ENOENT) err = stale;
+        const bool staleStays = err == EEXIST && stale != 0 && stale != ENOENT;
+        if (staleStays) err = stale;
         if (err != 0) {
             const QString drive = volumeName(t.base);
-            if (refusesTheName(err))
-                throw failure(ImportFailure::refused,
-                              QStringLiteral("%1 doesn't accept the name %2 (%3)").arg(drive, ShownName::of(planned), SafeFiles::errorText(err)), err);
-            throw failure(ImportFailure::write, QStringLiteral("Couldn't write to %1 (%2)").arg(drive, SafeFiles::errorText(err)), err);
+            const QString text = QStringLiteral("Couldn't write to %1 (%2)").arg(drive, SafeFiles::errorText(err));
+            if (staleStays) throw failure(ImportFailure::write, text, err);
+            throw NameRefusal::judge(files_, t.folder, err,
+                                     QStringLiteral("%1 doesn't accept the name %2 (%3)")
+                                         .arg(drive, ShownName::of(planned), SafeFiles::errorText(err)),
+                                     text);
         }
         c.outs.push_back({int(k), fd, temp, planned});
     }
@@ -98,7 +101,7 @@ QString VerifiedCopy::copy(int i, int attempt, std::map<int, QString>& placed, c
     for (;;) {
         std::size_t n = 0;
         if (const int err = files_.readAt(c.card, buf.data(), chunkSize, read, n))
-            throw failure(ImportFailure::read, QStringLiteral("Couldn't read %1 from the card (%2)").arg(shown, SafeFiles::errorText(err)), err);
+            throw failure(ImportFailure::read, QStringLiteral("Couldn't read %1 from %2 (%3)").arg(shown, source, SafeFiles::errorText(err)), err);
         if (n == 0) break;
         hash.update(buf.data(), n);
         for (const Out& o : c.outs) {
@@ -122,8 +125,8 @@ QString VerifiedCopy::copy(int i, int attempt, std::map<int, QString>& placed, c
         }
     }
     if (read != file.size)
-        throw failure(ImportFailure::changed, QStringLiteral("%1 wasn't the size the card said it was (%2 of %3 bytes)")
-                                               .arg(shown).arg(read).arg(file.size));
+        throw failure(ImportFailure::changed, QStringLiteral("%1 wasn't the size %2 said it was (%3 of %4 bytes)")
+                                               .arg(shown, source, QString::number(read), QString::number(file.size)));
 
     // The copies are flushed, and later read back, side by side: each drive works on
     // its own copy while the other does.
@@ -158,7 +161,7 @@ QString VerifiedCopy::copy(int i, int attempt, std::map<int, QString>& placed, c
         if (!back[n])
             throw failure(ImportFailure::mismatch, QStringLiteral("Couldn't read back the copy of %1 on %2").arg(shown, drive));
         if (back[n]->size != read || back[n]->sha256 != sha)
-            throw failure(ImportFailure::mismatch, QStringLiteral("The copy of %1 on %2 didn't match the card").arg(shown, drive));
+            throw failure(ImportFailure::mismatch, QStringLiteral("The copy of %1 on %2 didn't match %3").arg(shown, drive, source));
         emit(ImportEngine::Event::checkedOf(i, o.k));
     }
 
@@ -205,7 +208,7 @@ QString VerifiedCopy::place(const QString& temp, const QString& folder, const QS
         if (err == EEXIST) return std::nullopt;
         const QString text = QStringLiteral("Couldn't name the copy %1 on %2 (%3)")
                                  .arg(ShownName::of(candidate), volumeName(folder), SafeFiles::errorText(err));
-        throw ImportFailure{refusesTheName(err) ? ImportFailure::refused : ImportFailure::write, text, err};
+        throw NameRefusal::judge(files_, folder, err, text, text);
     };
     if (auto given = attempt(planned)) return *given;
     for (int n = 2; tried < 10000; ++n) {

@@ -1,5 +1,6 @@
 #include "importwindow/DoneOutcome.h"
 #include "import/ImportReceipt.h"
+#include "import/SourceWords.h"
 #include <QDateTime>
 #include <QFileInfo>
 #include <cmath>
@@ -9,6 +10,24 @@ namespace DoneOutcome {
 namespace {
 QString n(std::size_t count) { return QString::number(count); }
 QString isOrAre(std::size_t count) { return count == 1 ? QStringLiteral("is") : QStringLiteral("are"); }
+
+// Every new file was copied, yet the card holds more: files the scan couldn’t read, or
+// files the plan could give no name in the folder.
+Texts shortOfTheCopy(const ImportPlan& plan, const ImportEngine::Result& result) {
+    const std::size_t copied = result.copied.size(), leftOut = ImportReceipt::counts(plan, result).notCopied;
+    const QString safe = n(copied) + u' ' + isOrAre(copied) + QStringLiteral(" safe and checked. ");
+    const QString unread = QStringLiteral("Some files ") + SourceWords::onThe(plan.source) + QStringLiteral(" couldn’t be read");
+    if (leftOut == 0)
+        return {false, unread + u'.', safe + QStringLiteral("The files that couldn’t be read are listed in the receipt.")};
+    const QString headline = n(leftOut) + (leftOut == 1 ? QStringLiteral(" photo") : QStringLiteral(" photos")) +
+                             QStringLiteral(" couldn’t be copied.");
+    const QString why = leftOut == 1 ? QStringLiteral("The one left out couldn’t be given a name in the folder")
+                                     : QStringLiteral("The ones left out couldn’t be given a name in the folder");
+    if (plan.problems.isEmpty())
+        return {false, headline, safe + why + QStringLiteral("; the receipt says why for each.")};
+    return {false, headline, safe + why + QStringLiteral(", and ") + unread.at(0).toLower() + unread.mid(1) +
+                                 QStringLiteral("; the receipt lists them all.")};
+}
 }  // namespace
 
 int notCopied(const ImportPlan& plan, const ImportEngine::Result& result) {
@@ -21,24 +40,23 @@ int notCopied(const ImportPlan& plan, const ImportEngine::Result& result) {
 Texts texts(const ImportPlan& plan, const ImportEngine::Result& result, bool allSafe,
             const std::optional<QString>& note) {
     const std::size_t copied = result.copied.size(), planned = plan.newIndices().size();
+    const QString source = SourceWords::the(plan.source), onSource = SourceWords::onThe(plan.source);
     if (allSafe) {
         const QString drives = plan.targets.size() >= 2 ? QStringLiteral("both drives") : QStringLiteral("the drive");
         return {true,
                 copied == 1 ? QStringLiteral("The photo is safe.") : QStringLiteral("All ") + n(copied) + QStringLiteral(" photos are safe."),
-                QStringLiteral("Copied to ") + drives + QStringLiteral(" and checked against the card. ") +
-                    note.value_or(QStringLiteral("Nothing on the card was changed."))};
+                QStringLiteral("Copied to ") + drives + QStringLiteral(" and checked against ") + source + QStringLiteral(". ") +
+                    note.value_or(QStringLiteral("Nothing ") + onSource + QStringLiteral(" was changed."))};
     }
     if (result.stopped)
         return {false, QStringLiteral("Stopped. ") + n(copied) + QStringLiteral(" of ") + n(planned) + QStringLiteral(" photos are safe."),
-                QStringLiteral("The rest are still on the card. Press Import again to copy them; the ones already done are skipped.")};
+                QStringLiteral("The rest are still ") + onSource +
+                    QStringLiteral(". Press Import again to copy them; the ones already done are skipped.")};
     if (result.halted)
         return {false, n(copied) + QStringLiteral(" of ") + n(planned) + QStringLiteral(" photos are safe."),
                 *result.halted + QStringLiteral(" Photos already copied are safe and checked. Fix the problem, then press Try Again to copy the rest.")};
     const int missing = notCopied(plan, result);
-    if (missing == 0)  // every new file was copied; only the scan fell short
-        return {false, QStringLiteral("Some files on the card couldn’t be read."),
-                n(copied) + u' ' + isOrAre(copied) +
-                    QStringLiteral(" safe and checked. The files that couldn’t be read are listed in the receipt.")};
+    if (missing == 0) return shortOfTheCopy(plan, result);
     return {false,
             n(std::size_t(missing)) + (missing == 1 ? QStringLiteral(" photo") : QStringLiteral(" photos")) +
                 QStringLiteral(" couldn’t be copied."),
@@ -53,7 +71,7 @@ std::vector<Row> rows(const ImportPlan& plan, const ImportEngine::Result& result
         return text.isEmpty() ? QString::number(v) : text;
     };
     const ImportReceipt::Counts n = ImportReceipt::counts(plan, result);
-    return {{QStringLiteral("Photos on the card"), count(n.onCard)},
+    return {{QStringLiteral("Photos ") + SourceWords::onThe(plan.source), count(n.onCard)},
             {QStringLiteral("Copied now"), count(n.copiedNow)},
             {QStringLiteral("Already in the folder"), count(n.already)},
             {QStringLiteral("Not copied"), count(n.notCopied), n.notCopied > 0 ? Row::red : Row::green},
@@ -62,10 +80,10 @@ std::vector<Row> rows(const ImportPlan& plan, const ImportEngine::Result& result
 
 std::vector<CheckLine> checkLines(const ImportPlan& plan, const ImportEngine::Result& result, int receiptsSaved) {
     std::vector<CheckLine> lines{
-        {QStringLiteral("Every photo on the card is accounted for"),
+        {QStringLiteral("Every photo %1 is accounted for").arg(SourceWords::onThe(plan.source)),
          ImportReceipt::counts(plan, result).notCopied == 0 && plan.problems.isEmpty()},
-        {QStringLiteral("Every copy matches the card, byte for byte"), true},
-        {QStringLiteral("Nothing on the card was changed"), true}};
+        {QStringLiteral("Every copy matches %1, byte for byte").arg(SourceWords::the(plan.source)), true},
+        {QStringLiteral("Nothing %1 was changed").arg(SourceWords::onThe(plan.source)), true}};
     if (receiptsSaved == int(plan.targets.size()))
         lines.push_back({plan.targets.size() == 1 ? QStringLiteral("This receipt is saved in the folder")
                                                   : QStringLiteral("This receipt is saved in both folders"),

@@ -1,5 +1,6 @@
 #include "selftest/ImportCardTest.h"
 #include "import/Cards.h"
+#include "import/ImportReceipt.h"
 #include "import/ImportRun.h"
 #include "library/ByteCount.h"
 #include "library/ShownName.h"
@@ -126,8 +127,15 @@ bool run(const Args& args) {
         std::fflush(stdout);
         return false;
     }
-    check(result.copied.size() == news.size() && result.failed.empty() && !result.halted,
-          QStringLiteral("copies every new photo to both places"));
+    // Judged as the receipt judges it: every file on the card, whether the plan could name it or not.
+    const auto missing = ImportReceipt::notCopied(plan, result);
+    const qsizetype short_ = qsizetype(missing.size()) + plan.problems.size();
+    check(short_ == 0 && !result.halted,
+          QStringLiteral("copies every new photo to both places") +
+              (short_ > 0 ? QStringLiteral(" (%1 not copied)").arg(short_) : QString()));
+    for (const auto& [i, why] : missing)
+        print(QStringLiteral("  ") + plan.files[std::size_t(i)].shownRelative() + QStringLiteral("  ") + ShownName::line(why));
+    for (const QString& problem : plan.problems) print(QStringLiteral("  ") + ShownName::line(problem));
     check(ImportChecks::copiesMatch(plan, result), QStringLiteral("every copy matches the card"));
 
     const ImportPlan after = waitForPlan(run, source, folderName, bases).plan;

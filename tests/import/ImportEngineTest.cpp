@@ -237,6 +237,21 @@ TEST_F(Engine, NothingNewAndAFolderSource) {
             EXPECT_EQ(line.c, QString("DCIM"));
         }
     }
+    {   // Its messages name the folder, never a card.
+        source = {dir.file("card/DCIM"), "DCIM", false, std::nullopt};
+        const ImportPlan p = plan({dir.file("g")});
+        ImportEngine engine(p);
+        const int deleted = index(p, "KT1_0002.JPG"), last = int(p.files.size()) - 1;
+        engine.hooks.beforeRead = [&](int i, const SourceFile& f) {
+            if (i == deleted) QFile::remove(f.path);
+            if (i == last) QDir().rename(dir.file("card"), dir.file("moved"));
+        };
+        const auto r = run(engine);
+        QDir().rename(dir.file("moved"), dir.file("card"));
+        EXPECT_EQ(r.failed.at(deleted), "Couldn't open KT1_0002.JPG in the source folder (No such file or directory)");
+        EXPECT_EQ(r.failed.at(last), "The source folder went away while this photo was being copied");
+        EXPECT_EQ(r.halted, QString("The source folder went away before the import finished."));
+    }
 }
 
 TEST_F(Engine, FolderProblemsHaltBeforeAnything) {

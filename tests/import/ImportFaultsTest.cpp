@@ -125,8 +125,8 @@ TEST(ImportFaults, EachFailureIsReportedRetriedOrHaltedAsItShouldBe) {
              EXPECT_EQ(run.result.saved[0].value(0), "KT1_0001.CR3");
              EXPECT_EQ(readAll(run.plan.targets[0].folder + "/KT1_0001.CR3"), readAll(run.plan.files[0].path));
              EXPECT_EQ(recordLinesFor(run, 0, 0), 1);
-             EXPECT_EQ(f.count(Call::createCopy, "/main/Job/"), 1);  // attempt 2 wrote the backup only
-             EXPECT_EQ(f.count(Call::createCopy, "/b/Job/"), 2);
+             EXPECT_EQ(f.count(Call::createCopy, "/main/Job/.KT1_0001"), 1);  // attempt 2 wrote the backup only
+             EXPECT_EQ(f.count(Call::createCopy, "/b/Job/.KT1_0001"), 2);
              // Only the main copy stays, and the events say so.
              EXPECT_EQ(placedOn(run, 0), std::vector<int>{0});
              EXPECT_EQ(failureKind(run, 0), ImportFailure::write);
@@ -138,6 +138,24 @@ TEST(ImportFaults, EachFailureIsReportedRetriedOrHaltedAsItShouldBe) {
              EXPECT_EQ(recordLinesFor(run, 1, 0), 1);
              EXPECT_EQ(f.count(Call::createCopy, "/main/Job/.KT1_0001"), 1);
          }},
+        // A drive that refuses one name (FUSE exFAT answers ENOENT for a backslash) takes a
+        // plain one: that file fails alone, with why, and the import goes on.
+        {"the backup refuses one name for a copy", {{Call::createCopy, ENOENT, "/b/Job/.KT1_0002"}}, {0, 2},
+         {{1, "this computer doesn't accept the name KT1_0002.JPG (No such file or directory)"}}, {}, 1,
+         [](const Outcome& run, const FaultyImportFiles&) {
+             EXPECT_EQ(failureKind(run, 1), ImportFailure::refused);
+             EXPECT_TRUE(placedOn(run, 1).empty());
+         }},
+        {"the backup refuses one final name: the main copy stays", {{Call::rename, ENOENT, "/b/Job/KT1_0002"}}, {0, 2},
+         {{1, "Couldn't name the copy KT1_0002.JPG on this computer (No such file or directory)"}}, {}, 1,
+         [](const Outcome& run, const FaultyImportFiles&) {
+             EXPECT_EQ(failureKind(run, 1), ImportFailure::refused);
+             EXPECT_EQ(run.result.saved[0].value(1), "KT1_0002.JPG");
+             EXPECT_FALSE(run.result.saved[1].contains(1));
+         }},
+        {"the same error for a plain name too is the drive's: the import halts", {{Call::createCopy, ENOENT, "/b/Job/"}}, {},
+         {{0, "Couldn't write to this computer (No such file or directory)"}},
+         "Couldn't write to this computer (No such file or directory)", 1},
         {"a copy can't be read back", {{Call::readBack, EIO, "/b/Job/.KT1_0003"}}, {0, 1},
          {{2, "Couldn't read back the copy of KT1_0003.CR3 on this computer"}}, {}, 1,
          [](const Outcome& run, const FaultyImportFiles&) {

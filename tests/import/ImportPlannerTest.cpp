@@ -79,8 +79,10 @@ TEST_F(Planner, NamesAvoidClashesAndKeepPairsTogether) {
     cardFile("DCIM/100EOSR5/KT1_0001.CR3", 900, 1);
     cardFile("DCIM/101EOSR5/KT1_0001.CR3", 500, 11);
     cardFile("DCIM/101EOSR5/kt1_0005.jpg", 50, 12);
+    const QString raw6 = cardFile("DCIM/101EOSR5/KT1_0006.CR3", 60, 13);
     QDir().mkpath(dir.file("dest/Job"));
     QFile::copy(raw4, dir.file("dest/Job/KT1_0004.CR3"));            // identical: present
+    QFile::link(raw6, dir.file("dest/Job/KT1_0006.CR3"));            // a link to the card's file is no copy
     dir.write("dest/Job/KT1_0003.JPG", seeded(120, 99));              // same size, other bytes
     dir.write("dest/Job/KT1_0005.JPG", "different case, different file");
 
@@ -93,6 +95,7 @@ TEST_F(Planner, NamesAvoidClashesAndKeepPairsTogether) {
         {"DCIM/100EOSR5/KT1_0001.CR3", "KT1_0001.CR3"},   {"DCIM/100EOSR5/KT1_0003.CR3", "KT1_0003-2.CR3"},
         {"DCIM/100EOSR5/KT1_0003.JPG", "KT1_0003-2.JPG"}, {"DCIM/100EOSR5/KT1_0004.CR3", nullptr},
         {"DCIM/101EOSR5/KT1_0001.CR3", "KT1_0001-2.CR3"}, {"DCIM/101EOSR5/kt1_0005.jpg", "kt1_0005-2.jpg"},
+        {"DCIM/101EOSR5/KT1_0006.CR3", "KT1_0006-2.CR3"},
     };
     for (const auto& e : expected) {
         const int i = index(p, e.relative);
@@ -100,19 +103,28 @@ TEST_F(Planner, NamesAvoidClashesAndKeepPairsTogether) {
         if (e.name) EXPECT_EQ(t.names.value(i), e.name) << e.relative;
         else EXPECT_TRUE(t.present.contains(i) && !t.names.contains(i)) << e.relative;
     }
-    EXPECT_EQ(t.renamed, 4);
-    EXPECT_EQ(t.bytes, 900 + 300 + 120 + 500 + 50);
+    EXPECT_EQ(t.renamed, 5);
+    EXPECT_EQ(t.bytes, 900 + 300 + 120 + 500 + 50 + 60);
 }
 
-TEST_F(Planner, NamesThatDifferOnlyInCaseAreReportedNotImported) {
+TEST_F(Planner, NamesThatDifferOnlyInCaseAreLeftOutWithThatReason) {
     cardFile("DCIM/100/a.JPG", 10, 1);
     cardFile("DCIM/100/a.jpg", 11, 2);
+    cardFile("DCIM/100/a.CR3", 13, 4);  // their partner: the group stays together
     cardFile("DCIM/100/b.jpg", 12, 3);
+    dir.mkdir("dest/Job");  // free names abound: the case is the only reason
     const ImportPlan p = plan({dir.file("dest")});
-    EXPECT_EQ(p.targets[0].names.size(), 1);
+    const ImportTarget& t = p.targets[0];
+    EXPECT_EQ(t.names.size(), 1);
     EXPECT_EQ(p.newIndices(), (std::vector<int>{index(p, "DCIM/100/b.jpg")}));
     EXPECT_TRUE(p.doneIndices().empty());
-    EXPECT_EQ(p.unnamedIndices().size(), 2u);
+    EXPECT_EQ(p.unnamedIndices().size(), 3u);
+    EXPECT_EQ(t.unnamed.value(index(p, "DCIM/100/a.JPG")), "not copied (its name differs from a.jpg only in letter case)");
+    EXPECT_EQ(t.unnamed.value(index(p, "DCIM/100/a.jpg")), "not copied (its name differs from a.JPG only in letter case)");
+    const QString partner = t.unnamed.value(index(p, "DCIM/100/a.CR3"));
+    EXPECT_TRUE(partner.startsWith("not copied (it goes with a.") && partner.contains("a.JPG") && partner.contains("a.jpg") &&
+                partner.endsWith(", whose names differ only in letter case)"))
+        << partner.toStdString();
 }
 
 TEST_F(Planner, RoomIsCheckedPerDrive) {

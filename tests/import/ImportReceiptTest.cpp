@@ -87,6 +87,15 @@ TEST_F(Receipt, CleanHaltedAndUnnamedImports) {
                                "Every copy was read back from the drive and matched the card (SHA-256).\n"
                                "Nothing on the card was changed.\n\nCopied now:\n"));
     EXPECT_TRUE(clean.endsWith(QString(64, 'b') + "\n"));  // saved under its own name everywhere
+    // Imported from a folder, the card is nowhere; the counts still line up.
+    plan.source = {"/home/me/Shoot", "Shoot", false, std::nullopt};
+    const QString fromFolder = ImportReceipt::text(plan, result, std::nullopt);
+    EXPECT_TRUE(fromFolder.contains("\nIn the source folder:   5\nCopied now:             2\n"));
+    EXPECT_TRUE(fromFolder.contains("Every photo in the source folder is accounted for.\n"
+                                    "Every copy was read back from the drive and matched the source folder (SHA-256).\n"
+                                    "Nothing in the source folder was changed.\n"));
+    EXPECT_FALSE(fromFolder.contains("card"));
+    plan.source = {"/media/card", "EOS_DIGITAL", true, QString("CARD-1")};
 
     // Everything copied, but the scan could not read one entry: the receipt says so.
     plan.problems = {"Couldn't read F.CR3 on the card"};
@@ -106,6 +115,9 @@ TEST_F(Receipt, CleanHaltedAndUnnamedImports) {
     EXPECT_FALSE(unnamed.contains("accounted for"));
     EXPECT_TRUE(unnamed.contains("Not copied:             1\n"));
     EXPECT_TRUE(unnamed.contains("  DCIM/E.CR3  not copied (no free name for it in the import folder)\n"));
+    plan.targets[1].unnamed[4] = "not copied (its name differs from e.cr3 only in letter case)";
+    EXPECT_TRUE(ImportReceipt::text(plan, result, std::nullopt)
+                    .contains("  DCIM/E.CR3  not copied (its name differs from e.cr3 only in letter case)\n"));
 }
 
 TEST_F(Receipt, WritesUnderFreeNamesAndAppendsHistory) {

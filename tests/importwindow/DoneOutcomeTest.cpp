@@ -8,6 +8,7 @@ namespace {
 // `count` new files to `targets` drives, of which `copied` were copied.
 ImportPlan planOf(int count, int targets) {
     ImportPlan plan;
+    plan.source = {"/media/me/EOS_DIGITAL", "EOS_DIGITAL", true, QString("CARD-1")};
     plan.folderName = "2026-03-14";
     ImportTarget t;
     for (int i = 0; i < count; ++i) {
@@ -42,6 +43,19 @@ TEST(DoneOutcome, TheFirstCaseThatAppliesSpeaks) {
     oneFailed.failed = {{1, "x"}};
     ImportPlan unreadable = planOf(4, 1);
     unreadable.problems = {"Couldn't read “DCIM/bad”"};
+    // Every file was read; two could be given no name in the folder (their names differ
+    // only in letter case), with and without a file the scan couldn't read.
+    ImportPlan caseOnly = planOf(6, 1);
+    for (int i : {4, 5}) {
+        caseOnly.targets[0].names.remove(i);
+        caseOnly.targets[0].unnamed[i] = "not copied (its name differs from … only in letter case)";
+    }
+    ImportPlan caseAndUnreadable = caseOnly;
+    caseAndUnreadable.problems = unreadable.problems;
+    ImportPlan folder = planOf(2, 1);
+    folder.source = {"/home/me/Shoot", "Shoot", false, std::nullopt};
+    auto folderStopped = copiedFirst(1);
+    folderStopped.stopped = true;
 
     const struct {
         const char* what;
@@ -74,6 +88,21 @@ TEST(DoneOutcome, TheFirstCaseThatAppliesSpeaks) {
         {"every photo copied, some files unreadable", unreadable, copiedFirst(4), false, std::nullopt,
          {false, "Some files on the card couldn’t be read.",
           "4 are safe and checked. The files that couldn’t be read are listed in the receipt."}},
+        {"every file read, two left out for their names", caseOnly, copiedFirst(4), false, std::nullopt,
+         {false, "2 photos couldn’t be copied.",
+          "4 are safe and checked. The ones left out couldn’t be given a name in the folder; the receipt says why "
+          "for each."}},
+        {"two left out for their names, one file unreadable", caseAndUnreadable, copiedFirst(4), false, std::nullopt,
+         {false, "2 photos couldn’t be copied.",
+          "4 are safe and checked. The ones left out couldn’t be given a name in the folder, and some files on the "
+          "card couldn’t be read; the receipt lists them all."}},
+        {"from a folder", folder, copiedFirst(2), true, std::nullopt,
+         {true, "All 2 photos are safe.",
+          "Copied to the drive and checked against the source folder. Nothing in the source folder was changed."}},
+        {"stopped, from a folder", folder, folderStopped, false, std::nullopt,
+         {false, "Stopped. 1 of 2 photos are safe.",
+          "The rest are still in the source folder. Press Import again to copy them; the ones already done are "
+          "skipped."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -116,6 +145,14 @@ TEST(DoneOutcome, ReceiptRowsAndCheckLines) {
     EXPECT_EQ(checkLines(planOf(1, 1), copiedFirst(1), 1)[3], (CheckLine{"This receipt is saved in the folder", true}));
     EXPECT_EQ(checkLines(planOf(1, 1), copiedFirst(1), 1)[0].passed, true);
     EXPECT_EQ(checkLines(plan, stopped, 1)[3], (CheckLine{"The receipt couldn’t be saved in every folder", false}));
+
+    // Imported from a folder, the card is nowhere.
+    plan.source = {"/home/me/Shoot", "Shoot", false, std::nullopt};
+    EXPECT_EQ(rows(plan, stopped, {"Data"})[0].label, "Photos in the source folder");
+    const auto fromFolder = checkLines(plan, stopped, 2);
+    EXPECT_EQ(fromFolder[0].text, "Every photo in the source folder is accounted for");
+    EXPECT_EQ(fromFolder[1].text, "Every copy matches the source folder, byte for byte");
+    EXPECT_EQ(fromFolder[2].text, "Nothing in the source folder was changed");
 }
 
 TEST(DoneOutcome, SubtitleAndWhatShowReceiptReveals) {

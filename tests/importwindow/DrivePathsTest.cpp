@@ -58,7 +58,7 @@ TEST_F(Drives, AnUnpluggedDriveIsNamedByItsMountFolder) {
 TEST_F(Drives, DriveNamesMarkABackupOnADriveOfTheSameName) {
     auto planFor = [](const QStringList& bases) {
         ImportPlan p;
-        for (const QString& b : bases) p.targets.push_back({b, b + "/Job", {}, {}, 0, 0});
+        for (const QString& b : bases) p.targets.push_back({b, b + "/Job", {}, {}, 0, 0, {}});
         return p;
     };
     EXPECT_EQ(DrivePaths::driveNames(planFor({dir.file("a"), dir.file("b")})),

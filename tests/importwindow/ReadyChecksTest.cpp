@@ -17,7 +17,7 @@ ImportPlan makePlan(int files, int news, int targets = 1, int catchUp = 0) {
     p.folderName = "Job";
     for (int i = 0; i < files; ++i) p.files.push_back({QString("/c/IMG_%1.JPG").arg(i), QString(), 10, 1, {}});
     for (int k = 0; k < targets; ++k) {
-        ImportTarget t{QString("/t%1").arg(k), QString("/t%1/Job").arg(k), {}, {}, 0, 0};
+        ImportTarget t{QString("/t%1").arg(k), QString("/t%1/Job").arg(k), {}, {}, 0, 0, {}};
         for (int i = 0; i < files; ++i) {
             const bool isNew = i < news || (k == 1 && i < news + catchUp);
             if (isNew) t.names.insert(i, p.files[std::size_t(i)].name());

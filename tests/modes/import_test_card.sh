@@ -16,6 +16,8 @@ cleanup() {
   if [ -n "$dev" ] && losetup "$dev" >/dev/null 2>&1; then losetup -d "$dev" 2>/dev/null; fi
   if mountpoint -q "$work/big" 2>/dev/null; then umount "$work/big" 2>/dev/null || umount -l "$work/big"; fi
   if [ -n "${bigdev:-}" ] && losetup "$bigdev" >/dev/null 2>&1; then losetup -d "$bigdev" 2>/dev/null; fi
+  if mountpoint -q "$work/cased" 2>/dev/null; then umount "$work/cased" 2>/dev/null || umount -l "$work/cased"; fi
+  if [ -n "${caseddev:-}" ] && losetup "$caseddev" >/dev/null 2>&1; then losetup -d "$caseddev" 2>/dev/null; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -56,6 +58,24 @@ mountpoint -q "$work/card" && fail "still mounted after eject" "$out"
 out=$("$bin" --import-test "$work/content" "$work/main" "$work/backup" 2>&1); status=$?
 [ $status -eq 1 ] || fail "a folder that is not a card passed" "$out"
 printf '%s\n' "$out" | grep -q "^FAIL  sees $work/content as a camera card$" || fail "no failing sees line" "$out"
+# An ext4 card can hold two names that differ only in letter case; an import folder may
+# not tell them apart, so both are left out, and the test fails and says why.
+mkdir -p "$work/casedcontent/DCIM/100EOSR5" "$work/cased" "$work/casedmain" "$work/casedbackup"
+head -c 1000 /dev/urandom > "$work/casedcontent/DCIM/100EOSR5/IMG_0001.JPG"
+head -c 2000 /dev/urandom > "$work/casedcontent/DCIM/100EOSR5/IMG_0001.jpg"
+head -c 3000 /dev/urandom > "$work/casedcontent/DCIM/100EOSR5/IMG_0002.JPG"
+truncate -s 8M "$work/cased.img"
+mkfs.ext4 -q -L EOS_DIGITAL -d "$work/casedcontent" "$work/cased.img" || { echo "mkfs.ext4 failed"; exit 1; }
+caseddev=$(losetup -f --show "$work/cased.img") || { echo "skipped: no loop device"; exit 77; }
+mount "$caseddev" "$work/cased" || { echo "skipped: mount refused"; exit 77; }
+out=$("$bin" --import-test "$work/cased" "$work/casedmain" "$work/casedbackup" 2>&1); status=$?
+[ $status -eq 1 ] || fail "an import that left two photos behind passed" "$out"
+printf '%s\n' "$out" | grep -qx "FAIL  copies every new photo to both places (2 not copied)" || fail "the check counts only what the plan named" "$out"
+printf '%s\n' "$out" | grep -qxF "  DCIM/100EOSR5/IMG_0001.JPG  not copied (its name differs from IMG_0001.jpg only in letter case)" || fail "no reason for the left-out photo" "$out"
+printf '%s\n' "$out" | grep -qx "All import checks passed" && fail "passed with photos left behind" "$out"
+grep -qF "NOT EVERYTHING WAS COPIED" "$work"/casedmain/*/Quillmoor\ Import\ *.txt || fail "the receipt does not say so" "$out"
+umount "$work/cased"
+
 # SIGTERM while a photo is being copied: the run stops as Stop does and leaves no partial file.
 mkdir -p "$work/bigcontent/DCIM/100EOSR5" "$work/big" "$work/bigmain" "$work/bigbackup"
 for n in $(seq 1 8); do head -c 30000000 /dev/urandom > "$work/bigcontent/DCIM/100EOSR5/IMG_10$n.CR3"; done

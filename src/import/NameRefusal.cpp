@@ -1,0 +1,25 @@
+#include "import/NameRefusal.h"
+#include "import/ImportEngine.h"
+#include <unistd.h>
+
+namespace NameRefusal {
+bool takesPlainNames(ImportFiles& files, const QString& folder) {
+    const QString stem = folder + QStringLiteral("/.quillmoor-name-check-") + QString::number(::getpid());
+    const QString created = stem + QStringLiteral("-a") + QLatin1String(partialSuffix);
+    const QString renamed = stem + QStringLiteral("-b") + QLatin1String(partialSuffix);
+    files.remove(created);
+    files.remove(renamed);
+    int fd = -1;
+    if (files.createCopy(created, fd) != 0) return false;
+    const int closed = files.close(fd);
+    const int moved = files.rename(created, renamed);
+    files.remove(moved == 0 ? renamed : created);
+    return closed == 0 && moved == 0;
+}
+
+ImportFailure judge(ImportFiles& files, const QString& folder, int err, const QString& nameText,
+                    const QString& driveText) {
+    if (takesPlainNames(files, folder)) return {ImportFailure::refused, nameText, err};
+    return {ImportFailure::write, driveText, err};
+}
+}  // namespace NameRefusal

@@ -1,0 +1,11 @@
+#include "import/SourceWords.h"
+
+namespace SourceWords {
+QString the(const ImportSource& source) {
+    return source.isCard ? QStringLiteral("the card") : QStringLiteral("the source folder");
+}
+
+QString onThe(const ImportSource& source) {
+    return (source.isCard ? QStringLiteral("on ") : QStringLiteral("in ")) + the(source);
+}
+}  // namespace SourceWords
