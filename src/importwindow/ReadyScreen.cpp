@@ -123,6 +123,7 @@ ReadyScreen::ReadyScreen(const ImportWindowState& state) : state_(state) {
     showContents();
     connect(&state_, &ImportWindowState::sourceChanged, this, [this] {
         showSource();
+        showOptions();
         showContents();
     });
     connect(&state_, &ImportWindowState::contentsChanged, this, [this] {
@@ -217,7 +218,10 @@ QWidget* ReadyScreen::buildLeft() {
         boxPalette.setColor(QPalette::Text, Theme::text());
         boxPalette.setColor(QPalette::WindowText, Theme::text2());
         b->setPalette(boxPalette);
-        connect(b, &QCheckBox::clicked, this, [this] { Q_EMIT optionsChosen(ejectBox_->isChecked(), openBox_->isChecked()); });
+        // A folder's box, off and unavailable, leaves the choice made for cards alone.
+        connect(b, &QCheckBox::clicked, this, [this] {
+            Q_EMIT optionsChosen(state_.canEject() ? ejectBox_->isChecked() : state_.eject(), openBox_->isChecked());
+        });
         options->addWidget(b);
     }
     column->addLayout(options);
@@ -343,7 +347,8 @@ void ReadyScreen::showFolderText() {
 }
 
 void ReadyScreen::showOptions() {
-    ejectBox_->setChecked(state_.eject());
+    ejectBox_->setEnabled(state_.canEject());
+    ejectBox_->setChecked(state_.canEject() && state_.eject());
     openBox_->setChecked(state_.openAfter());
 }
 
