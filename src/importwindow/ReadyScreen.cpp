@@ -213,10 +213,13 @@ QWidget* ReadyScreen::buildLeft() {
     openBox_ = new QCheckBox(QStringLiteral("Open the photos in Quillmoor afterwards"));
     for (QCheckBox* b : {ejectBox_, openBox_}) {
         b->setFont(UiFont::font(13));
+        // A box that shows on the dark pane; an unavailable one keeps the dimmed colours.
         QPalette boxPalette = b->palette();
-        boxPalette.setColor(QPalette::Base, Theme::control());  // a box that shows on the dark pane
-        boxPalette.setColor(QPalette::Text, Theme::text());
-        boxPalette.setColor(QPalette::WindowText, Theme::text2());
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            boxPalette.setColor(group, QPalette::Base, Theme::control());
+            boxPalette.setColor(group, QPalette::Text, Theme::text());
+            boxPalette.setColor(group, QPalette::WindowText, Theme::text2());
+        }
         b->setPalette(boxPalette);
         // A folder's box, off and unavailable, leaves the choice made for cards alone.
         connect(b, &QCheckBox::clicked, this, [this] {
