@@ -112,7 +112,7 @@ void QuitGuard::stopTransfersThenQuit() {
     for (TransferJob* job : still) {
         connect(job, &TransferJob::finished, this, quitWhenAllEnded);
         connect(job, &QObject::destroyed, this, quitWhenAllEnded);  // its browser closed meanwhile
-        job->stop();
+        job->stop(TransferJob::StopReason::quitting);
     }
 }
 

@@ -144,7 +144,8 @@ void BrowserActions::update() {
     // to Bin say why they leave the card as it is.
     set(C::selectAll, !s.visible().empty());
     for (C c : {C::previousPhoto, C::nextPhoto}) set(c, full && !s.film().empty());
-    for (C c : {C::zoomIn, C::zoomOut, C::fill}) set(c, full);
+    const bool zoomable = full && full_->canZoom();
+    for (C c : {C::zoomIn, C::zoomOut, C::fill}) set(c, zoomable);
     for (C c : {C::largerThumbnails, C::smallerThumbnails}) set(c, !full);
     const bool tagging = !s.tagTargets().empty() && !onCard_;
     for (int tag = 0; tag <= 9; ++tag) set(tagCommand(tag), tagging);
@@ -153,7 +154,7 @@ void BrowserActions::update() {
     action(C::showFullView)->setChecked(full);
     action(C::toggleFilmstrip)->setChecked(full_->filmHeight() > 0);
     action(C::toggleInfoPanel)->setChecked(full_->infoWidth() > 0);
-    action(C::fill)->setChecked(full_->zoom().fit);
+    action(C::fill)->setChecked(zoomable && full_->zoom().fit);
     const C sortedBy = s.sortKey() == SortKey::name      ? C::sortByName
                        : s.sortKey() == SortKey::capture ? C::sortByCaptureTime
                                                          : C::sortByModified;

@@ -139,6 +139,9 @@ void BrowserFileCommands::runTransfer(const std::vector<PhotoRef>& photos, const
         if (running) running->stop();
     };
     connect(job, &TransferJob::progressed, sheet, &TransferSheet::showProgress);
+    connect(job, &TransferJob::stopAsked, sheet, [sheet](TransferJob::StopReason why) {
+        if (why == TransferJob::StopReason::quitting) sheet->showQuitting();
+    });
     connect(job, &TransferJob::finished, this, [this, job, sheet, destination, move, verify](const TransferResult& result) {
         sheet->done(0);  // the queue lets the sheet go
         job->deleteLater();

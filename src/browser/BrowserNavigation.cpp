@@ -204,6 +204,13 @@ void BrowserNavigation::selectAll() {
     Q_EMIT message(QStringLiteral("Selected all ") + QString::number(count));
 }
 
-void BrowserNavigation::zoomIn() { full_.setZoom({false, full_.zoom().index + 1, std::nullopt}); }
-void BrowserNavigation::zoomOut() { full_.setZoom({false, full_.zoom().index - 1, std::nullopt}); }
-void BrowserNavigation::toggleFit() { full_.setZoom({!full_.zoom().fit, full_.zoom().index, std::nullopt}); }
+// Where nothing can be zoomed the keys leave the zoom as it is for the next photo.
+void BrowserNavigation::zoomIn() {
+    if (full_.canZoom()) full_.setZoom({false, full_.zoom().index + 1, std::nullopt});
+}
+void BrowserNavigation::zoomOut() {
+    if (full_.canZoom()) full_.setZoom({false, full_.zoom().index - 1, std::nullopt});
+}
+void BrowserNavigation::toggleFit() {
+    if (full_.canZoom()) full_.setZoom({!full_.zoom().fit, full_.zoom().index, std::nullopt});
+}

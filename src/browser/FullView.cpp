@@ -122,6 +122,16 @@ double FullView::backingScale() const {
 
 void FullView::setCanvasContents(const QImage& img) { canvas->setContents(img); }
 
+bool FullView::canZoom() const {
+    return item && item->kind != MediaKind::gif && item->kind != MediaKind::video && !scroll->isHidden() &&
+           !(previewFailed_ && canvas->contents().isNull());
+}
+
+void FullView::announceZoom() {
+    info->setZoomable(canZoom());
+    Q_EMIT zoomChanged();
+}
+
 void FullView::display(const PhotoRef& photo) {
     if (!photo) {
         item.reset();
@@ -129,7 +139,7 @@ void FullView::display(const PhotoRef& photo) {
         setCanvasContents(QImage());
         player->clear();
         gifView->clear();
-        Q_EMIT zoomChanged();  // nothing shown: no figure
+        announceZoom();  // nothing shown: no figure
         return;
     }
     if (photo == item) {
@@ -141,6 +151,7 @@ void FullView::display(const PhotoRef& photo) {
     player->clear();
     gifView->clear();
     showingFull = false;
+    previewFailed_ = false;
     image = QImage();
     zoom_.percent.reset();  // announced by the applyZoom below
     refreshTag();
@@ -159,7 +170,7 @@ void FullView::display(const PhotoRef& photo) {
         gifView->show();
         layoutStage();
         gifView->setFile(photo->path);
-        Q_EMIT zoomChanged();  // a GIF has no zoom figure
+        announceZoom();  // a GIF has no zoom figure
         return;
     }
     if (photo->kind == MediaKind::video) {
@@ -169,7 +180,7 @@ void FullView::display(const PhotoRef& photo) {
         layoutStage();
         player->setSource(photo->url());
         showVideoFrame(photo);
-        Q_EMIT zoomChanged();  // nor has a video
+        announceZoom();  // nor has a video
         return;
     }
     scroll->show();
@@ -187,7 +198,11 @@ void FullView::display(const PhotoRef& photo) {
         setCanvasContents(services_.cachedThumbnail ? services_.cachedThumbnail(*photo) : QImage());
         if (services_.preview) {
             services_.preview(photo, previewPixels(), 8, [this, photo](const QImage& img, double ms) {
-                if (item != photo || img.isNull() || showingFull) return;
+                if (item != photo || showingFull) return;
+                if (img.isNull()) {
+                    previewFailed_ = true;
+                    return announceZoom();  // with no stand-in either, the stage stays empty
+                }
                 show(img);
                 if (onDecoded) onDecoded(ms, QStringLiteral("decoded"));
             });
@@ -284,7 +299,7 @@ void FullView::applyZoom() {
         maybeLoadFull();
         updatePanCursor();
     }
-    Q_EMIT zoomChanged();
+    announceZoom();
 }
 
 void FullView::setZoom(const Zoom& zoom) {
@@ -302,7 +317,7 @@ void FullView::liveMagnifyEnded() {
     info->setZoom(-1, false);
     maybeLoadFull();
     updatePanCursor();
-    Q_EMIT zoomChanged();
+    announceZoom();
 }
 
 std::optional<double> FullView::shownMagnification() const {
@@ -311,9 +326,10 @@ std::optional<double> FullView::shownMagnification() const {
 }
 
 // The figure is the magnification the photo is drawn at, so it tells the truth where the
-// scroll view's limits hold Fill back (a tiny photo) and shows nothing for a GIF or video.
+// scroll view's limits hold Fill back (a tiny photo), and there is none where nothing can
+// be zoomed: a GIF, a video, an empty stage.
 QString FullView::zoomText() const {
-    if (item && (item->kind == MediaKind::gif || item->kind == MediaKind::video)) return {};
+    if (item && !canZoom()) return {};
     const std::optional<double> shown = shownMagnification();
     if (zoom_.fit && !shown) return QStringLiteral("Fill");
     const int percent = shown ? roundHalfAway(*shown * 100)

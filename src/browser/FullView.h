@@ -84,8 +84,11 @@ public:
     void applyZoom();
     void liveMagnifyEnded();
     // What the zoom label and the status line show: "Fill", "Fill · 43%" or "150%", and
-    // nothing for a GIF or a video.
+    // nothing for a photo that cannot be zoomed.
     QString zoomText() const;
+    // A still is shown, or on its way: not a GIF, a video or a stage left empty (a RAW
+    // without a usable preview or thumbnail). Nothing offers to zoom otherwise.
+    bool canZoom() const;
     // The magnification the photo is drawn at, once its zoom is applied; none for a GIF, a
     // video or no photo.
     std::optional<double> shownMagnification() const;
@@ -98,7 +101,8 @@ public:
     void setServices(FullViewServices services) { services_ = std::move(services); }
 
 Q_SIGNALS:
-    // The zoom, or what Fill amounts to, changed: another zoom, photo or stage size.
+    // The zoom, or what Fill amounts to, changed: another zoom, photo or stage size, or
+    // whether there is anything to zoom.
     void zoomChanged();
     // The filmstrip or the information panel was shown or hidden.
     void panelsChanged();
@@ -117,12 +121,16 @@ private:
     void layoutStage();
     double fillScale() const;
     void setCanvasContents(const QImage& image);
+    // Tells the panel whether it may offer zoom, then announces zoomChanged.
+    void announceZoom();
 
     FullViewServices services_;
     Zoom zoom_;
     // The zoom has been applied to the photo shown, so the scroll view's magnification is
     // the one it is drawn at.
     bool zoomShown_ = false;
+    // The preview of the photo shown could not be made.
+    bool previewFailed_ = false;
     int infoWidth_ = 282;
     int filmHeight_ = 96;
     QWidget* line_;

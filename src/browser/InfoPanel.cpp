@@ -300,8 +300,23 @@ int InfoPanel::overlappingDetailLabels() {
 }
 
 void InfoPanel::setZoom(int index, bool fit) {
-    for (FlatButton* b : zoomButtons) b->setOn(!fit && b->tag() == index);
-    fitButton->setOn(fit);
+    zoomIndex_ = index;
+    fit_ = fit;
+    showZoom();
+}
+
+void InfoPanel::setZoomable(bool zoomable) {
+    zoomable_ = zoomable;
+    showZoom();
+}
+
+void InfoPanel::showZoom() {
+    for (FlatButton* b : zoomButtons) {
+        b->setOn(zoomable_ && !fit_ && b->tag() == zoomIndex_);
+        b->setEnabled(zoomable_);
+    }
+    fitButton->setOn(zoomable_ && fit_);
+    fitButton->setEnabled(zoomable_);
 }
 
 void InfoPanel::setShownTag(int tag) {

@@ -71,6 +71,8 @@ public:
     void setDetails(const std::vector<std::pair<QString, QString>>& rows);
     // Marks the button of the zoom shown; index −1 with Fill off marks none.
     void setZoom(int index, bool fit);
+    // Where nothing can be zoomed, the zoom buttons are off and none is marked.
+    void setZoomable(bool zoomable);
     // Dots, labels, tooltips and accessibility names of the tag buttons from the settings.
     void refreshColours();
     // Switches on the button of the shown photo's tag.
@@ -98,9 +100,13 @@ public:
 
 private:
     void addSection(const QString& title, QWidget* body);
+    void showZoom();
 
     QVBoxLayout* stack_;
     QWidget* gridHolder_;
     QGridLayout* grid_;
     std::vector<std::pair<OneLineLabel*, OneLineLabel*>> detailLabels_;
+    int zoomIndex_ = -1;
+    bool fit_ = false;
+    bool zoomable_ = true;
 };

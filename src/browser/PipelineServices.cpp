@@ -3,6 +3,14 @@
 #include "imaging/ImagePipeline.h"
 #include "library/MetadataLoader.h"
 
+namespace {
+void takeSize(PhotoItem& p, const Meta& meta) {
+    p.pixelWidth = meta.width;
+    p.pixelHeight = meta.height;
+    p.orientation = meta.orientation;
+}
+}  // namespace
+
 FullViewServices pipelineServices(QObject* view) {
     FullViewServices s;
     s.cachedPreview = [](const PhotoItem& p) { return ImagePipeline::shared().cachedPreview(p); };
@@ -13,16 +21,15 @@ FullViewServices pipelineServices(QObject* view) {
     s.full = [view](const PhotoRef& p, FullViewServices::ImageDone done) {
         ImagePipeline::shared().full(p, std::move(done), view);
     };
-    s.readSize = [](PhotoItem& p) {
-        const Meta meta = MetadataLoader::read(p.path, p.kind);
-        p.pixelWidth = meta.width;
-        p.pixelHeight = meta.height;
-        p.orientation = meta.orientation;
-    };
+    s.readSize = [](PhotoItem& p) { takeSize(p, MetadataLoader::read(p.path, p.kind)); };
     s.details = [](const PhotoRef& copy) {
         // Shown before the folder's metadata arrived, a photo still gives the time it was
-        // taken, not the time its file was last changed.
-        if (!copy->metaLoaded) copy->captured = MetadataLoader::read(copy->path, copy->kind).captured;
+        // taken, not the time its file was last changed, and a GIF or a video its size.
+        if (!copy->metaLoaded) {
+            const Meta meta = MetadataLoader::read(copy->path, copy->kind);
+            copy->captured = meta.captured;
+            if (copy->pixelWidth == 0) takeSize(*copy, meta);
+        }
         return MetadataLoader::details(*copy);
     };
     s.histogram = [](const QImage& image) {

@@ -3,6 +3,7 @@
 #include "library/Prefs.h"
 #include "platform/FileManager.h"
 #include "platform/MountWatcher.h"
+#include "library/VolumeTitles.h"
 #include "platform/Volumes.h"
 #include <QDir>
 #include <QFileInfo>
@@ -77,12 +78,16 @@ QString SidebarController::standardPath(const QString& path) {
 void SidebarController::volumesChanged() { rebuild_->start(); }
 
 std::vector<SidebarNode::Ref> SidebarController::locations() const {
-    std::vector<SidebarNode::Ref> entries;
+    std::vector<VolumeTitles::Volume> volumes;
     for (const VolumeInfo& v : Volumes::all()) {
         // The start-up volume is browsed like any other; the system's own mounts are not.
         if (v.hidden && !v.rootFileSystem) continue;
-        entries.push_back(SidebarNode::folder(volumeTitle(v), standardPath(v.root)));
+        volumes.push_back({volumeTitle(v), standardPath(v.root)});
     }
+    // Cards of one name are told apart by their size or where they are mounted.
+    const std::vector<QString> titles = VolumeTitles::distinct(volumes);
+    std::vector<SidebarNode::Ref> entries;
+    for (size_t i = 0; i < volumes.size(); ++i) entries.push_back(SidebarNode::folder(titles[i], volumes[i].root));
     if (homeInLocations_) {
         const QString home = standardPath(QDir::homePath());
         const auto at = entries.begin() + std::min<ptrdiff_t>(1, ptrdiff_t(entries.size()));

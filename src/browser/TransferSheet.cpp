@@ -46,13 +46,21 @@ TransferSheet::TransferSheet(const QString& title, QWidget* parent)
 void TransferSheet::showProgress(int done, int total, const QString& name) {
     bar_->setMaximum(std::max(total, 1));  // an empty job never divides by zero
     bar_->setValue(std::clamp(done, 0, bar_->maximum()));
+    if (quitting_) return;
     status_->setText(QString::number(done) + QStringLiteral(" of ") + QString::number(total) +
                      QStringLiteral("  ·  ") + name);
 }
 
 void TransferSheet::cancel() {
+    if (quitting_) return;
     status_->setText(QStringLiteral("Stopping after this file…"));
     if (onCancel) onCancel();
+}
+
+void TransferSheet::showQuitting() {
+    quitting_ = true;
+    status_->setText(QStringLiteral("Quitting after this file…"));
+    cancel_->setEnabled(false);
 }
 
 QString TransferSheet::status() const { return status_->text(); }

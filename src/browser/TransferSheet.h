@@ -25,6 +25,9 @@ public:
     void showProgress(int done, int total, const QString& name);
     // The Cancel button's action; it stays enabled, and each click asks again.
     void cancel();
+    // The program quits once the file in hand is finished: said at once and kept, with
+    // nothing left to cancel; later reports move the bar alone.
+    void showQuitting();
 
     QString status() const;
     QProgressBar* bar() const { return bar_; }
@@ -39,4 +42,5 @@ private:
     OneLineLabel* status_;
     QProgressBar* bar_;
     QPushButton* cancel_;
+    bool quitting_ = false;
 };

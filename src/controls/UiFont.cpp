@@ -1,14 +1,22 @@
 #include "controls/UiFont.h"
+#include "controls/FontWithoutAlternates.h"
 #include <QFontDatabase>
 #include <QStringList>
 
 namespace UiFont {
+namespace {
+QString installedFamily() {
+    const QStringList families = QFontDatabase::families();
+    for (const char* name : {"Inter", "Inter Variable"})
+        if (families.contains(QLatin1String(name))) return QString::fromLatin1(name);
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+}
+}  // namespace
+
 QString family() {
     static const QString chosen = [] {
-        const QStringList families = QFontDatabase::families();
-        for (const char* name : {"Inter", "Inter Variable"})
-            if (families.contains(QLatin1String(name))) return QString::fromLatin1(name);
-        return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+        const QString installed = installedFamily();
+        return FontWithoutAlternates::make(installed).value_or(installed);
     }();
     return chosen;
 }

@@ -57,7 +57,10 @@ TransferJob::~TransferJob() {
 
 bool TransferJob::stopRequested() const { return shared_->stop; }
 
-void TransferJob::stop() { shared_->stop = true; }
+void TransferJob::stop(StopReason why) {
+    shared_->stop = true;
+    Q_EMIT stopAsked(why);
+}
 
 QList<TransferJob*> TransferJob::running() { return runningJobs(); }
 

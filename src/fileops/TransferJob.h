@@ -29,10 +29,14 @@ public:
     explicit TransferJob(Request request, QObject* parent = nullptr);
     ~TransferJob() override;
 
+    // Why a job is asked to stop: the user cancelled it, or the program quits once it ends.
+    enum class StopReason { cancelled, quitting };
+    Q_ENUM(StopReason)
+
     const Request& request() const { return request_; }
     // Starts the work once; `fs` must outlive it (tests pass a faulty one).
     void start(FileSystem& fs = FileSystem::real());
-    void stop();
+    void stop(StopReason why = StopReason::cancelled);
     bool isRunning() const { return running_; }
     bool stopRequested() const;
 
@@ -46,6 +50,8 @@ Q_SIGNALS:
     // Before each file: its number from 1, the number of files in the whole job, its name.
     void progressed(int done, int total, const QString& name);
     void finished(const TransferResult& result);
+    // At once on every `stop`, while the file in hand is still being finished.
+    void stopAsked(TransferJob::StopReason why);
 
 private:
     Request request_;

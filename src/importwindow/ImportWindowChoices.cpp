@@ -5,6 +5,7 @@
 #include "importwindow/ImportWindowPlanner.h"
 #include "importwindow/ImportWindowState.h"
 #include "library/Prefs.h"
+#include "library/VolumeTitles.h"
 #include <QDir>
 #include <QFileDialog>
 #include <QMenu>
@@ -20,8 +21,12 @@ QMenu* ImportWindowChoices::makeSourceMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     const std::vector<ImportSource> cards = Cards::mounted();
     const auto& source = state_.source();
-    for (const ImportSource& card : cards) {
-        QAction* item = menu->addAction(card.name);
+    std::vector<VolumeTitles::Volume> volumes;
+    for (const ImportSource& card : cards) volumes.push_back({card.name, card.root});
+    const std::vector<QString> titles = VolumeTitles::distinct(volumes);  // cards of one name told apart
+    for (size_t i = 0; i < cards.size(); ++i) {
+        const ImportSource& card = cards[i];
+        QAction* item = menu->addAction(titles[i]);
         item->setData(card.root);
         item->setCheckable(true);
         item->setChecked(source && source->root == card.root);

@@ -50,7 +50,10 @@ public:
     const QString& folderText() const { return folderText_; }
     void setFolderText(const QString& text);
 
+    // The eject option as chosen, kept for the next card whatever the source.
     bool eject() const { return eject_; }
+    // Whether the source can be ejected: a card, or none yet; a plain folder cannot.
+    bool canEject() const { return !source_ || source_->isCard; }
     bool openAfter() const { return openAfter_; }
     void setOptions(bool eject, bool openAfter);
 

@@ -123,6 +123,7 @@ ReadyScreen::ReadyScreen(const ImportWindowState& state) : state_(state) {
     showContents();
     connect(&state_, &ImportWindowState::sourceChanged, this, [this] {
         showSource();
+        showOptions();
         showContents();
     });
     connect(&state_, &ImportWindowState::contentsChanged, this, [this] {
@@ -212,12 +213,18 @@ QWidget* ReadyScreen::buildLeft() {
     openBox_ = new QCheckBox(QStringLiteral("Open the photos in Quillmoor afterwards"));
     for (QCheckBox* b : {ejectBox_, openBox_}) {
         b->setFont(UiFont::font(13));
+        // A box that shows on the dark pane; an unavailable one keeps the dimmed colours.
         QPalette boxPalette = b->palette();
-        boxPalette.setColor(QPalette::Base, Theme::control());  // a box that shows on the dark pane
-        boxPalette.setColor(QPalette::Text, Theme::text());
-        boxPalette.setColor(QPalette::WindowText, Theme::text2());
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            boxPalette.setColor(group, QPalette::Base, Theme::control());
+            boxPalette.setColor(group, QPalette::Text, Theme::text());
+            boxPalette.setColor(group, QPalette::WindowText, Theme::text2());
+        }
         b->setPalette(boxPalette);
-        connect(b, &QCheckBox::clicked, this, [this] { Q_EMIT optionsChosen(ejectBox_->isChecked(), openBox_->isChecked()); });
+        // A folder's box, off and unavailable, leaves the choice made for cards alone.
+        connect(b, &QCheckBox::clicked, this, [this] {
+            Q_EMIT optionsChosen(state_.canEject() ? ejectBox_->isChecked() : state_.eject(), openBox_->isChecked());
+        });
         options->addWidget(b);
     }
     column->addLayout(options);
@@ -343,7 +350,8 @@ void ReadyScreen::showFolderText() {
 }
 
 void ReadyScreen::showOptions() {
-    ejectBox_->setChecked(state_.eject());
+    ejectBox_->setEnabled(state_.canEject());
+    ejectBox_->setChecked(state_.canEject() && state_.eject());
     openBox_->setChecked(state_.openAfter());
 }
 

@@ -51,6 +51,7 @@ TEST(TransferQuit, AsksThenQuitsOnlyOnceTheFileInHandIsWhole) {
     SlowFileSystem fs;
     TransferJob job({photos, dst, false, true});
     QSignalSpy finished(&job, &TransferJob::finished);
+    QSignalSpy stopAsked(&job, &TransferJob::stopAsked);
     job.start(fs);
     EXPECT_FALSE(delegate.quitGuard().applicationShouldTerminate());
     ASSERT_TRUE(question());
@@ -67,6 +68,10 @@ TEST(TransferQuit, AsksThenQuitsOnlyOnceTheFileInHandIsWhole) {
     EXPECT_FALSE(delegate.quitGuard().applicationShouldTerminate());
     press(question(), "Stop and Quit");
     EXPECT_EQ(quits, 0);  // not before the file in hand is finished
+    // Told at once, so that its sheet can say the program quits after this file.
+    ASSERT_EQ(stopAsked.size(), 1);
+    EXPECT_EQ(stopAsked[0][0].value<TransferJob::StopReason>(), TransferJob::StopReason::quitting);
+    EXPECT_TRUE(job.isRunning());
     ASSERT_TRUE(finished.wait(20000));
     QTest::qWait(20);
     EXPECT_EQ(quits, 1);

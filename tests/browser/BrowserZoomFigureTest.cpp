@@ -1,10 +1,13 @@
 #include "BrowserFixture.h"
+#include "browser/BrowserActions.h"
+#include "controls/FlatButton.h"
 #include "browser/FullView.h"
 #include "browser/FullViewBar.h"
 #include "browser/StatusLine.h"
 #include "controls/FigureLabel.h"
 #include "controls/UiFont.h"
 #include "library/Prefs.h"
+#include <QAction>
 #include <QImage>
 #include <QLabel>
 #include <cmath>
@@ -12,10 +15,22 @@
 
 namespace {
 // The percentage the photo is drawn at, read from the canvas's size on the stage; none
-// while the scroll view does not show (a GIF or a video).
+// where nothing can be zoomed (a GIF, a video, an empty stage).
 std::optional<int> drawnPercent(const FullView& full) {
-    if (full.scroll->isHidden() || !full.item) return std::nullopt;
+    if (!full.canZoom()) return std::nullopt;
     return int(std::lround(full.scroll->magnification() * 100));
+}
+
+// Every control that offers to zoom, in the bar (through its commands) and in the panel,
+// with whether it is enabled and whether it is marked.
+std::vector<std::pair<bool, bool>> zoomControls(Window& w, const FullView& full) {
+    auto* actions = w.b->findChild<BrowserActions*>();
+    std::vector<std::pair<bool, bool>> out;
+    for (BrowserCommand c : {BrowserCommand::zoomIn, BrowserCommand::zoomOut, BrowserCommand::fill})
+        out.emplace_back(actions->action(c)->isEnabled(), actions->action(c)->isChecked());
+    for (const FlatButton* b : full.info->zoomButtons) out.emplace_back(b->isEnabled(), b->isOn());
+    out.emplace_back(full.info->fitButton->isEnabled(), full.info->fitButton->isOn());
+    return out;
 }
 }  // namespace
 
@@ -31,7 +46,9 @@ TEST(BrowserZoomFigures, TheBarAndTheStatusLineShowTheMagnificationDrawn) {
     QImage huge(24000, 600, QImage::Format_Grayscale8);
     huge.fill(90);
     ASSERT_TRUE(huge.save(folder.file("5-huge.png")));
-    Window w(folder.path(), 5);
+    // A RAW with no preview and no thumbnail to show: an empty stage.
+    folder.write("6-unreadable.cr2", QByteArray(4096, 'r'));
+    Window w(folder.path(), 6);
     w.key(Qt::Key_Return);
     ASSERT_EQ(w.b->state->mode(), ViewMode::full);
     FullView* full = w.full();
@@ -48,18 +65,29 @@ TEST(BrowserZoomFigures, TheBarAndTheStatusLineShowTheMagnificationDrawn) {
         {"3-ordinary.jpg", {}},
         {"4-video.mp4", std::nullopt},
         {"5-huge.png", {}},
+        {"6-unreadable.cr2", std::nullopt},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name.toStdString());
         ASSERT_EQ(w.name(w.b->state->current()), row.name);
         QCoreApplication::processEvents();
+        if (row.name.endsWith(".cr2"))  // until its preview has been given up
+            QTest::qWaitFor([&] { return full->zoomText().isEmpty(); }, 5000);
         const std::optional<int> drawn = drawnPercent(*full);
         const QString status = w.b->findChild<StatusLine*>()->leftText();
         const QString label = w.b->findChild<FullViewBar*>()->zoomLabel()->text();
         if (!drawn) {
             EXPECT_EQ(label.toStdString(), "");
             EXPECT_FALSE(status.contains('%')) << status.toStdString();
-            EXPECT_TRUE(status.endsWith(QStringLiteral(" of 5"))) << status.toStdString();
+            EXPECT_TRUE(status.endsWith(QStringLiteral(" of 6"))) << status.toStdString();
+            // Nothing offers to zoom, and the keys leave the zoom for the next photo alone.
+            for (auto [enabled, marked] : zoomControls(w, *full)) {
+                EXPECT_FALSE(enabled);
+                EXPECT_FALSE(marked);
+            }
+            const FullView::Zoom before = full->zoom();
+            for (char key : {'+', '-', 'z'}) w.key(key);
+            EXPECT_EQ(full->zoom(), before);
         } else {
             if (row.fillPercent) {
                 EXPECT_EQ(*drawn, *row.fillPercent);
@@ -69,6 +97,7 @@ TEST(BrowserZoomFigures, TheBarAndTheStatusLineShowTheMagnificationDrawn) {
             EXPECT_TRUE(status.endsWith(QStringLiteral("   \u00B7   ") + fill)) << status.toStdString();
             // The canvas on the stage is the photo at that magnification.
             EXPECT_NEAR(full->canvas->width(), full->docSize.width() * full->scroll->magnification(), 1);
+            for (auto [enabled, marked] : zoomControls(w, *full)) EXPECT_TRUE(enabled);
             // One level up from Fill's neighbour is a table level, drawn as such.
             w.key('+');
             ASSERT_TRUE(drawnPercent(*full));
@@ -80,9 +109,10 @@ TEST(BrowserZoomFigures, TheBarAndTheStatusLineShowTheMagnificationDrawn) {
         w.key(Qt::Key_Right);
     }
     // The huge panorama is drawn below 10 %, and says so.
-    const std::optional<int> last = drawnPercent(*full);
-    ASSERT_TRUE(last);
-    EXPECT_LT(*last, 10);
+    w.key(Qt::Key_Left);
+    const std::optional<int> panorama = drawnPercent(*full);
+    ASSERT_TRUE(panorama);
+    EXPECT_LT(*panorama, 10);
 }
 
 TEST(BrowserZoomFigures, TheZoomLabelsDigitsAllTakeOneWidth) {

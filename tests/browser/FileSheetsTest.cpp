@@ -66,6 +66,23 @@ TEST(TransferSheet, ShowsProgressAndAsksTheJobToStop) {
     EXPECT_FALSE(sheet.isVisible());
 }
 
+TEST(TransferSheet, SaysAtOnceThatTheProgramQuitsAfterThisFile) {
+    TransferSheet sheet(QStringLiteral("Copying…"));
+    int asked = 0;
+    sheet.onCancel = [&asked] { ++asked; };
+    sheet.show();
+    sheet.showProgress(1, 4, QStringLiteral("IMG_0001.CR3"));
+    sheet.showQuitting();
+    EXPECT_EQ(sheet.status(), "Quitting after this file…");
+    EXPECT_FALSE(sheet.cancelButton()->isEnabled());
+    sheet.showProgress(2, 4, QStringLiteral("IMG_0002.CR3"));  // a report already on its way
+    EXPECT_EQ(sheet.status(), "Quitting after this file…");
+    EXPECT_EQ(sheet.bar()->value(), 2);
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+    EXPECT_EQ(sheet.status(), "Quitting after this file…");
+    EXPECT_EQ(asked, 0);  // nothing left to cancel
+}
+
 TEST(RenameSheet, TitlesAndCounts) {
     TestFolder dir;
     EXPECT_EQ(RenameSheet::titleText(photos(dir, {"IMG_0412.CR3"})), "Rename “IMG_0412.CR3”");

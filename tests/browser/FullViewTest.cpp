@@ -1,5 +1,6 @@
 #include "TestFolder.h"
 #include "browser/FullView.h"
+#include "controls/FlatButton.h"
 #include <QLayout>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -122,6 +123,28 @@ TEST(FullView, PinchLeavesItsPercentUntilTheNextPhotoAndTheNearestLevelAfter) {
         s.view.display(still("b.jpg", 6000, 4000));
         EXPECT_EQ(s.view.zoomText(), QString::number(FullView::zooms[c.nearest]) + "%");
         EXPECT_NEAR(s.view.scroll->magnification(), FullView::zooms[c.nearest] / 100.0, 1e-9);
+    }
+}
+
+TEST(FullView, AStageLeftEmptyOffersNoZoom) {
+    for (bool thumbnail : {false, true}) {
+        SCOPED_TRACE(thumbnail);
+        Stage s;
+        const PhotoRef raw = still("a.cr2", 6000, 4000);
+        if (thumbnail) s.images.thumbs[raw->path] = QImage(60, 40, QImage::Format_RGB32);
+        s.view.display(raw);
+        EXPECT_TRUE(s.view.canZoom());  // while its preview is on its way
+        ASSERT_EQ(s.images.pendingPreviews.size(), 1u);
+        s.images.pendingPreviews[0].second(QImage(), 5);  // no usable preview
+        EXPECT_EQ(s.view.canZoom(), thumbnail);
+        EXPECT_EQ(s.view.zoomText().isEmpty(), !thumbnail);
+        EXPECT_EQ(s.view.info->fitButton->isEnabled(), thumbnail);
+        EXPECT_EQ(s.view.info->fitButton->isOn(), thumbnail);
+        // The next photo offers it again.
+        s.view.display(still("b.jpg", 6000, 4000));
+        EXPECT_TRUE(s.view.canZoom());
+        EXPECT_TRUE(s.view.info->fitButton->isEnabled());
+        EXPECT_TRUE(s.view.info->fitButton->isOn());
     }
 }
 

@@ -188,3 +188,17 @@ TEST(Sidebar, AVolumeAppearsWhenMountedAndGoesWhenUnmounted) {
     Q_EMIT MountWatcher::shared().unmounted(QDir(card).canonicalPath());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !s.row("EOS_DIGITAL").isValid(); }, 2000));
 }
+
+TEST(Sidebar, CardsOfOneNameAreToldApartByWhereTheyAreMounted) {
+    TestFolder dir;
+    const QString first = dir.mkdir("a"), second = dir.mkdir("b"), other = dir.mkdir("c");
+    Sidebar s({}, [&](FakeVolumes& v) {
+        v.add(first, "EOS_DIGITAL");
+        v.add(second, "EOS_DIGITAL");  // on the same disk as the first: one size
+        v.add(other, "NIKON");
+    }, false);
+    const QStringList rows = s.shown();
+    EXPECT_TRUE(rows.contains("  EOS_DIGITAL · " + QDir(first).canonicalPath())) << rows.join('|').toStdString();
+    EXPECT_TRUE(rows.contains("  EOS_DIGITAL · " + QDir(second).canonicalPath())) << rows.join('|').toStdString();
+    EXPECT_TRUE(rows.contains("  NIKON")) << rows.join('|').toStdString();
+}

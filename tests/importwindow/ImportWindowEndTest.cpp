@@ -180,3 +180,18 @@ TEST_F(ImportWindowTest, SourceMenuListsTheCardsThenAFolder) {
     c.choices().useSourceFolder(dir.file("other"));
     EXPECT_EQ(c.source(), ImportSource(*Cards::source(dir.file("other"))));
 }
+
+TEST_F(ImportWindowTest, SourceMenuTellsCardsOfOneNameApart) {
+    dir.mkdir("second/DCIM");
+    fake.add(dir.file("second"), "EOS_DIGITAL", QString("C-2"));  // on the same disk: one size
+    ImportWindowController c(card, std::nullopt);
+    std::unique_ptr<QMenu> menu(c.choices().makeSourceMenu(nullptr));
+    const QList<QAction*> items = menu->actions();
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items[0]->text(), "EOS_DIGITAL · " + dir.file("card"));
+    EXPECT_EQ(items[1]->text(), "EOS_DIGITAL · " + dir.file("second"));
+    EXPECT_TRUE(items[0]->isChecked());
+    items[1]->trigger();
+    EXPECT_EQ(c.source()->root, dir.file("second"));
+    EXPECT_EQ(c.source()->name, "EOS_DIGITAL");  // the card's own name is kept for the rest
+}

@@ -177,3 +177,19 @@ TEST_F(ImportWindowTest, TryAgainAfterAStopCopiesOnlyWhatIsMissing) {
     QTest::qWait(100);
     EXPECT_EQ(c.phase(), Phase::ready);  // a preview starts by itself only once
 }
+
+TEST_F(ImportWindowTest, APlainFolderCannotBeEjectedAndKeepsTheChoiceMadeForCards) {
+    Prefs::shared().setImportEject(true);
+    ImportWindowController c(card, std::nullopt);
+    EXPECT_TRUE(ejectBox(c)->isEnabled() && ejectBox(c)->isChecked());
+    c.choices().useSourceFolder(dir.file("card/DCIM"));
+    ASSERT_FALSE(c.source()->isCard);
+    EXPECT_FALSE(ejectBox(c)->isEnabled());
+    EXPECT_FALSE(ejectBox(c)->isChecked());
+    openBox(c)->click();  // the other option chosen meanwhile
+    EXPECT_TRUE(Prefs::shared().importEject());
+    EXPECT_TRUE(c.state().eject());
+    c.choices().useSourceFolder(dir.file("card"));  // the card again
+    ASSERT_TRUE(c.source()->isCard);
+    EXPECT_TRUE(ejectBox(c)->isEnabled() && ejectBox(c)->isChecked());
+}
