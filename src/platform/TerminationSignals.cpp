@@ -25,16 +25,19 @@ void onSignal(int signal) {
     errno = saved;
 }
 
-// Takes each signal, except one that was ignored (nohup, a shell's background job): that
-// stays ignored, as whoever started the program asked.
+// Takes each signal, except a SIGHUP that was ignored: started with nohup, the program
+// was asked to outlive its terminal. (A script's background job has SIGINT ignored too,
+// and is still stopped by it in order, as it always was.)
 void takeSignals() {
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < std::size(handled); ++i)
-        if (::sigaction(handled[i], nullptr, &before[i]) == 0 && before[i].sa_handler != SIG_IGN)
-            ::sigaction(handled[i], &action, nullptr);
+    for (std::size_t i = 0; i < std::size(handled); ++i) {
+        const bool got = ::sigaction(handled[i], nullptr, &before[i]) == 0;
+        if (got && handled[i] == SIGHUP && before[i].sa_handler == SIG_IGN) continue;
+        ::sigaction(handled[i], &action, nullptr);
+    }
 }
 
 void giveBack() {

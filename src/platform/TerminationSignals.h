@@ -8,7 +8,7 @@ class QSocketNotifier;
 // instead of being cut off in the middle of a write. The handler does only what a handler may: it writes the signal's number to one
 // end of a socket pair, and a notifier reads it in the event loop. One at a time in a
 // process; while it lives the three signals no longer end the process by themselves, and
-// when it goes what they did before is back. A signal the program was started with
+// when it goes what they did before is back. A SIGHUP the program was started with
 // ignored (nohup) stays ignored.
 class TerminationSignals : public QObject {
     Q_OBJECT

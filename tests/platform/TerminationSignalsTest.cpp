@@ -42,24 +42,26 @@ TEST(TerminationSignals, ArriveInTheEventLoopAndLeaveTheDefaultBehind) {
     EXPECT_EQ(received.count(), 0);
 }
 
-// Started with a signal ignored (nohup), the program keeps ignoring it: a closed terminal
-// does not end a run the user detached from it. The others are still taken.
-TEST(TerminationSignals, LeaveASignalIgnoredAtStartIgnored) {
+// Started with SIGHUP ignored (nohup), the program keeps ignoring it: a closed terminal
+// does not end a run the user detached from it. The others are still taken, even ignored
+// (a script's background job has SIGINT ignored).
+TEST(TerminationSignals, LeaveAHangUpIgnoredAtStartIgnored) {
     ASSERT_NE(::signal(SIGHUP, SIG_IGN), SIG_ERR);
+    ASSERT_NE(::signal(SIGINT, SIG_IGN), SIG_ERR);
     {
         TerminationSignals ending;
         ASSERT_TRUE(ending.installed());
         EXPECT_EQ(action(SIGHUP), SIG_IGN);
-        EXPECT_NE(action(SIGTERM), SIG_DFL);
         QSignalSpy received(&ending, &TerminationSignals::received);
         ASSERT_EQ(::raise(SIGHUP), 0);
-        ASSERT_EQ(::raise(SIGTERM), 0);
+        ASSERT_EQ(::raise(SIGINT), 0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 2000));
         QTest::qWait(50);
         ASSERT_EQ(received.count(), 1);
-        EXPECT_EQ(received.at(0).at(0).toInt(), SIGTERM);
+        EXPECT_EQ(received.at(0).at(0).toInt(), SIGINT);
     }
     EXPECT_EQ(action(SIGHUP), SIG_IGN);
-    EXPECT_TRUE(defaultAction(SIGTERM));
+    EXPECT_EQ(action(SIGINT), SIG_IGN);  // as it was before
     ::signal(SIGHUP, SIG_DFL);
+    ::signal(SIGINT, SIG_DFL);
 }
