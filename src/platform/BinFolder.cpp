@@ -17,8 +17,8 @@ QString cannotUse(const QString& bin, const QString& why) {
 
 // Why a folder of the Bin (the Bin itself, or its "files" or "info") is not one the Bin can
 // use (a real folder of this user's that no one else can write to), making it first when
-// it is missing; empty when it is fine. `what` names it in the
-// sentence ("it", "its “files” folder").
+// it is missing; empty when it is fine. `what` names it in the sentence ("it", "its
+// “files” folder").
 QString readyFolder(const QString& path, const QString& what) {
     const QByteArray p = native(path);
     struct stat st {};
