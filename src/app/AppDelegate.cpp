@@ -6,6 +6,7 @@
 #include "app/UpdatePrompts.h"
 #include "automation/BrowserAutomation.h"
 #include "automation/ImportPreviewStarter.h"
+#include "automation/UITest.h"
 #include "automation/WindowPreviews.h"
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserWindow.h"
@@ -48,6 +49,12 @@ AppDelegate::AppDelegate(LaunchOptions options, ImportPreviewOptions importPrevi
                       [this](QWidget* window) { offerCommands(window); }}) {}
 
 AppDelegate::~AppDelegate() = default;
+
+int AppDelegate::statusAfterSignal(int signal, int status) const {
+    if (options_.updateTest) return UpdateTest::shared().stoppedBySignal(signal);
+    if (options_.runsUITest()) return UITest::stoppedBySignal(signal);
+    return status;
+}
 
 void AppDelegate::applicationDidFinishLaunching() {
     // The dark appearance is set on the application before this runs (main).

@@ -82,6 +82,10 @@ public:
     // The import window and the cards that reach it; the quit guard.
     ImportWindows& importWindows() { return importWindows_; }
     QuitGuard& quitGuard() { return quitGuard_; }
+    // The status of a run that `signal` asked to end, which otherwise ends with `status`: a
+    // test run stopped before it was done says so and never ends with 0; other runs keep
+    // their status.
+    int statusAfterSignal(int signal, int status) const;
 
 private:
     std::optional<QString> folderForNewWindow() const;

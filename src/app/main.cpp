@@ -45,12 +45,18 @@ int main(int argc, char** argv) {
         ImportPreviewOptions importPreview;
         if (options.importPreview) importPreview = ImportPreviewSwitches::parse(args);
         AppDelegate delegate(options, importPreview);
-        // Asked to end by the system or Ctrl-C, the program stops its work in order first.
+        // Asked to end by the system, Ctrl-C or a closed terminal, the program stops its work
+        // in order first.
         TerminationSignals ending;
-        QObject::connect(&ending, &TerminationSignals::received, &delegate, [&delegate] { delegate.quitGuard().stopAndQuit(); });
+        int endedBy = 0;  // the first signal that asked
+        QObject::connect(&ending, &TerminationSignals::received, &delegate, [&delegate, &endedBy](int signal) {
+            if (endedBy == 0) endedBy = signal;
+            delegate.quitGuard().stopAndQuit();
+        });
         if (!alone) instance.listen([&delegate] { delegate.raiseFrontWindow(); });
         QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
         status = app.exec();
+        if (endedBy != 0) status = delegate.statusAfterSignal(endedBy, status);
     }
     // An update that replaced the program starts it again, now that this copy's socket is
     // closed and the new copy will not hand over to it.

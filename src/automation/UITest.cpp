@@ -8,6 +8,7 @@
 #include "controls/GridCollectionView.h"
 #include "platform/ChildProcesses.h"
 #include "platform/ErrorLine.h"
+#include "platform/TerminationSignals.h"
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -71,6 +72,11 @@ void UITest::finish() {
                              : "UI test: " + QByteArray::number(failures_) + " failed\n");
     // Settings are written as they change; the event loop ends and main returns.
     QCoreApplication::exit(failures_ == 0 ? 0 : 1);
+}
+
+int UITest::stoppedBySignal(int signal) {
+    writeErrorLine("UI test: stopped by " + TerminationSignals::name(signal).toUtf8() + '\n');
+    return TerminationSignals::stoppedStatus(signal);
 }
 
 void UITest::press(int key, const QString& text, Qt::KeyboardModifiers modifiers) {

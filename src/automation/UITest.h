@@ -16,7 +16,8 @@ class QDialog;
 // the colour filter, the name sort, Move to Bin with its question, the editing application
 // and rename with undo. One line per check on standard error ("PASS  " or "FAIL  " and a
 // sentence), then "UI test: all passed" or "UI test: N failed", and the application exits
-// with 0 or 1.
+// with 0 or 1. A run a signal stops ends with "UI test: stopped by SIGTERM" (or the signal
+// it was) and 128 + the signal's number.
 //
 // It changes the folder it runs on (a photo and its sidecar go to the Bin, three photos are
 // renamed and renamed back) and the settings, so the program starts it only on a folder
@@ -37,6 +38,9 @@ public:
 
     // Starts a run on `browser`; the run lives until it ends the application.
     static void start(BrowserViewController& browser);
+    // A signal stopped the run before it was done: says so, and returns the status the
+    // program ends with.
+    static int stoppedBySignal(int signal);
     // The desktop entry of the editing application the run opens a photo in (a stand-in
     // provided with the test folder's fixture).
     static QString editorEntry();

@@ -145,9 +145,9 @@ void BrowserViewTree::layoutOverlays() {
     const int width = browser_.width();
     const int top = topBar_->geometry().bottom() + 1;
     fullStage_->setGeometry(0, top, width, std::max(0, statusLine_->geometry().top() - top));
-    const int toastWidth = std::min(toast_->sizeHint().width(), std::max(0, width - 40));
-    toast_->setGeometry((width - toastWidth) / 2, statusLine_->geometry().top() - 20 - toast_->height(), toastWidth,
-                        toast_->height());
+    const QSize toast = toast_->sizeFor(std::max(0, width - 40));
+    toast_->setGeometry((width - toast.width()) / 2, statusLine_->geometry().top() - 20 - toast.height(),
+                        toast.width(), toast.height());
     const QRect stageRect(gridStage_->mapTo(&browser_, QPoint(0, 0)), gridStage_->size());
     const QSize emptySize(std::min(stageRect.width(), empty_->sizeHint().width() + 8), empty_->sizeHint().height());
     empty_->setGeometry(QRect(QPoint(0, 0), emptySize)

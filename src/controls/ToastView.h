@@ -6,8 +6,9 @@ class QLabel;
 class QPropertyAnimation;
 class QTimer;
 
-// The transient message pill. Each message stays up 3 seconds after the latest one,
-// then fades out. The owner places the pill.
+// The transient message pill. Each message stays up 3 seconds after the latest one, longer
+// when it takes longer to read, then fades out. The owner places the pill at the size
+// sizeFor gives: a message wider than the room wraps onto as many lines as it needs.
 class ToastView : public QWidget {
     Q_OBJECT
 public:
@@ -16,10 +17,16 @@ public:
     QString text() const;
     QLabel* label() const { return label_; }
     bool isShowing() const;  // shown and not yet faded out
+    // The pill's size for the message shown, at most `maxWidth` wide: one line when it fits,
+    // else wrapped to that width and as tall as its lines.
+    QSize sizeFor(int maxWidth) const;
     static constexpr int holdMs = 3000;
+    // How long `text` stays up: 3 seconds, or the time to read it when that is longer.
+    static int holdFor(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
     void fadeTo(double opacity, int ms);

@@ -1,5 +1,7 @@
 #include "fileops/CopyFile.h"
+#include "platform/Leftovers.h"
 #include <QUuid>
+#include <cctype>
 #include <cerrno>
 #include <condition_variable>
 #include <memory>
@@ -92,6 +94,26 @@ private:
 
 QString folderOf(const QString& path) { return path.left(path.lastIndexOf(u'/') + 1); }
 
+// ".quillmoor-copy-" + the writing process's tag + "-" + 12 random hex digits: the tag
+// tells a copy still being written from the leftover of a process that was cut off.
+constexpr char copyPrefix[] = ".quillmoor-copy-";
+constexpr qsizetype randomDigits = 12;
+
+QString temporaryIn(const QString& folder) {
+    return folder + QLatin1String(copyPrefix) + QString::fromLatin1(Leftovers::ownerTag()) + u'-' +
+           QUuid::createUuid().toString(QUuid::Id128).left(randomDigits);
+}
+
+bool isLeftover(const QByteArray& name) {
+    if (!name.startsWith(copyPrefix)) return false;
+    const QByteArray rest = name.mid(qsizetype(sizeof copyPrefix) - 1);
+    const qsizetype dash = rest.lastIndexOf('-');
+    if (dash < 0 || rest.size() - dash - 1 != randomDigits) return false;
+    for (const char c : rest.mid(dash + 1))
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return Leftovers::ownerEnded(rest.left(dash));
+}
+
 CopyOutcome failure(int error) { return {CopyOutcome::Result::failed, error, false, false}; }
 
 // Writes the source into the open hidden file; 0 or an errno value.
@@ -127,8 +149,7 @@ WrittenCopy writeCopy(const QString& source, const QString& target, bool verify,
 
     err = EEXIST;
     for (int attempt = 0; attempt < 8 && err == EEXIST; ++attempt) {
-        copy.temporary = folderOf(target) + QStringLiteral(".quillmoor-copy-") +
-                         QUuid::createUuid().toString(QUuid::Id128).left(12);
+        copy.temporary = temporaryIn(folderOf(target));
         err = fs.createNew(copy.temporary, copy.fd);
     }
     if (err) {
@@ -173,3 +194,5 @@ CopyOutcome finishCopy(WrittenCopy& copy, FileSystem& fs) {
     done.synced = fs.syncFolder(folderOf(copy.target)) == 0;
     return done;
 }
+
+void clearCopyLeftovers(const QString& folder) { Leftovers::remove(folder, isLeftover); }

@@ -33,3 +33,8 @@ struct WrittenCopy {
 // writeCopy reads and writes; finishCopy syncs, verifies and names, on any thread.
 WrittenCopy writeCopy(const QString& source, const QString& target, bool verify, FileSystem& fs);
 CopyOutcome finishCopy(WrittenCopy& copy, FileSystem& fs);
+
+// Removes the hidden files that copies into `folder` left when their process was cut off
+// (killed outright, a power cut): only those of this user whose writer no longer runs on
+// this machine, never one a running copy, of this process or another, is still writing.
+void clearCopyLeftovers(const QString& folder);

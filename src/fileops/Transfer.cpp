@@ -140,6 +140,8 @@ TransferResult transfer(const QStringList& paths, const QString& destination, bo
     const auto groups = plan(paths);
     int total = 0, index = 0;
     for (const auto& g : groups) total += int(g.files.size());
+    // What a copy or move cut off earlier left behind goes now that this one comes.
+    clearCopyLeftovers(destination);
     Transfer work(move, verify || move, fs);
     auto cancelled = [&] {
         if (!isCancelled || !isCancelled()) return false;

@@ -1,10 +1,10 @@
 #include "import/ImportEngine.h"
 #include "import/VerifiedCopy.h"
+#include "platform/Leftovers.h"
 #include "platform/SafeFiles.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,19 +41,9 @@ int makeFolders(const QString& path) {
 }
 
 // Removes the temporary copies an interrupted import left: only hidden regular files
-// with our ending, one by one; folders and links of that name are not ours.
+// with our ending; folders and links of that name are not ours.
 void clearLeftovers(const QString& folder) {
-    DIR* dir = ::opendir(folder.toUtf8().constData());
-    if (!dir) return;
-    const int dfd = ::dirfd(dir);
-    while (dirent* e = ::readdir(dir)) {
-        const QByteArray name(e->d_name);
-        if (!name.startsWith('.') || !name.endsWith(partialSuffix)) continue;
-        struct stat st;
-        if (::fstatat(dfd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-            ::unlinkat(dfd, name.constData(), 0);
-    }
-    ::closedir(dir);
+    Leftovers::remove(folder, [](const QByteArray& name) { return name.startsWith('.') && name.endsWith(partialSuffix); });
 }
 }  // namespace
 

@@ -16,8 +16,9 @@ QString cannotUse(const QString& bin, const QString& why) {
 }
 
 // Why a folder of the Bin (the Bin itself, or its "files" or "info") is not one the Bin can
-// use, making it first when it is missing; empty when it is fine. `what` names it in the
-// sentence ("it", "its “files” folder").
+// use (a real folder of this user's that no one else can write to), making it first when
+// it is missing; empty when it is fine. `what` names it in the sentence ("it", "its
+// “files” folder").
 QString readyFolder(const QString& path, const QString& what) {
     const QByteArray p = native(path);
     struct stat st {};
@@ -36,6 +37,10 @@ QString readyFolder(const QString& path, const QString& what) {
         return QStringLiteral("%1 is a link to %2, not a folder of its own").arg(what, target);
     }
     if (!S_ISDIR(st.st_mode)) return QStringLiteral("%1 is a file, not a folder").arg(what);
+    // Whoever owns a folder of the Bin, or may write to it, can take away, swap or rewrite
+    // what is binned: only the user's own, closed to others, will do.
+    if (st.st_uid != ::getuid()) return QStringLiteral("%1 belongs to another user").arg(what);
+    if (st.st_mode & (S_IWGRP | S_IWOTH)) return QStringLiteral("%1 can be written to by other users").arg(what);
     return QString();
 }
 

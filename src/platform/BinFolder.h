@@ -12,6 +12,8 @@ struct BinFolder {
     QString problem;  // empty when the Bin is usable, else which Bin could not be used and why
 
     // The Bin for the file at `file` (absolute, cleaned, existing): made where it is missing,
-    // its folders checked to be real folders (never a link) that can be written to.
+    // its folders checked to be real folders (never a link) of this user's own that this
+    // user can write to and no other user can. A shared .Trash/$uid that fails the check
+    // gives way to .Trash-$uid; a Bin that fails it is refused with the reason.
     static BinFolder forFile(const QString& file);
 };

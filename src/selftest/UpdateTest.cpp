@@ -1,5 +1,6 @@
 #include "selftest/UpdateTest.h"
 #include "platform/ErrorLine.h"
+#include "platform/TerminationSignals.h"
 #include "platform/update/Updater.h"
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -37,6 +38,11 @@ void UpdateTest::start() {
     say(QStringLiteral("checking ") + (feed ? feed->toString(QUrl::FullyEncoded) : QStringLiteral("no feed")));
     controller->checkForUpdatesInBackground();
     QTimer::singleShot(timeLimitMs, qApp, [this] { timedOut(); });
+}
+
+int UpdateTest::stoppedBySignal(int signal) {
+    say(QStringLiteral("stopped by ") + TerminationSignals::name(signal));
+    return TerminationSignals::stoppedStatus(signal);
 }
 
 void UpdateTest::timedOut() {

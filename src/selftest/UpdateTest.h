@@ -9,13 +9,17 @@ class Updater;
 // each stage written to standard error as one line beginning "update-test: ". Runs on the
 // main thread inside the started application, which it ends with status 1 (the updater
 // could not start), 2 (no update), 3 (the download failed), 4 (the cycle stopped with an
-// error) or 5 (nothing ended the run within 90 seconds). A found update is installed, and
-// the installation ends the process.
+// error), 5 (nothing ended the run within 90 seconds) or 128 + the signal's number (a
+// signal stopped it: stoppedBySignal). A found update is installed, and the installation
+// ends the process.
 class UpdateTest : public UpdaterDelegate {
 public:
     static UpdateTest& shared();
     // Called once, when launching has finished.
     void start();
+    // A signal (SIGTERM, SIGINT, SIGHUP) stopped the run before it was done: says so, and
+    // returns the status the program ends with.
+    int stoppedBySignal(int signal);
 
     // Made by start() and kept for the life of the process.
     std::unique_ptr<Updater> controller;

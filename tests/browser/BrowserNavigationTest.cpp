@@ -7,6 +7,8 @@
 #include "library/Prefs.h"
 #include "library/XmpStore.h"
 #include <QDir>
+#include "WrappedText.h"
+#include <QLabel>
 #include <QPointingDevice>
 #include <QWheelEvent>
 
@@ -196,4 +198,30 @@ TEST(BrowserTags, AFailedSidecarWriteIsShownWithTheSidecarsName) {
         << w.toast()->text().toStdString();
     EXPECT_EQ(w.b->state->visible()[1]->tag, 0);
     EXPECT_EQ(readAll(folder.file("P01.xmp")), binary);
+}
+
+// The refusal of a tagging names every sidecar and its reason, far wider than the window:
+// the toast wraps it to the window, and every line of it shows.
+TEST(BrowserTags, ARefusalWiderThanTheWindowWrapsInsideIt) {
+    Prefs::shared().setSortKey(SortKey::name);
+    TestFolder folder;
+    numbered(folder, 4);
+    const QByteArray binary("\x00\x01\x02\xff\xfe binary", 12);
+    for (int i = 0; i < 4; ++i) folder.write(QStringLiteral("P%1.xmp").arg(i, 2, 10, QChar(u'0')), binary);
+    Window w(folder.path(), 4);
+    w.controller.window()->resize(700, 600);
+    w.b->state->setSelection({0, 1, 2, 3});
+    w.key('4');
+    XmpStore::drain();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.toast()->text().startsWith("4 photos kept their old tag: "); }, 2000))
+        << w.toast()->text().toStdString();
+    const QWidget* root = w.toast()->parentWidget();
+    const QRect toast = w.toast()->geometry();
+    const QLabel* label = w.toast()->label();
+    EXPECT_GE(toast.left(), 20);
+    EXPECT_LE(toast.right(), root->width() - 20);
+    EXPECT_GT(toast.top(), 0);
+    EXPECT_GT(label->fontMetrics().horizontalAdvance(label->text()), label->width());  // more than one line
+    EXPECT_GE(label->height(), wrappedHeight(*label));  // no line cut off
+    EXPECT_TRUE(w.toast()->rect().contains(label->geometry()));
 }

@@ -3,6 +3,8 @@
 #include "controls/Pin.h"
 #include "controls/SheetQueue.h"
 #include "controls/ToastView.h"
+#include "WrappedText.h"
+#include <QLabel>
 #include <QDialog>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -108,6 +110,44 @@ TEST(ToastView, MessagesInARowFadeOutCompletelyAndTheNextOneShows) {
     EXPECT_FALSE(toast.isHidden());
     EXPECT_EQ(toast.text(), "Fourth");
     EXPECT_TRUE(QTest::qWaitFor([&] { return toast.isHidden(); }, fadedOut));
+}
+
+// A message fits the room it is given: one line when it can, else wrapped onto as many
+// lines as it needs, every one of them inside the pill; a long one stays up long enough
+// to be read, within bounds.
+TEST(ToastView, AMessageWiderThanTheRoomWrapsAndIsShownWhole) {
+    QWidget root;
+    root.resize(600, 400);
+    root.show();
+    ToastView toast(&root);
+    struct Case {
+        const char* what;
+        QString text;
+        bool wraps;
+    };
+    const QString reason = QStringLiteral("P01.xmp isn’t text that can be read as XMP, so it was left as it was");
+    const Case cases[] = {
+        {"short", "Selected all 6", false},
+        {"two reasons", "2 photos kept their old tag: " + reason + ", " + reason, true},
+        {"three reasons and more", "9 photos kept their old tag: " + QStringList(3, reason).join(", ") + ", …", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        toast.showMessage(c.text);
+        const QSize size = toast.sizeFor(400);
+        toast.setGeometry(QRect(QPoint(100, 20), size));
+        const QLabel* label = toast.label();
+        EXPECT_LE(size.width(), 400);
+        EXPECT_EQ(size.height() > 34, c.wraps) << size.height();
+        EXPECT_EQ(label->fontMetrics().horizontalAdvance(c.text) > label->width(), c.wraps);
+        EXPECT_GE(label->height(), wrappedHeight(*label));  // no line cut off
+        EXPECT_TRUE(toast.rect().contains(label->geometry())) << label->geometry().height();
+        EXPECT_EQ(label->text(), c.text);
+    }
+    EXPECT_EQ(ToastView::holdFor("Selected all 6"), ToastView::holdMs);
+    const QString longest = QStringList(3, reason).join(", ");
+    EXPECT_GT(ToastView::holdFor(longest), ToastView::holdMs);
+    EXPECT_LE(ToastView::holdFor(longest.repeated(10)), 12'000);
 }
 
 TEST(PinAndFill, LooseViewsKeepTheirMinimumWidth) {

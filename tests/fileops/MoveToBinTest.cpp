@@ -114,6 +114,19 @@ TEST(MoveToBin, EitherARealBinWithItsRecordOrThePhotoStaysWithTheReason) {
         QString refusedBin, why;               // the Bin the refusal names, and what it says
     };
     const auto file = [](const QString& p) { QDir().mkpath(QFileInfo(p).path()); QFile f(p); f.open(QIODevice::WriteOnly); };
+    // A Bin with its two folders: those named in `opened` ("." for the Bin) get `mode`, the
+    // rest 0700; those in `foreign` go to another user.
+    const auto bin = [](const QString& path, const QString& opened, int mode, const QString& foreign) {
+        for (const char* sub : {".", "files", "info"}) {
+            const QByteArray p = QFile::encodeName(QDir::cleanPath(path + "/" + sub));
+            QDir().mkpath(QString::fromUtf8(p));
+            const bool open = opened.isEmpty() || opened.split(' ').contains(QLatin1String(sub));
+            ::chmod(p.constData(), open ? mode_t(mode) : 0700);
+            if (foreign.split(u' ').contains(QLatin1String(sub))) {
+                EXPECT_EQ(::chown(p.constData(), 12345, 12345), 0);
+            }
+        }
+    };
     const Case cases[] = {
         {"home Bin missing and creatable", false, [](auto&, auto&) {}, "share/Trash", "", ""},
         {"data folder cannot be made", false, [&](auto& data, auto&) { file(data); },
@@ -145,6 +158,26 @@ TEST(MoveToBin, EitherARealBinWithItsRecordOrThePhotoStaysWithTheReason) {
         {"drive whose Bin cannot be made", true,
          [&](auto&, auto& drive) { file(drive + "/.Trash-" + uid); QDir().mkpath(drive + "/.Trash"); },
          "", "drive/.Trash-" + uid, "is a file"},
+        // Whoever owns a folder of the Bin or may write to it could take away or rewrite
+        // what is binned. (The drive cases run as root, who can give a folder away.)
+        {"home Bin others can write to", false, [&](auto& data, auto&) { bin(data + "/Trash", "", 0777, ""); },
+         "", "share/Trash", "it can be written to by other users"},
+        {"drive Bin made by another user for all", true,
+         [&](auto&, auto& drive) { bin(drive + "/.Trash-" + uid, "", 0777, "files info ."); },
+         "", "drive/.Trash-" + uid, "it belongs to another user"},
+        {"drive Bin whose files/ another user owns", true,
+         [&](auto&, auto& drive) { bin(drive + "/.Trash-" + uid, "", 0700, "files"); },
+         "", "drive/.Trash-" + uid, "its “files” folder belongs to another user"},
+        {"drive Bin whose info/ its group can write to", true,
+         [&](auto&, auto& drive) { bin(drive + "/.Trash-" + uid, "info", 0770, ""); },
+         "", "drive/.Trash-" + uid, "its “info” folder can be written to by other users"},
+        {"shared drive Bin of this user's number made by another", true,
+         [&](auto&, auto& drive) {
+             QDir().mkpath(drive + "/.Trash");
+             ::chmod((drive + "/.Trash").toUtf8().constData(), 01777);
+             bin(drive + "/.Trash/" + uid, "", 0700, ".");
+         },
+         "drive/.Trash-" + uid, "", ""},
     };
     const QString cwd = QDir::currentPath();
     for (const Case& c : cases) {

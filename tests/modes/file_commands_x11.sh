@@ -4,7 +4,9 @@
 # no file and no setting; E hands photos with hostile names to a stand-in editing application
 # (a desktop file of this test that records its arguments) as they are, and no name runs as
 # a command; Ctrl+Shift+C copies with verification through the folder panel and the progress
-# sheet. Screenshots are kept in build/artifacts for a person to look at.
+# sheet; a copy killed outright leaves a hidden file that the next copy into that folder
+# removes, and one stopped by SIGHUP leaves none. Screenshots are kept in build/artifacts
+# for a person to look at.
 set -u
 bin=$1; data=$2
 source "$(dirname "$0")/common.bash"
@@ -84,4 +86,36 @@ stop
 for f in "$shoot"/*; do cmp -s "$f" "$dst/$(basename "$f")" || fail "$(basename "$f") differs"; done
 [ -z "$(ls -A "$dst" | grep '^\.')" ] || fail "hidden files were left behind"
 grep -q "\"lastDestination\": *\"$dst\"" "$settings" || fail "the destination was not remembered"
-echo "3 passed, 0 failed"
+
+# A copy killed outright leaves its hidden file; the next copy into that folder removes it,
+# and a copy stopped by SIGHUP (a closed terminal) finishes the photo in hand and leaves
+# nothing hidden: every photo that arrived is whole.
+big=$work/big; dst=$work/dst-big
+mkdir -p "$big" "$dst"
+for n in 1 2 3 4 5; do head -c $((48000000 + n)) /dev/urandom > "$big/IMG_050$n.jpg"; done
+hidden() { ls -A "$dst" | grep '^\.quillmoor-copy-'; }
+for signal in KILL HUP; do
+  left=$(hidden)
+  browse "$big"
+  copy_all_by_panel "$win" 5 "$dst" || fail "SIG$signal: no folder panel"
+  writing=
+  for _ in $(seq 1 1000); do
+    writing=$(hidden | grep -vxF "$left" | head -n 1)
+    [ -n "$writing" ] && break
+    sleep 0.01
+  done
+  [ -n "$writing" ] || fail "SIG$signal: no copy under way"
+  kill -"$signal" "$app"
+  for _ in $(seq 1 300); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$app" 2>/dev/null && fail "SIG$signal: the program did not end within 30 s"
+  wait "$app" 2>/dev/null; app=
+  if [ "$signal" = KILL ]; then
+    [ -e "$dst/$writing" ] || fail "a copy killed outright left no hidden file to clear"
+  else
+    [ -z "$(ls -A "$dst" | grep '^\.')" ] || fail "SIGHUP: hidden files were left: $(ls -A "$dst" | grep '^\.')"
+  fi
+done
+copies=$(ls "$dst" | wc -l)
+[ "$copies" -ge 1 ] && [ "$copies" -lt 5 ] || fail "the stopped copies left $copies photos"
+for f in "$dst"/*; do cmp -s "$f" "$big/$(basename "$f")" || fail "$(basename "$f") is not a whole copy"; done
+echo "4 passed, 0 failed"

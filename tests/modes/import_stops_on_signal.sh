@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# SIGTERM and SIGINT in the middle of an "--import-preview" of a card folder, sent while a
+# SIGTERM, SIGINT and SIGHUP (a closed terminal) in the middle of an "--import-preview" of a card folder, sent while a
 # photo's temporary copy is being written: the program stops as Stop does (the photo in
 # hand finished and checked, or its temporary copy removed), then ends by itself. No
 # temporary copy is left, and every photo in the destination is a whole copy of the card's.
@@ -20,7 +20,7 @@ src=$work/card
 mkdir -p "$src/DCIM/100TEST"
 for n in 1 2 3 4 5; do head -c $((48000000 + n)) /dev/urandom > "$src/DCIM/100TEST/IMG_000$n.JPG"; done
 
-for signal in TERM INT; do
+for signal in TERM INT HUP; do
   dest=$work/$signal
   "$bin" --import-preview importing --source "$src" --main "$dest" --folder Shoot 2>"$work/err" &
   pid=$!
@@ -53,4 +53,4 @@ for signal in TERM INT; do
   [ "$copies" -ge 1 ] && [ "$copies" -lt 5 ] || fail "SIG$signal: stopping left $copies copies"
   [ "$(wc -l < "$dest/Shoot/.quillmoor-imports.jsonl")" = "$copies" ] || fail "SIG$signal: the record does not list the $copies copies"
 done
-echo "import stops on SIGTERM and SIGINT: passed"
+echo "import stops on SIGTERM, SIGINT and SIGHUP: passed"

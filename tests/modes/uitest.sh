@@ -3,7 +3,8 @@
 # passes, the summary says so and the run exits 0; afterwards the first photo and its
 # sidecar are in the Bin, the other photos have their names back, the settings are as the
 # run leaves them, and the stand-in editing application it started has been ended. Then an
-# empty folder gives failures and status 1, and without "--open" the run refuses at once.
+# empty folder gives failures and status 1, without "--open" the run refuses at once, and a
+# run stopped by SIGTERM or SIGHUP says so and ends with 128 + the signal's number.
 set -u
 bin=$1
 source "$(dirname "$0")/common.bash"
@@ -107,3 +108,26 @@ status=$?
 [ $status -eq 1 ] || fail "without --open: exit status $status"
 [ "$(grep -a -c . "$work/err")" -eq 1 ] && grep -q '^FAIL  ' "$work/err" || fail "without --open: not one FAIL line"
 echo "without --open it refuses"
+
+# Stopped by a signal after its first checks (a closed terminal, an ended session): the run
+# says so and ends with 128 + the signal's number, never with the 0 of a passed run.
+for signal in TERM HUP; do
+  stopped=$work/stopped-$signal
+  mkdir "$stopped"
+  for n in 1 2 3 4; do cp "$work/photos/p02.jpg" "$stopped/p0$n.jpg"; done
+  "$bin" --open "$stopped" --uitest --size 1400x900 2>"$work/err" >/dev/null &
+  pid=$!
+  for _ in $(seq 1 600); do
+    [ "$(grep -a -c -E '^(PASS|FAIL)  ' "$work/err")" -ge 3 ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  [ "$(grep -a -c -E '^(PASS|FAIL)  ' "$work/err")" -ge 3 ] || { kill -KILL "$pid"; fail "SIG$signal: no three check lines"; }
+  kill -"$signal" "$pid"
+  for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && { kill -KILL "$pid"; fail "SIG$signal: the run did not end within 30 s"; }
+  wait "$pid"; status=$?
+  [ $status -eq $((128 + $(kill -l "$signal"))) ] || fail "SIG$signal: exit status $status"
+  [ "$(grep -a '^UI test: ' "$work/err")" = "UI test: stopped by SIG$signal" ] || fail "SIG$signal: no 'stopped' summary"
+done
+echo "stopped by SIGTERM or SIGHUP, the run says so and fails"

@@ -14,7 +14,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <csignal>
 #include <cstdio>
+#include <functional>
 #include <tuple>
 
 namespace {
@@ -42,10 +44,12 @@ protected:
         }
     }
 
-    Outcome run() {
+    // `meanwhile` is called with the running program once it has started.
+    Outcome run(const std::function<void(QProcess&)>& meanwhile = {}) {
         QProcess process;
         process.start(program, {"--update-test"});
         EXPECT_TRUE(process.waitForStarted(10000));
+        if (meanwhile) meanwhile(process);
         // The feed is served from this thread's event loop while the program runs.
         EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000));
         Outcome outcome;
@@ -161,4 +165,24 @@ TEST_F(UpdateTestMode, ALargeDownloadIsNeverHeldInMemory) {
     EXPECT_LT(children.ru_maxrss, 200 * 1024) << "peak resident KiB of the program";
     std::printf("peak resident memory of the program: %ld KiB for %lld bytes streamed\n", children.ru_maxrss,
                 static_cast<long long>(streamed));
+}
+
+// Stopped by a signal while it waits for the feed, the run says so and ends with 128 + the
+// signal's number, never with 0, which would say an update was installed.
+TEST_F(UpdateTestMode, ARunStoppedByASignalSaysSoAndFails) {
+    install();
+    const QString feed = server.url("feed.json").toString();
+    SettingsStore::app().setValue("updateFeedURL", feed);
+    SettingsStore::app().setValue("updatePublicKey", key.publicKeyText());
+    server.serve("feed.json", LoopbackHttpServer::Response::drip(feedOf({key.entry("9.9", "99", "pkg", newProgram)}), 200));
+    for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGHUP, "SIGHUP"}, std::pair{SIGINT, "SIGINT"}}) {
+        SCOPED_TRACE(name);
+        const qsizetype asked = server.requests().size();
+        const Outcome outcome = run([&](QProcess& process) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() > asked; }, 20000));
+            ::kill(pid_t(process.processId()), signal);
+        });
+        EXPECT_EQ(outcome.status, 128 + signal);
+        EXPECT_EQ(outcome.lines, QStringList({"checking " + feed, QStringLiteral("stopped by ") + name}));
+    }
 }
