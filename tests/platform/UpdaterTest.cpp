@@ -1,3 +1,4 @@
+#include "BrokenOpenSsl.h"
 #include "LoopbackHttpServer.h"
 #include "TestFolder.h"
 #include "UpdateSigning.h"
@@ -371,6 +372,24 @@ TEST_F(UpdaterTest, ACopyThatCannotUpdateItselfSaysWhy) {
     QString error;
     EXPECT_FALSE(updater.start(&error));
     EXPECT_TRUE(error.contains("updatePublicKey"));
+}
+
+// A libcrypto that loads but can't check Ed25519 is named as the reason, not the key setting.
+TEST(Updater, SaysWhenOpenSslCannotCheckSignatures) {
+    if (!BrokenOpenSsl::here()) {
+        const BrokenOpenSsl::Run run = BrokenOpenSsl::rerunCurrentTest();
+        EXPECT_EQ(run.status, 0) << run.output.toStdString();
+        return;
+    }
+    TestFolder folder;
+    const QString program = folder.write("install/quillmoor", "old program");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    SettingsStore settings(folder.file("settings.json"));
+    settings.setValue("updatePublicKey", "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=");  // RFC 8032's first key
+    Updater updater(nullptr, nullptr, {"0.1", "0.1.0", InstallLocation::of(program), &settings, folder.file("downloads")});
+    QString error;
+    EXPECT_FALSE(updater.start(&error));
+    EXPECT_EQ(error, "OpenSSL’s libcrypto here can’t check Ed25519 signatures, so updates can’t be checked.");
 }
 
 TEST_F(UpdaterTest, ACopyThatDoesNotReadBackAsVerifiedIsNeverPutInPlace) {
