@@ -52,6 +52,15 @@ QString BoundedReply::loopText() const {
         .arg(asked_.url().toString(QUrl::RemoveUserInfo));
 }
 
+QString BoundedReply::refusedRedirectText() const {
+    const QByteArray location = reply_->rawHeader("Location");
+    QString next = reply_->url().resolved(QUrl::fromEncoded(location)).toString(QUrl::RemoveUserInfo);
+    if (next.size() > 200) next = next.left(200) + u'…';  // a data: address can be long
+    return QStringLiteral("The server sent the request for %1 on to %2, which isn’t an http:// or https:// "
+                          "address, so it wasn’t followed.")
+        .arg(where(*reply_), next);
+}
+
 QString BoundedReply::tooLongText() const {
     return QStringLiteral("The server sent more than the %1 bytes expected from %2.")
         .arg(bounds_.mostBytes)
@@ -81,10 +90,15 @@ void BoundedReply::end() {
     const QNetworkReply::NetworkError error = reply_->error();
     const int code = status();
     // Out of redirects, the network layer may end with no error and a status that is no answer
-    // (a redirect's, or even 100).
-    const bool noAnswerAfterRedirects = redirects_ > 0 && (code < 200 || (code >= 300 && code <= 399));
+    // (a redirect's, or even 100). A failure after a redirect keeps that hop's status: the
+    // failure is the network's own, reported below.
+    const bool noAnswerAfterRedirects =
+        redirects_ > 0 && error == QNetworkReply::NoError && (code < 200 || (code >= 300 && code <= 399));
     if (error == QNetworkReply::TooManyRedirectsError || noAnswerAfterRedirects)
         return report(loopText(), QNetworkReply::TooManyRedirectsError);
+    // The network layer follows only http and https, and its own words don't say where to.
+    if (error == QNetworkReply::ProtocolUnknownError && code >= 300 && code <= 399)
+        return report(refusedRedirectText(), error);
     if (code >= 200 && answered(error)) return report({}, QNetworkReply::NoError);
     switch (error) {
     case QNetworkReply::OperationCanceledError:

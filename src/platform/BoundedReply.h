@@ -17,7 +17,8 @@
 //
 // Reports once, from the event loop, through `finished`: an empty text when the whole answer
 // arrived (whatever its HTTP status, which is the reader's to judge), else a sentence saying
-// what went wrong: too long, too slow, a redirect loop, or the network's own error. Which
+// what went wrong: too long, too slow, a redirect loop, a redirect to an address that isn't
+// http or https (named), or the network's own error. Which
 // redirects are followed is the request's policy. Main thread; takes the reply over and
 // deletes it; delete this object with deleteLater when inside one of its signals.
 class BoundedReply : public QObject {
@@ -63,6 +64,7 @@ private:
     void report(const QString& error, QNetworkReply::NetworkError failure);
     QString tooLongText() const;
     QString loopText() const;
+    QString refusedRedirectText() const;
 
     QPointer<QNetworkReply> reply_;
     QNetworkRequest asked_;  // as it was made, before any redirect

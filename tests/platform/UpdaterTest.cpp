@@ -140,6 +140,10 @@ TEST_F(UpdaterTest, DownloadThatFailsAnyCheckLeavesTheProgramAsItWas) {
         {"redirect loop", newer(), {302, "", server.url("pkg").toString().toUtf8()},
          "download failed: The server kept sending the request for " + server.url("pkg").toString() +
              " on to other addresses (a redirect loop)."},
+        {"redirected to a closed port", newer(), {302, "", "http://127.0.0.1:1/pkg"}, "download failed: Connection refused"},
+        {"redirected to a file", newer(), {302, "", "file:///etc/passwd"},
+         "download failed: The server sent the request for " + server.url("pkg").toString() +
+             " on to file:///etc/passwd, which isn’t an http:// or https:// address, so it wasn’t followed."},
         {"announced longer than signed", newer(), LoopbackHttpServer::Response::stream(qint64(1) << 40),
          "download failed: The server sent more than the " + QString::number(newProgram.size()) +
              " bytes expected from " + server.url("pkg").toString() + "."},
@@ -211,6 +215,12 @@ TEST_F(UpdaterTest, FeedProblemsStopTheCycle) {
         {"redirect loop", LoopbackHttpServer::Response{302, "", here.toUtf8()}, here,
          "stopped: The update feed couldn’t be read. The server kept sending the request for " + here +
              " on to other addresses (a redirect loop)."},
+        {"redirected to ftp", LoopbackHttpServer::Response{302, "", "ftp://example.org/feed.json"}, here,
+         "stopped: The update feed couldn’t be read. The server sent the request for " + here +
+             " on to ftp://example.org/feed.json, which isn’t an http:// or https:// address, so it wasn’t followed."},
+        {"redirected to data", LoopbackHttpServer::Response{302, "", "data:text/plain,hello"}, here,
+         "stopped: The update feed couldn’t be read. The server sent the request for " + here +
+             " on to data:text/plain,hello, which isn’t an http:// or https:// address, so it wasn’t followed."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -284,7 +294,8 @@ TEST_F(UpdaterTest, AFullDiskIsReportedAsSuch) {
               QStringList{"quillmoor"});
 }
 
-// A feed behind a certificate nobody vouches for is never read.
+// A feed behind a certificate nobody vouches for is never read, reached directly or through a
+// redirect.
 TEST_F(UpdaterTest, CertificatesAreChecked) {
     if (!QSslSocket::supportsSsl() || QStandardPaths::findExecutable("openssl").isEmpty())
         GTEST_SKIP() << "no TLS here";
@@ -296,15 +307,20 @@ TEST_F(UpdaterTest, CertificatesAreChecked) {
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setLocalCertificate(QSslCertificate(readAll(folder.file("cert.pem"))));
     tls.setPrivateKey(QSslKey(readAll(folder.file("key.pem")), QSsl::Ec));
-    QSslServer server;
-    server.setSslConfiguration(tls);
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    settings.setValue("updateFeedURL", QStringLiteral("https://127.0.0.1:%1/feed.json").arg(server.serverPort()));
-    Recorder delegate;
-    const QStringList events = cycle(delegate);
-    ASSERT_EQ(events.size(), 1);
-    EXPECT_TRUE(events[0].startsWith("stopped: The update feed couldn’t be read.")) << events[0].toStdString();
-    EXPECT_TRUE(events[0].contains("certificate")) << events[0].toStdString();
+    QSslServer tlsServer;
+    tlsServer.setSslConfiguration(tls);
+    ASSERT_TRUE(tlsServer.listen(QHostAddress::LocalHost));
+    const QString feed = QStringLiteral("https://127.0.0.1:%1/feed.json").arg(tlsServer.serverPort());
+    server.serve("moved", {302, "", feed.toUtf8()});
+    for (const QString& asked : {feed, server.url("moved").toString()}) {
+        SCOPED_TRACE(asked.toStdString());
+        settings.setValue("updateFeedURL", asked);
+        Recorder delegate;
+        const QStringList events = cycle(delegate);
+        ASSERT_EQ(events.size(), 1);
+        EXPECT_TRUE(events[0].startsWith("stopped: The update feed couldn’t be read.")) << events[0].toStdString();
+        EXPECT_TRUE(events[0].contains("certificate")) << events[0].toStdString();
+    }
 }
 
 TEST_F(UpdaterTest, TheUserIsAskedBeforeAnythingIsDownloaded) {
