@@ -1,4 +1,5 @@
 #include "platform/BoundedReply.h"
+#include "platform/ContentDecoder.h"
 
 namespace {
 // How far the network layer reads ahead of the reader: enough to keep a fast link busy.
@@ -16,6 +17,9 @@ bool answered(QNetworkReply::NetworkError error) {
 
 void BoundedReply::prepare(QNetworkRequest& request) {
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // Asked for by name, a compressed body reaches this object as it came, to be inflated here
+    // only as far as the bound: the network layer would inflate all it has read ahead first.
+    request.setRawHeader("Accept-Encoding", "gzip");
 }
 
 BoundedReply::BoundedReply(QNetworkReply* reply, Bounds bounds, QObject* parent)
@@ -69,18 +73,42 @@ QString BoundedReply::tooLongText() const {
 
 void BoundedReply::checkAnnouncedLength() {
     if (reported_ || !reply_) return;
+    // Each answer of a redirect brings its own headers; the body is the last one's.
+    if (!decoder_ || taken_ == 0) decoder_ = std::make_unique<ContentDecoder>(reply_->rawHeader("Content-Encoding"));
+    if (decoder_->encoded()) return;  // the length announced is the compressed one
     const QVariant announced = reply_->header(QNetworkRequest::ContentLengthHeader);
     if (announced.isValid() && announced.toLongLong() > bounds_.mostBytes)
         report(tooLongText(), QNetworkReply::OperationCanceledError);
 }
 
 void BoundedReply::take() {
+    if (!decoder_) checkAnnouncedLength();
     while (!reported_ && reply_ && reply_->bytesAvailable() > 0) {
         const QByteArray chunk = reply_->read(readAhead);
-        received_ += chunk.size();
-        if (received_ > bounds_.mostBytes) return report(tooLongText(), QNetworkReply::OperationCanceledError);
-        Q_EMIT arrived(chunk);
+        if (chunk.isEmpty()) return;
+        taken_ += chunk.size();
+        if (!decoder_->known())
+            return report(QStringLiteral("The server sent %1 in an encoding that wasn’t asked for (%2).")
+                              .arg(where(*reply_), QString::fromLatin1(reply_->rawHeader("Content-Encoding"))),
+                          QNetworkReply::ProtocolFailure);
+        if (!decoder_->feed(chunk, [this](const QByteArray& piece) { return pass(piece); }))
+            return report(damagedText(), QNetworkReply::ProtocolFailure);
     }
+}
+
+bool BoundedReply::pass(const QByteArray& piece) {
+    if (reported_ || !reply_) return false;
+    received_ += piece.size();
+    if (received_ > bounds_.mostBytes) {
+        report(tooLongText(), QNetworkReply::OperationCanceledError);
+        return false;
+    }
+    Q_EMIT arrived(piece);
+    return !reported_ && reply_;
+}
+
+QString BoundedReply::damagedText() const {
+    return QStringLiteral("The compressed answer from %1 is damaged or cut short.").arg(where(*reply_));
 }
 
 void BoundedReply::end() {
@@ -88,6 +116,8 @@ void BoundedReply::end() {
     take();
     if (reported_) return;
     const QNetworkReply::NetworkError error = reply_->error();
+    if (error == QNetworkReply::NoError && decoder_ && !decoder_->complete())
+        return report(damagedText(), QNetworkReply::ProtocolFailure);
     const int code = status();
     // Out of redirects, the network layer may end with no error and a status that is no answer
     // (a redirect's, or even 100). A failure after a redirect keeps that hop's status: the

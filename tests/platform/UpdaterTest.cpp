@@ -144,6 +144,9 @@ TEST_F(UpdaterTest, DownloadThatFailsAnyCheckLeavesTheProgramAsItWas) {
         {"redirected to a file", newer(), {302, "", "file:///etc/passwd"},
          "download failed: The server sent the request for " + server.url("pkg").toString() +
              " on to file:///etc/passwd, which isn’t an http:// or https:// address, so it wasn’t followed."},
+        {"gzip inflating past the length", newer(), LoopbackHttpServer::Response::gzipped(newProgram, 300),
+         "download failed: The server sent more than the " + QString::number(newProgram.size()) +
+             " bytes expected from " + server.url("pkg").toString() + "."},
         {"announced longer than signed", newer(), LoopbackHttpServer::Response::stream(qint64(1) << 40),
          "download failed: The server sent more than the " + QString::number(newProgram.size()) +
              " bytes expected from " + server.url("pkg").toString() + "."},
@@ -221,6 +224,14 @@ TEST_F(UpdaterTest, FeedProblemsStopTheCycle) {
         {"redirected to data", LoopbackHttpServer::Response{302, "", "data:text/plain,hello"}, here,
          "stopped: The update feed couldn’t be read. The server sent the request for " + here +
              " on to data:text/plain,hello, which isn’t an http:// or https:// address, so it wasn’t followed."},
+        {"gzip inflating past any feed", LoopbackHttpServer::Response::gzipped(QByteArray(1 << 20, ' '), 64), here,
+         "stopped: The update feed couldn’t be read. The server sent more than the 1048576 bytes expected from " +
+             here + "."},
+        {"damaged gzip", LoopbackHttpServer::Response::encoded("not gzip at all", "gzip"), here,
+         "stopped: The update feed couldn’t be read. The compressed answer from " + here + " is damaged or cut short."},
+        {"unasked encoding", LoopbackHttpServer::Response::encoded("{}", "br"), here,
+         "stopped: The update feed couldn’t be read. The server sent " + here +
+             " in an encoding that wasn’t asked for (br)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
