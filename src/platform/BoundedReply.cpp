@@ -116,7 +116,7 @@ void BoundedReply::end() {
     take();
     if (reported_) return;
     const QNetworkReply::NetworkError error = reply_->error();
-    if (error == QNetworkReply::NoError && decoder_ && !decoder_->complete())
+    if (error == QNetworkReply::NoError && taken_ > 0 && !decoder_->complete())
         return report(damagedText(), QNetworkReply::ProtocolFailure);
     const int code = status();
     // Out of redirects, the network layer may end with no error and a status that is no answer
