@@ -58,7 +58,7 @@ public:
         }
         cv_.notify_all();
     }
-    Sha256::Digest finish() {
+    std::optional<Sha256::Digest> finish() {
         if (worker_.joinable()) {
             std::unique_lock lock(m_);
             cv_.wait(lock, [&] { return hashed_ == submitted_; });
@@ -184,7 +184,7 @@ CopyOutcome finishCopy(WrittenCopy& copy, FileSystem& fs) {
     CopyOutcome done{CopyOutcome::Result::copied, 0, false, false};
     if (copy.verify) {
         Sha256::Digest onDrive{};
-        if (fs.hashFromDrive(copy.temporary, onDrive) != 0 || onDrive != copy.streamed)
+        if (!copy.streamed || fs.hashFromDrive(copy.temporary, onDrive) != 0 || onDrive != *copy.streamed)
             return discard({CopyOutcome::Result::mismatch, 0, false, false});
         done.verified = true;
     }

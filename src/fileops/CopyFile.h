@@ -18,7 +18,7 @@ struct WrittenCopy {
     QString temporary, target;
     int fd = -1;
     bool verify = false;
-    Sha256::Digest streamed{};           // SHA-256 of the bytes read from the source
+    std::optional<Sha256::Digest> streamed;  // SHA-256 of the bytes read from the source, where computed
     std::optional<CopyOutcome> failure;  // set when writing failed; nothing is left behind then
 };
 

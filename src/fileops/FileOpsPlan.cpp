@@ -59,7 +59,9 @@ std::optional<QString> sha256(const QString& path) {
         hash.update(buffer.get(), std::size_t(n));
     }
     ::close(fd);
-    return hex(hash.finish());
+    const std::optional<Sha256::Digest> digest = hash.finish();
+    if (!digest) return std::nullopt;
+    return hex(*digest);
 }
 
 }  // namespace FileOps

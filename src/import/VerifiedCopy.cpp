@@ -143,7 +143,9 @@ QString VerifiedCopy::copy(int i, int attempt, std::map<int, QString>& placed, c
         if (const int err = files_.close(fd))
             throw failure(ImportFailure::write, QStringLiteral("Couldn't finish writing %1 to %2").arg(shown, drive), err);
     }
-    const QString sha = hex(hash.finish());
+    const std::optional<Sha256::Digest> digest = hash.finish();
+    if (!digest) throw failure(ImportFailure::read, QStringLiteral("Couldn't compute the SHA-256 of %1").arg(shown));
+    const QString sha = hex(*digest);
 
     for (const Out& o : c.outs)
         if (hooks_.afterWrite) hooks_.afterWrite(i, o.temp, attempt);

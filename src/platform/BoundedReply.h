@@ -7,8 +7,12 @@
 #include <QString>
 #include <QTimer>
 #include <chrono>
+#include <memory>
 
-// One network reply held to bounds that fit its purpose: at most `mostBytes` of body, and
+class ContentDecoder;
+
+// One network reply held to bounds that fit its purpose: at most `mostBytes` of body (as
+// decoded: a gzip body is inflated here, and stopped at the bound), and
 // the whole exchange (connecting, sending, every byte of the answer) over by `deadline`,
 // however slowly the bytes trickle in. The body is handed on through `arrived` as it comes
 // and never gathered here, and the network layer reads only a small buffer ahead of it, so
@@ -17,7 +21,8 @@
 //
 // Reports once, from the event loop, through `finished`: an empty text when the whole answer
 // arrived (whatever its HTTP status, which is the reader's to judge), else a sentence saying
-// what went wrong: too long, too slow, a redirect loop, or the network's own error. Which
+// what went wrong: too long, too slow, a redirect loop, a redirect to an address that isn't
+// http or https (named), or the network's own error. Which
 // redirects are followed is the request's policy. Main thread; takes the reply over and
 // deletes it; delete this object with deleteLater when inside one of its signals.
 class BoundedReply : public QObject {
@@ -63,12 +68,17 @@ private:
     void report(const QString& error, QNetworkReply::NetworkError failure);
     QString tooLongText() const;
     QString loopText() const;
+    QString refusedRedirectText() const;
+    QString damagedText() const;
+    bool pass(const QByteArray& piece);
 
     QPointer<QNetworkReply> reply_;
     QNetworkRequest asked_;  // as it was made, before any redirect
     Bounds bounds_;
     QTimer deadline_;
-    qint64 received_ = 0;
+    std::unique_ptr<ContentDecoder> decoder_;  // of the answer whose body is arriving
+    qint64 taken_ = 0;     // of the body as it came
+    qint64 received_ = 0;  // of the body as decoded
     int redirects_ = 0;
     QNetworkReply::NetworkError failure_ = QNetworkReply::NoError;
     bool reported_ = false;

@@ -18,8 +18,17 @@ const LibCrypto* LibCrypto::get() {
         return RESOLVE(EVP_MD_CTX_new) && RESOLVE(EVP_MD_CTX_free) && RESOLVE(EVP_sha256) &&
                RESOLVE(EVP_DigestInit_ex) && RESOLVE(EVP_DigestUpdate) && RESOLVE(EVP_DigestFinal_ex) &&
                RESOLVE(EVP_PKEY_new_raw_public_key) && RESOLVE(EVP_PKEY_free) &&
-               RESOLVE(EVP_DigestVerifyInit) && RESOLVE(EVP_DigestVerify);
+               RESOLVE(EVP_DigestVerifyInit) && RESOLVE(EVP_DigestVerify) && RESOLVE(ERR_peek_last_error) &&
+               RESOLVE(ERR_error_string_n) && RESOLVE(ERR_clear_error);
 #undef RESOLVE
     });
     return functions;
+}
+
+QString LibCrypto::lastError() const {
+    const unsigned long code = ERR_peek_last_error();
+    char text[256] = {};
+    if (code != 0) ERR_error_string_n(code, text, sizeof text);
+    ERR_clear_error();
+    return code != 0 ? QString::fromLatin1(text) : QStringLiteral("no reason given");
 }

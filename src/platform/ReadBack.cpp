@@ -82,8 +82,10 @@ Result sha256FromDrive(const QString& path, void* buffer, std::size_t capacity) 
         offset += n;
     }
     ::close(fd);
+    const std::optional<Sha256::Digest> digest = hash.finish();
+    if (result.error == 0 && !digest) result.error = EIO;  // no true digest: as unreadable, never zeros
     if (result.error == 0) {
-        result.digest = hash.finish();
+        result.digest = *digest;
         result.size = offset;
     }
     return result;

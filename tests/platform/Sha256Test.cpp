@@ -1,3 +1,4 @@
+#include "BrokenOpenSsl.h"
 #include "platform/Sha256.h"
 #include <QByteArray>
 #include <gtest/gtest.h>
@@ -34,8 +35,30 @@ TEST(Sha256, BothEnginesGiveTheStandardDigests) {
                 hash.update(v.input.data() + done, size);
                 done += size;
             }
-            EXPECT_EQ(hex(hash.finish()), v.digest);
+            EXPECT_EQ(hex(hash.finish().value()), v.digest);
         }
     }
     EXPECT_EQ(hex(Sha256::of("abc", 3)), vectors[1].digest);
+}
+
+// A libcrypto that loads but can't compute SHA-256 gives no digest of zeros: every digest is
+// still the true one, through Qt's code, and standard error says once why.
+TEST(Sha256, DigestsStayTrueWhereOpenSslLoadsButCannotHash) {
+    if (!BrokenOpenSsl::here()) {
+        const BrokenOpenSsl::Run run = BrokenOpenSsl::rerunCurrentTest();
+        EXPECT_EQ(run.status, 0) << run.output.toStdString();
+        EXPECT_EQ(run.output.count("quillmoor: OpenSSL can't compute SHA-256 here (EVP_DigestInit_ex failed: "), 1)
+            << run.output.toStdString();
+        return;
+    }
+    ASSERT_TRUE(BrokenOpenSsl::hashingFails()) << "the configuration leaves OpenSSL working here";
+    const std::string million(1000000, 'a');
+    for (int round = 0; round < 2; ++round) {
+        Sha256 hash;
+        hash.update(million.data(), 400000);
+        hash.update(million.data() + 400000, 600000);
+        EXPECT_EQ(hex(hash.finish().value()), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+        EXPECT_EQ(hex(hash.finish().value()), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    }
+    EXPECT_EQ(hex(Sha256::of("abc", 3)), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }

@@ -1,3 +1,4 @@
+#include "BrokenOpenSsl.h"
 #include "LoopbackHttpServer.h"
 #include "TestFolder.h"
 #include "UpdateSigning.h"
@@ -139,6 +140,13 @@ TEST_F(UpdaterTest, DownloadThatFailsAnyCheckLeavesTheProgramAsItWas) {
         {"redirect loop", newer(), {302, "", server.url("pkg").toString().toUtf8()},
          "download failed: The server kept sending the request for " + server.url("pkg").toString() +
              " on to other addresses (a redirect loop)."},
+        {"redirected to a closed port", newer(), {302, "", "http://127.0.0.1:1/pkg"}, "download failed: Connection refused"},
+        {"redirected to a file", newer(), {302, "", "file:///etc/passwd"},
+         "download failed: The server sent the request for " + server.url("pkg").toString() +
+             " on to file:///etc/passwd, which isn’t an http:// or https:// address, so it wasn’t followed."},
+        {"gzip inflating past the length", newer(), LoopbackHttpServer::Response::gzipped(newProgram, 300),
+         "download failed: The server sent more than the " + QString::number(newProgram.size()) +
+             " bytes expected from " + server.url("pkg").toString() + "."},
         {"announced longer than signed", newer(), LoopbackHttpServer::Response::stream(qint64(1) << 40),
          "download failed: The server sent more than the " + QString::number(newProgram.size()) +
              " bytes expected from " + server.url("pkg").toString() + "."},
@@ -210,6 +218,20 @@ TEST_F(UpdaterTest, FeedProblemsStopTheCycle) {
         {"redirect loop", LoopbackHttpServer::Response{302, "", here.toUtf8()}, here,
          "stopped: The update feed couldn’t be read. The server kept sending the request for " + here +
              " on to other addresses (a redirect loop)."},
+        {"redirected to ftp", LoopbackHttpServer::Response{302, "", "ftp://example.org/feed.json"}, here,
+         "stopped: The update feed couldn’t be read. The server sent the request for " + here +
+             " on to ftp://example.org/feed.json, which isn’t an http:// or https:// address, so it wasn’t followed."},
+        {"redirected to data", LoopbackHttpServer::Response{302, "", "data:text/plain,hello"}, here,
+         "stopped: The update feed couldn’t be read. The server sent the request for " + here +
+             " on to data:text/plain,hello, which isn’t an http:// or https:// address, so it wasn’t followed."},
+        {"gzip inflating past any feed", LoopbackHttpServer::Response::gzipped(QByteArray(1 << 20, ' '), 64), here,
+         "stopped: The update feed couldn’t be read. The server sent more than the 1048576 bytes expected from " +
+             here + "."},
+        {"damaged gzip", LoopbackHttpServer::Response::encoded("not gzip at all", "gzip"), here,
+         "stopped: The update feed couldn’t be read. The compressed answer from " + here + " is damaged or cut short."},
+        {"unasked encoding", LoopbackHttpServer::Response::encoded("{}", "br"), here,
+         "stopped: The update feed couldn’t be read. The server sent " + here +
+             " in an encoding that wasn’t asked for (br)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -283,7 +305,8 @@ TEST_F(UpdaterTest, AFullDiskIsReportedAsSuch) {
               QStringList{"quillmoor"});
 }
 
-// A feed behind a certificate nobody vouches for is never read.
+// A feed behind a certificate nobody vouches for is never read, reached directly or through a
+// redirect.
 TEST_F(UpdaterTest, CertificatesAreChecked) {
     if (!QSslSocket::supportsSsl() || QStandardPaths::findExecutable("openssl").isEmpty())
         GTEST_SKIP() << "no TLS here";
@@ -295,15 +318,20 @@ TEST_F(UpdaterTest, CertificatesAreChecked) {
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setLocalCertificate(QSslCertificate(readAll(folder.file("cert.pem"))));
     tls.setPrivateKey(QSslKey(readAll(folder.file("key.pem")), QSsl::Ec));
-    QSslServer server;
-    server.setSslConfiguration(tls);
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    settings.setValue("updateFeedURL", QStringLiteral("https://127.0.0.1:%1/feed.json").arg(server.serverPort()));
-    Recorder delegate;
-    const QStringList events = cycle(delegate);
-    ASSERT_EQ(events.size(), 1);
-    EXPECT_TRUE(events[0].startsWith("stopped: The update feed couldn’t be read.")) << events[0].toStdString();
-    EXPECT_TRUE(events[0].contains("certificate")) << events[0].toStdString();
+    QSslServer tlsServer;
+    tlsServer.setSslConfiguration(tls);
+    ASSERT_TRUE(tlsServer.listen(QHostAddress::LocalHost));
+    const QString feed = QStringLiteral("https://127.0.0.1:%1/feed.json").arg(tlsServer.serverPort());
+    server.serve("moved", {302, "", feed.toUtf8()});
+    for (const QString& asked : {feed, server.url("moved").toString()}) {
+        SCOPED_TRACE(asked.toStdString());
+        settings.setValue("updateFeedURL", asked);
+        Recorder delegate;
+        const QStringList events = cycle(delegate);
+        ASSERT_EQ(events.size(), 1);
+        EXPECT_TRUE(events[0].startsWith("stopped: The update feed couldn’t be read.")) << events[0].toStdString();
+        EXPECT_TRUE(events[0].contains("certificate")) << events[0].toStdString();
+    }
 }
 
 TEST_F(UpdaterTest, TheUserIsAskedBeforeAnythingIsDownloaded) {
@@ -371,6 +399,24 @@ TEST_F(UpdaterTest, ACopyThatCannotUpdateItselfSaysWhy) {
     QString error;
     EXPECT_FALSE(updater.start(&error));
     EXPECT_TRUE(error.contains("updatePublicKey"));
+}
+
+// A libcrypto that loads but can't check Ed25519 is named as the reason, not the key setting.
+TEST(Updater, SaysWhenOpenSslCannotCheckSignatures) {
+    if (!BrokenOpenSsl::here()) {
+        const BrokenOpenSsl::Run run = BrokenOpenSsl::rerunCurrentTest();
+        EXPECT_EQ(run.status, 0) << run.output.toStdString();
+        return;
+    }
+    TestFolder folder;
+    const QString program = folder.write("install/quillmoor", "old program");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    SettingsStore settings(folder.file("settings.json"));
+    settings.setValue("updatePublicKey", "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=");  // RFC 8032's first key
+    Updater updater(nullptr, nullptr, {"0.1", "0.1.0", InstallLocation::of(program), &settings, folder.file("downloads")});
+    QString error;
+    EXPECT_FALSE(updater.start(&error));
+    EXPECT_EQ(error, "OpenSSL’s libcrypto here can’t check Ed25519 signatures, so updates can’t be checked.");
 }
 
 TEST_F(UpdaterTest, ACopyThatDoesNotReadBackAsVerifiedIsNeverPutInPlace) {

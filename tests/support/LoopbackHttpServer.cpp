@@ -2,6 +2,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QVariant>
+#include <zlib.h>
 #include <algorithm>
 #include <optional>
 
@@ -53,6 +54,25 @@ LoopbackHttpServer::LoopbackHttpServer() {
     });
 }
 
+LoopbackHttpServer::Response LoopbackHttpServer::Response::gzipped(const QByteArray& body, int times) {
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);  // 15 + 16: gzip
+    QByteArray out;
+    char block[1 << 16];
+    for (int n = 1; n <= times; ++n) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.constData()));
+        z.avail_in = uInt(body.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(block);
+            z.avail_out = sizeof block;
+            deflate(&z, n == times ? Z_FINISH : Z_NO_FLUSH);
+            out.append(block, qsizetype(sizeof block - z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return encoded(out, "gzip");
+}
+
 QUrl LoopbackHttpServer::url(const QString& path) const {
     return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(server_.serverPort()).arg(path));
 }
@@ -72,6 +92,7 @@ void LoopbackHttpServer::answer(QTcpSocket* socket, const Received& request) {
         head += "Content-Length: " + QByteArray::number(response.announced >= 0 ? response.announced : length) +
                 "\r\n";
     if (!response.location.isEmpty()) head += "Location: " + response.location + "\r\n";
+    if (!response.encoding.isEmpty()) head += "Content-Encoding: " + response.encoding + "\r\n";
     socket->write(head + "\r\n");
     if (response.streamed >= 0) return pump(socket, response.streamed);
     if (response.dripEveryMs > 0) return drip(socket, response.body, response.dripEveryMs);

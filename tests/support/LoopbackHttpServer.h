@@ -25,6 +25,7 @@ public:
         qint64 announced = -1;  // the Content-Length header when it differs from what is sent
         static constexpr qint64 unannounced = -2;  // as `announced`: no Content-Length at all
         int dripEveryMs = 0;    // when set, the body goes out one byte this often
+        QByteArray encoding;    // the Content-Encoding header of a body sent compressed
 
         // `bytes` of filler sent as fast as the client takes them, announced as `announced`
         // bytes (-1: as many as are sent; `unannounced`: the end of the body is the end of
@@ -33,6 +34,14 @@ public:
             Response r(200);
             r.streamed = bytes;
             r.announced = announced;
+            return r;
+        }
+        // `body` repeated `times` times, compressed with gzip and sent so, as "Content-Encoding: gzip".
+        static Response gzipped(const QByteArray& body, int times = 1);
+        // `body` as it is, announced as "Content-Encoding: `encoding`".
+        static Response encoded(QByteArray body, QByteArray encoding) {
+            Response r(200, std::move(body));
+            r.encoding = std::move(encoding);
             return r;
         }
         // `body` sent one byte every `everyMs` milliseconds, announced whole.

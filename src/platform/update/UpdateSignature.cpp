@@ -2,7 +2,26 @@
 #include "platform/LibCrypto.h"
 #include <memory>
 
+namespace {
+// RFC 8032, 7.1, test 1: the signature of the empty message.
+constexpr char rfc8032Key[] = "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a";
+constexpr char rfc8032Signature[] =
+    "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b";
+}  // namespace
+
 namespace UpdateSignature {
+QString unavailable() {
+    static const QString reason = [] {
+        if (!LibCrypto::get())
+            return QStringLiteral("OpenSSL’s libcrypto couldn’t be loaded, so updates can’t be checked.");
+        if (!verify(QByteArray::fromHex(rfc8032Key), {}, QByteArray::fromHex(rfc8032Signature)))
+            return QStringLiteral("OpenSSL’s libcrypto here can’t check Ed25519 signatures, so updates can’t be "
+                                  "checked.");
+        return QString();
+    }();
+    return reason;
+}
+
 QByteArray statement(const QString& displayVersion, const QString& buildVersion, qint64 length,
                      const QByteArray& sha256) {
     return "quillmoor-update-v1\nversion " + displayVersion.toUtf8() + "\nbuild " +

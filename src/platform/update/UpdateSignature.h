@@ -13,6 +13,11 @@ namespace UpdateSignature {
 QByteArray statement(const QString& displayVersion, const QString& buildVersion, qint64 length,
                      const QByteArray& sha256);
 
+// Why signatures can't be checked here, as a sentence: libcrypto is missing, or can't check
+// Ed25519 (its configuration asks for a provider that isn't installed); empty when it can.
+// Proven once, with the first example of RFC 8032.
+QString unavailable();
+
 // The raw 32-byte public key held, in base64, by the setting "updatePublicKey"; empty when
 // the text is not one.
 QByteArray publicKeyFromText(const QString& base64);

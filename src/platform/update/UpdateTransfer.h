@@ -25,8 +25,9 @@ public:
 
     const QByteArray& body() const { return body_; }
     qint64 received() const { return received_; }
-    // The SHA-256 of every byte received; taken once, after `finished`.
-    Sha256::Digest takeSha256() { return hash_.finish(); }
+    // The SHA-256 of every byte received, none where it couldn't be computed; taken once,
+    // after `finished`.
+    std::optional<Sha256::Digest> takeSha256() { return hash_.finish(); }
     // Stops the transfer without a report.
     void cancel();
 

@@ -70,6 +70,7 @@ void Updater::setAutomaticallyChecksForUpdates(bool on) {
 bool Updater::start(QString* error) {
     if (started_) return true;
     startError_ = setup_.install.problem;
+    if (startError_.isEmpty()) startError_ = UpdateSignature::unavailable();
     if (startError_.isEmpty() && publicKey().isEmpty())
         startError_ = QStringLiteral("The setting “updatePublicKey” doesn’t hold an Ed25519 public key, "
                                      "so updates can’t be checked.");
@@ -198,8 +199,9 @@ void Updater::download() {
         transfer->deleteLater();
         if (!session_ || session_->transfer != transfer) return;
         const qint64 received = transfer->received();
-        const Sha256::Digest digest = transfer->takeSha256();
-        downloadArrived(received, QByteArray(reinterpret_cast<const char*>(digest.data()), 32), error);
+        const std::optional<Sha256::Digest> digest = transfer->takeSha256();
+        downloadArrived(received, digest ? QByteArray(reinterpret_cast<const char*>(digest->data()), 32) : QByteArray(),
+                        error);
     });
 }
 
@@ -220,6 +222,8 @@ void Updater::downloadArrived(qint64 received, const QByteArray& sha256, const Q
 
 QString Updater::verify(qint64 received, const QByteArray& sha256) const {
     const UpdateItem& item = session_->item;
+    if (sha256.isEmpty())
+        return QStringLiteral("The SHA-256 of the downloaded update couldn’t be computed, so it wasn’t installed.");
     if (sha256 != item.sha256)
         return QStringLiteral("The downloaded update doesn’t match the SHA-256 its feed gives, so it "
                               "wasn’t installed.");
