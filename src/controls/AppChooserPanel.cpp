@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -26,8 +27,13 @@ AppChooserPanel::AppChooserPanel(const QString& message, QWidget* parent)
     layout->addWidget(filter_);
     list_->setIconSize(QSize(24, 24));
     list_->setUniformItemSizes(true);
+    // An application without an icon keeps its name in line with the others.
+    QPixmap blank(list_->iconSize());
+    blank.fill(Qt::transparent);
     for (const DesktopApp& app : EditorApps::all()) {
-        auto* row = new QListWidgetItem(EditorApps::icon(app), app.name, list_);
+        const QIcon icon = EditorApps::icon(app);
+        auto* row = new QListWidgetItem(icon.isNull() ? QIcon(blank) : icon,
+                                        app.name, list_);
         row->setData(pathRole, app.path);
         row->setToolTip(app.path);
     }

@@ -25,6 +25,7 @@ bool isOwnPanel(const QFileDialog* panel) {
 
 SidebarController* dress(QFileDialog* panel, bool homeInLocations) {
     FilePanelLook::apply(panel);
+    panel->setLabelText(QFileDialog::FileName, QStringLiteral("Folder:"));  // not "Directory:"
     for (const char* row : {"fileTypeLabel", "fileTypeCombo"})
         if (auto* w = panel->findChild<QWidget*>(QLatin1String(row))) w->hide();
     // A click in the places opens the folder here; a folder opened here is shown in them,
