@@ -67,7 +67,7 @@ const Switch table[] = {
      [](Reading& r, const QStringList&) { r.options.settingsPreview = true; }},
     {"--feedback-preview", nullptr, "", none, true, "open the feedback form alone",
      [](Reading& r, const QStringList&) { r.options.feedbackPreview = true; }},
-    {"--import-preview", nullptr, "[stage]", optional, true, "open the import window alone; the stage ready (the default), importing, or any other word",
+    {"--import-preview", nullptr, "[stage]", optional, true, "open the import window alone; stage: ready (the default), importing or any other word",
      [](Reading& r, const QStringList& v) { r.options.importPreview = true; if (!v.isEmpty()) r.options.importPreviewOptions.stage = v[0]; }},
     {"--source", nullptr, "<folder>", one, false, "with --import-preview: the card or folder to import from",
      [](Reading& r, const QStringList& v) { r.options.importPreviewOptions.source = absolute(v[0]); }},
