@@ -79,6 +79,9 @@ const Switch table[] = {
      [](Reading& r, const QStringList& v) { r.options.importPreviewOptions.backup = absolute(v[0]); }},
     {"--folder", nullptr, "<name>", one, false, "with --import-preview: the name of the import’s folder",
      [](Reading& r, const QStringList& v) { r.options.importPreviewOptions.folder = v[0]; }},
+    // Added by the desktop's session manager when it starts the program again at login;
+    // Qt reads it itself.
+    {"-session", nullptr, "<id>", one, false, nullptr, [](Reading&, const QStringList&) {}},
 };
 // clang-format on
 
@@ -103,11 +106,12 @@ bool looksLikeSwitch(const QString& argument) { return argument.size() > 1 && ar
 
 QString helpText() {
     qsizetype width = 0;
-    for (const Switch& s : table) width = std::max(width, heading(s).size());
+    for (const Switch& s : table)
+        if (s.help) width = std::max(width, heading(s).size());
     QString text = QStringLiteral("Usage: quillmoor [switch …]\n"
                                   "Browses and tags a shoot, and imports camera cards with every copy checked.\n\n");
     for (const Switch& s : table)
-        text += QStringLiteral("  ") + heading(s).leftJustified(width + 2) + QString::fromUtf8(s.help) + u'\n';
+        if (s.help) text += QStringLiteral("  ") + heading(s).leftJustified(width + 2) + QString::fromUtf8(s.help) + u'\n';
     return text;
 }
 }  // namespace LaunchSwitches

@@ -26,7 +26,7 @@ struct Switch {
     const char* value;      // how --help shows its values ("<folder>"); empty without any
     Values values;
     bool automated;  // its presence makes the run automated (see LaunchOptions::automated)
-    const char* help;
+    const char* help;  // its line in --help; null for one the user never types
     void (*apply)(Reading& reading, const QStringList& values);
 };
 

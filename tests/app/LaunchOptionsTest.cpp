@@ -96,6 +96,7 @@ TEST(LaunchOptions, CommandLinesAnsweredBeforeAnyWindow) {
         {{"--import-test", "card", "main", "--eject"}, A::refused, "--import-test needs <card> <main> <backup>"},
         {{"--import-preview", "--source"}, A::refused, "--source needs <folder>"},
         {{"--open", "/p", "--size", "1200x800", "--view", "full", "--debug-layout", "--demo"}, A::run, {}},
+        {{"-session", "10abc"}, A::run, {}},  // from the session manager, for Qt
         {{}, A::run, {}},
     };
     for (const auto& c : cases) {
