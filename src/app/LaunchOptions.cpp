@@ -1,77 +1,46 @@
 #include "app/LaunchOptions.h"
-#include <QDir>
-#include <algorithm>
-#include <cmath>
+#include "app/LaunchSwitches.h"
 
 namespace {
-const QStringList& automationSwitches() {
-    static const QStringList switches{
-        QStringLiteral("--open"),          QStringLiteral("--view"),
-        QStringLiteral("--size"),          QStringLiteral("--uitest"),
-        QStringLiteral("--debug-layout"),  QStringLiteral("--update-test"),
-        QStringLiteral("--settings-preview"), QStringLiteral("--feedback-preview"),
-        QStringLiteral("--import-preview")};
-    return switches;
+using LaunchSwitches::Values;
+
+qsizetype wanted(Values values) {
+    switch (values) {
+    case Values::none: return 0;
+    case Values::three: return 3;
+    default: return 1;
+    }
 }
 
-TestModes::Request readTestModes(const QStringList& arguments) {
-    TestModes::Request request;
-    request.selftest = arguments.contains(QStringLiteral("--selftest"));
-    if (const qsizetype at = arguments.indexOf(QStringLiteral("--import-test")); at >= 0) {
-        ImportCardTest::Args args;
-        args.places = arguments.mid(at + 1, 3);
-        if (const qsizetype e = arguments.indexOf(QStringLiteral("--expect-new")); e >= 0 && e + 1 < arguments.size()) {
-            bool ok = false;
-            const int n = arguments[e + 1].toInt(&ok);
-            if (ok) args.expectNew = n;
-        }
-        args.eject = arguments.contains(QStringLiteral("--eject"));
-        request.importTest = args;
-    }
-    // A relative folder is taken from the current directory.
-    if (const qsizetype at = arguments.indexOf(QStringLiteral("--bench")); at >= 0 && at + 1 < arguments.size())
-        request.benchFolder = QDir::cleanPath(QDir::current().absoluteFilePath(arguments[at + 1]));
-    return request;
+void refuse(LaunchOptions& options, const QString& problem) {
+    options.answer = LaunchOptions::Answer::refused;
+    options.problem = problem;
 }
 }  // namespace
 
 LaunchOptions LaunchOptions::parse(const QStringList& arguments) {
     LaunchOptions options;
-    options.testModes = readTestModes(arguments);
-    const auto has = [&arguments](const char* name) { return arguments.contains(QLatin1String(name)); };
-    options.uiTest = has("--uitest");
-    options.renamePreview = has("--rename-preview");
-    options.debugLayout = has("--debug-layout");
-    options.demo = has("--demo");
-    options.updateTest = has("--update-test");
-    options.importPreview = has("--import-preview");
-    options.feedbackPreview = has("--feedback-preview");
-    options.settingsPreview = has("--settings-preview");
-    options.automated = std::any_of(automationSwitches().begin(), automationSwitches().end(),
-                                    [&arguments](const QString& s) { return arguments.contains(s); });
-    qsizetype i = 1;
-    while (i < arguments.size()) {
-        const QString& arg = arguments[i];
-        const bool hasValue = i + 1 < arguments.size();
-        if (!hasValue) break;
-        const QString& value = arguments[i + 1];
-        if (arg == QLatin1String("--open")) {
-            options.folder = QDir::cleanPath(QDir::current().absoluteFilePath(value));
-        } else if (arg == QLatin1String("--view")) {
-            options.view = value == QLatin1String("full") ? ViewMode::full : ViewMode::grid;
-        } else if (arg == QLatin1String("--size")) {
-            QList<double> numbers;
-            for (const QString& piece : value.split(QLatin1Char('x'), Qt::SkipEmptyParts)) {
-                bool ok = false;
-                const double n = piece.toDouble(&ok);  // C locale: a full stop is the decimal sign
-                if (ok && std::isfinite(n)) numbers.append(n);
-            }
-            if (numbers.size() == 2) options.size = QSizeF(numbers[0], numbers[1]);
-        } else {
-            ++i;
-            continue;
+    LaunchSwitches::Reading reading{options};
+    qsizetype i = 1;  // the program path is skipped
+    while (i < arguments.size() && options.answer == Answer::run) {
+        const QString& argument = arguments[i++];
+        const LaunchSwitches::Switch* s = LaunchSwitches::find(argument);
+        if (!s) {
+            refuse(options, (LaunchSwitches::looksLikeSwitch(argument) ? QStringLiteral("unknown switch “%1”")
+                                                                       : QStringLiteral("unexpected argument “%1”"))
+                                .arg(argument));
+            break;
         }
-        i += 2;
+        QStringList values;
+        while (values.size() < wanted(s->values) && i < arguments.size() && !LaunchSwitches::looksLikeSwitch(arguments[i]))
+            values << arguments[i++];
+        if (values.size() < wanted(s->values) && s->values != Values::optional) {
+            refuse(options, QStringLiteral("%1 needs %2").arg(QLatin1String(s->name), QString::fromUtf8(s->value)));
+            break;
+        }
+        options.automated = options.automated || s->automated;
+        s->apply(reading, values);
     }
+    if (reading.importTest) options.testModes.importTest = reading.importCard;
     return options;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "automation/ImportPreviewOptions.h"
 #include "browser/ViewMode.h"
 #include "selftest/TestModes.h"
 #include <QSizeF>
@@ -6,9 +7,16 @@
 #include <QStringList>
 #include <optional>
 
-// What the command line asks: a mode that ends before any window, or what it asks of the
-// first browser window.
+// What the command line asks: an answer printed before anything starts, a mode that ends
+// before any window, or what it asks of the first window. The switches are those of
+// LaunchSwitches.
 struct LaunchOptions {
+    // "--help" and "--version" are answered and end the run; so is a command line that
+    // cannot be read (`problem` says why).
+    enum class Answer { run, help, version, refused };
+    Answer answer = Answer::run;
+    QString problem;  // "unknown switch “--opne”", when refused
+
     // "--selftest", "--import-test <card> <main> <backup> [--expect-new N] [--eject]" and
     // "--bench <folder>": each runs instead of the application.
     TestModes::Request testModes;
@@ -23,17 +31,20 @@ struct LaunchOptions {
     bool debugLayout = false;      // "--debug-layout": reports window and sidebar layout
     bool demo = false;             // "--demo": leaves the home folder out of Locations
     bool updateTest = false;       // "--update-test"
-    bool importPreview = false;    // "--import-preview" (ImportPreviewOptions has the rest)
+    bool importPreview = false;    // "--import-preview"
+    ImportPreviewOptions importPreviewOptions;  // its stage and the switches that go with it
     bool feedbackPreview = false;  // "--feedback-preview"
     bool settingsPreview = false;  // "--settings-preview"
     // Any of "--open", "--view", "--size", "--uitest", "--debug-layout", "--update-test" and
-    // the three preview switches, with or without a value: an automated run has no updater
-    // and no card watching, and keeps to itself instead of handing over to a running copy.
+    // the three preview switches: an automated run has no updater and no card watching,
+    // and keeps to itself instead of handing over to a running copy.
     bool automated = false;
 
     // "--uitest" without "--rename-preview", which takes its place in a browser.
     bool runsUITest() const { return uiTest && !renamePreview; }
 
-    // Never fails: unknown arguments are skipped, a malformed size leaves none.
+    // Reads the arguments after the program path in order. A switch that occurs again
+    // overrides the earlier value; a malformed size leaves none. The first "--help" or
+    // "--version", unknown argument or switch without its value ends the reading.
     static LaunchOptions parse(const QStringList& arguments);
 };

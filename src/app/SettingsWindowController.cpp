@@ -1,5 +1,5 @@
 #include "app/SettingsWindowController.h"
-#include "app/EditorApps.h"
+#include "controls/EditorApps.h"
 #include "controls/AppChooserPanel.h"
 #include "controls/FixedWindow.h"
 #include "controls/OneLineLabel.h"
@@ -11,7 +11,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
@@ -51,10 +50,6 @@ QWidget* separator() {
     return line;
 }
 
-QIcon appIcon(const QString& icon) {
-    if (icon.isEmpty()) return {};
-    return icon.startsWith(QLatin1Char('/')) ? QIcon(icon) : QIcon::fromTheme(icon);
-}
 }  // namespace
 
 SettingsWindowController::SettingsWindowController() : window_(FixedWindow::make(QStringLiteral("Settings"))) {
@@ -138,7 +133,7 @@ void SettingsWindowController::rebuildEditorMenu() {
     int selected = 0;
     for (const DesktopApp& app : apps) {
         if (app.path == chosen) selected = editorPopup->count();
-        editorPopup->addItem(appIcon(app.icon), app.name, app.path);
+        editorPopup->addItem(EditorApps::icon(app), app.name, app.path);
     }
     editorPopup->insertSeparator(editorPopup->count());
     editorPopup->addItem(QStringLiteral("Other…"));

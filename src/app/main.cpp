@@ -1,5 +1,5 @@
 #include "app/AppDelegate.h"
-#include "app/ImportPreviewSwitches.h"
+#include "app/LaunchAnswer.h"
 #include "app/LaunchOptions.h"
 #include "app/SingleInstance.h"
 #include "controls/DarkAppearance.h"
@@ -19,6 +19,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
 
     const LaunchOptions options = LaunchOptions::parse(args);
+    // Help, the version and a command line that cannot be read are answered before
+    // anything starts: no display, no setting, no running copy is needed.
+    if (auto status = LaunchAnswer::give(options)) return *status;
     if (auto status = TestModes::runIfRequested(argc, argv, options.testModes)) return *status;
     // The UI test bins and renames photos of the folder it runs on: never one the user did
     // not name (the last folder, Pictures).
@@ -42,9 +45,7 @@ int main(int argc, char** argv) {
         SingleInstance instance;
         if (!alone && SingleInstance::raiseRunning()) return 0;
 
-        ImportPreviewOptions importPreview;
-        if (options.importPreview) importPreview = ImportPreviewSwitches::parse(args);
-        AppDelegate delegate(options, importPreview);
+        AppDelegate delegate(options, options.importPreviewOptions);
         // Asked to end by the system, Ctrl-C or a closed terminal, the program stops its work
         // in order first.
         TerminationSignals ending;

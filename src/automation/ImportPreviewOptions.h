@@ -4,7 +4,7 @@
 
 // What "--import-preview" asks of the preview: the stage ("ready", or one that starts the
 // import by itself; "importing" also copies slowly), the source folder or no card, the
-// destinations and the folder name (app parses them: ImportPreviewSwitches).
+// destinations and the folder name (app reads them: LaunchSwitches).
 struct ImportPreviewOptions {
     QString stage = QStringLiteral("ready");
     bool noCard = false;

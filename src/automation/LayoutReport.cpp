@@ -2,8 +2,8 @@
 #include "automation/BrowserParts.h"
 #include "controls/GridCollectionView.h"
 #include "browser/BrowserViewController.h"
-#include "browser/SidebarController.h"
-#include "browser/SidebarView.h"
+#include "controls/SidebarController.h"
+#include "controls/SidebarView.h"
 #include "platform/WindowIdFile.h"
 #include <QPointer>
 #include <QScreen>

@@ -10,11 +10,12 @@
 #include "browser/GridBar.h"
 #include "browser/PhotoTagger.h"
 #include "browser/PipelineServices.h"
-#include "browser/SidebarController.h"
-#include "browser/SidebarView.h"
 #include "browser/StatusLine.h"
+#include "controls/FolderChooser.h"
 #include "controls/GridCollectionView.h"
 #include "controls/SheetQueue.h"
+#include "controls/SidebarController.h"
+#include "controls/SidebarView.h"
 #include "library/FolderScanner.h"
 #include "library/FolderWatcher.h"
 #include "library/Prefs.h"
@@ -256,17 +257,14 @@ void BrowserViewController::flipSort() {
 
 void BrowserViewController::chooseFolder() {
     if (!window() || !sheets) return;
-    auto* panel = new QFileDialog(window());
-    panel->setFileMode(QFileDialog::Directory);
-    panel->setOption(QFileDialog::ShowDirsOnly);
-    panel->setLabelText(QFileDialog::Accept, QStringLiteral("Open"));
-    if (state->folder()) panel->setDirectory(*state->folder());
     QPointer<BrowserViewController> self(this);
-    connect(panel, &QFileDialog::accepted, this, [self, panel] {
-        const QStringList chosen = panel->selectedFiles();
-        if (self && !chosen.isEmpty()) self->load(chosen.first());
-    });
-    sheets()->present(panel);
+    FolderChooser::Request request{.purpose = QStringLiteral("openFolder"),
+                                   .title = QStringLiteral("Open Folder"),
+                                   .acceptText = QStringLiteral("Open"),
+                                   .homeInLocations = options_.homeInLocations};
+    sheets()->present(FolderChooser::make(request, window(), [self](const QString& folder) {
+        if (self) self->load(folder);
+    }));
 }
 
 void BrowserViewController::perform(BrowserCommand command) {

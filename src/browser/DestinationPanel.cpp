@@ -1,7 +1,5 @@
 #include "browser/DestinationPanel.h"
-#include "browser/SidebarController.h"
-#include "browser/SidebarView.h"
-#include "controls/FilePanelLook.h"
+#include "controls/FolderChooser.h"
 #include "controls/PanelRows.h"
 #include <QCheckBox>
 #include <QFileInfo>
@@ -9,8 +7,7 @@
 DestinationPanel::DestinationPanel(bool move, int count, const std::optional<QString>& start, bool verify,
                                    QWidget* parent, bool homeInLocations)
     : QFileDialog(parent),
-      verify_(new QCheckBox(QStringLiteral("Verify every file after copying (checksum)"))),
-      places_(new SidebarController(homeInLocations, this)) {
+      verify_(new QCheckBox(QStringLiteral("Verify every file after copying (checksum)"))) {
     setOption(QFileDialog::DontUseNativeDialog);
     setFileMode(QFileDialog::Directory);
     setOption(QFileDialog::ShowDirsOnly);
@@ -23,19 +20,7 @@ DestinationPanel::DestinationPanel(bool move, int count, const std::optional<QSt
     PanelRows::addMessage(this, text);
     PanelRows::addWidget(this, verify_);
 
-    FilePanelLook::apply(this);
-    // Only folders are listed: a choice of file types says nothing.
-    for (const char* row : {"fileTypeLabel", "fileTypeCombo"})
-        if (auto* w = findChild<QWidget*>(QLatin1String(row))) w->hide();
-    // The sidebar's places: a click opens the folder here; a folder opened here is shown
-    // in them, as the browser's sidebar follows its folder.
-    places_->outline->setContextMenuPolicy(Qt::NoContextMenu);
-    places_->outline->setMinimumWidth(150);
-    places_->onOpen = [this](const QString& folder) { setDirectory(folder); };
-    if (FilePanelLook::setPlaces(this, places_->outline)) {
-        connect(this, &QFileDialog::directoryEntered, places_, [this](const QString& folder) { places_->reveal(folder); });
-        places_->reveal(directory().absolutePath());
-    }
+    places_ = FolderChooser::dress(this, homeInLocations);
 }
 
 QString DestinationPanel::message(bool move, int count) {

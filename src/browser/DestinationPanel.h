@@ -25,5 +25,5 @@ public:
 
 private:
     QCheckBox* verify_;
-    SidebarController* places_;
+    SidebarController* places_ = nullptr;
 };

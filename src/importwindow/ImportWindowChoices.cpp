@@ -1,4 +1,5 @@
 #include "importwindow/ImportWindowChoices.h"
+#include "controls/FolderChooser.h"
 #include "controls/SheetQueue.h"
 #include "import/Cards.h"
 #include "import/ImportSources.h"
@@ -54,14 +55,12 @@ void ImportWindowChoices::pickCard(const QString& root) {
 }
 
 void ImportWindowChoices::pickFolder() {
-    auto* panel = new QFileDialog(window_, QStringLiteral("Choose a card, or a folder of photos to import"));
-    panel->setFileMode(QFileDialog::Directory);
-    panel->setOption(QFileDialog::ShowDirsOnly);
-    panel->setLabelText(QFileDialog::Accept, QStringLiteral("Import From Here"));
-    connect(panel, &QFileDialog::fileSelected, this, [this](const QString& folder) {
-        if (!folder.isEmpty()) useSourceFolder(folder);
-    });
-    sheets_.present(panel);
+    FolderChooser::Request request{.purpose = QStringLiteral("importSource"),
+                                   .title = QStringLiteral("Import From a Folder"),
+                                   .acceptText = QStringLiteral("Import From Here"),
+                                   .message = QStringLiteral("Choose a card, or a folder of photos to import"),
+                                   .remember = !preview_};
+    sheets_.present(FolderChooser::make(request, window_, [this](const QString& folder) { useSourceFolder(folder); }));
 }
 
 void ImportWindowChoices::useSourceFolder(const QString& path) {
@@ -71,30 +70,19 @@ void ImportWindowChoices::useSourceFolder(const QString& path) {
 
 // ---- Destinations and options ------------------------------------------------------------
 
-namespace {
-QFileDialog* destinationPanel(QWidget* window) {
-    auto* panel = new QFileDialog(window, QStringLiteral("Choose the folder the photos go in. Each import makes its own folder inside it."));
-    panel->setFileMode(QFileDialog::Directory);
-    panel->setOption(QFileDialog::ShowDirsOnly);
-    panel->setLabelText(QFileDialog::Accept, QStringLiteral("Copy Here"));
-    return panel;
-}
-}  // namespace
+void ImportWindowChoices::chooseMain() { chooseDestination(ImportSafety::Role::main); }
 
-void ImportWindowChoices::chooseMain() {
-    QFileDialog* panel = destinationPanel(window_);
-    connect(panel, &QFileDialog::fileSelected, this, [this](const QString& folder) {
-        if (!folder.isEmpty()) useDestination(ImportSafety::Role::main, folder);
-    });
-    sheets_.present(panel);
-}
+void ImportWindowChoices::chooseBackup() { chooseDestination(ImportSafety::Role::backup); }
 
-void ImportWindowChoices::chooseBackup() {
-    QFileDialog* panel = destinationPanel(window_);
-    connect(panel, &QFileDialog::fileSelected, this, [this](const QString& folder) {
-        if (!folder.isEmpty()) useDestination(ImportSafety::Role::backup, folder);
-    });
-    sheets_.present(panel);
+void ImportWindowChoices::chooseDestination(ImportSafety::Role role) {
+    const bool main = role == ImportSafety::Role::main;
+    FolderChooser::Request request{
+        .purpose = main ? QStringLiteral("importMain") : QStringLiteral("importBackup"),
+        .title = main ? QStringLiteral("Folder for the Main Copy") : QStringLiteral("Folder for the Backup Copy"),
+        .acceptText = main ? QStringLiteral("Use for Main Copy") : QStringLiteral("Use for Backup Copy"),
+        .message = QStringLiteral("Choose the folder the photos go in. Each import makes its own folder inside it."),
+        .remember = !preview_};
+    sheets_.present(FolderChooser::make(request, window_, [this, role](const QString& folder) { useDestination(role, folder); }));
 }
 
 void ImportWindowChoices::useDestination(ImportSafety::Role role, const QString& folder) {

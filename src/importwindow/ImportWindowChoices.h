@@ -25,7 +25,7 @@ public:
     void chooseSource(QWidget* button);       // pops up the source menu under the button
     QMenu* makeSourceMenu(QWidget* parent);   // the cards mounted, then "Choose a Folder…"
     void pickCard(const QString& root);
-    void pickFolder();                        // the folder panel
+    void pickFolder();                        // the folder chooser
     void useSourceFolder(const QString& path);  // what the panel does with its answer
     void chooseMain();
     void chooseBackup();
@@ -47,6 +47,8 @@ Q_SIGNALS:
     void importAsked();
 
 private:
+    void chooseDestination(ImportSafety::Role role);  // the folder panel of a copy
+
     ImportWindowState& state_;
     ImportWindowPlanner& planner_;
     SheetQueue& sheets_;

@@ -100,6 +100,18 @@ void Prefs::setLocation(const char* key, const std::optional<QString>& p) {
     else store_.remove(key);
 }
 
+std::optional<QString> Prefs::chosenFolder(const QString& purpose) const {
+    const QJsonValue v = store_.value(QStringLiteral("chosenFolders"))[purpose];
+    if (!v.isString() || v.toString().isEmpty()) return std::nullopt;
+    return v.toString();
+}
+
+void Prefs::setChosenFolder(const QString& purpose, const QString& folder) {
+    QJsonObject folders = store_.value(QStringLiteral("chosenFolders")).toObject();
+    folders.insert(purpose, folder);
+    store_.setValue(QStringLiteral("chosenFolders"), folders);
+}
+
 std::optional<QString> Prefs::editorApp() const {
     auto p = location("editorApp");
     if (p && !QFileInfo::exists(*p)) return std::nullopt;

@@ -59,6 +59,10 @@ public:
     void setImportMain(const std::optional<QString>& p) { setLocation("importMain", p); }
     std::optional<QString> importBackup() const { return location("importBackup"); }
     void setImportBackup(const std::optional<QString>& p) { setLocation("importBackup", p); }
+    // The folder last chosen in a folder chooser for one purpose ("openFolder",
+    // "importSource", …); none when none was chosen or the setting is not a path.
+    std::optional<QString> chosenFolder(const QString& purpose) const;
+    void setChosenFolder(const QString& purpose, const QString& folder);
     // None also when nothing exists at the stored path. Setting announces `changed`.
     std::optional<QString> editorApp() const;
     void setEditorApp(const std::optional<QString>& p);

@@ -19,22 +19,33 @@ DesktopApp describe(const LibGio& gio, GAppInfo* info, const char* file) {
     }
     return app;
 }
+
+// The applications of a list GIO made, which is freed; with `shownOnly`, those whose
+// entries do not ask to be left out of menus (NoDisplay, OnlyShowIn).
+std::vector<DesktopApp> described(const LibGio& gio, GList* all, bool shownOnly) {
+    std::vector<DesktopApp> out;
+    for (GList* l = all; l; l = l->next) {
+        auto* info = static_cast<GAppInfo*>(l->data);
+        if (!gio.isDesktopAppInfo(info) || (shownOnly && !gio.g_app_info_should_show(info))) continue;
+        const char* file = gio.g_desktop_app_info_get_filename(reinterpret_cast<GDesktopAppInfo*>(info));
+        if (file) out.push_back(describe(gio, info, file));
+    }
+    g_list_free_full(all, gio.g_object_unref);
+    return out;
+}
 }  // namespace
 
 namespace DesktopApps {
 std::vector<DesktopApp> forContentType(const QString& mimeType) {
-    std::vector<DesktopApp> out;
     const LibGio* const gio = LibGio::get();
-    if (!gio) return out;
-    GList* all = gio->g_app_info_get_all_for_type(mimeType.toUtf8().constData());
-    for (GList* l = all; l; l = l->next) {
-        auto* info = static_cast<GAppInfo*>(l->data);
-        if (!gio->isDesktopAppInfo(info)) continue;
-        const char* file = gio->g_desktop_app_info_get_filename(reinterpret_cast<GDesktopAppInfo*>(info));
-        if (file) out.push_back(describe(*gio, info, file));
-    }
-    g_list_free_full(all, gio->g_object_unref);
-    return out;
+    if (!gio) return {};
+    return described(*gio, gio->g_app_info_get_all_for_type(mimeType.toUtf8().constData()), false);
+}
+
+std::vector<DesktopApp> all() {
+    const LibGio* const gio = LibGio::get();
+    if (!gio) return {};
+    return described(*gio, gio->g_app_info_get_all(), true);
 }
 
 std::optional<DesktopApp> fromFile(const QString& path) {

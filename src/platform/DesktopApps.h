@@ -20,6 +20,9 @@ namespace DesktopApps {
 // Every application registered for a content type such as "image/jpeg", recommended
 // ones first, as GIO lists them.
 std::vector<DesktopApp> forContentType(const QString& mimeType);
+// Every application the desktop shows in its menus, from the user's own applications
+// folder ($XDG_DATA_HOME/applications) and the system's, in no particular order.
+std::vector<DesktopApp> all();
 // The application a .desktop file describes; none when the file is not a valid entry of
 // an application.
 std::optional<DesktopApp> fromFile(const QString& path);

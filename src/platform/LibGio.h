@@ -12,10 +12,12 @@
 // Each member has the type of the function it stands for, so a call is checked against
 // GIO's own headers.
 struct LibGio {
+    decltype(&::g_app_info_get_all) g_app_info_get_all;
     decltype(&::g_app_info_get_all_for_type) g_app_info_get_all_for_type;
     decltype(&::g_app_info_get_display_name) g_app_info_get_display_name;
     decltype(&::g_app_info_get_icon) g_app_info_get_icon;
     decltype(&::g_app_info_launch_uris) g_app_info_launch_uris;
+    decltype(&::g_app_info_should_show) g_app_info_should_show;
     decltype(&::g_app_info_launch_default_for_uri) g_app_info_launch_default_for_uri;
     decltype(&::g_desktop_app_info_get_type) g_desktop_app_info_get_type;
     decltype(&::g_desktop_app_info_get_filename) g_desktop_app_info_get_filename;

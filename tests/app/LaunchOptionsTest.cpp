@@ -24,27 +24,98 @@ TEST(LaunchOptions, SizeValues) {
     }
 }
 
-TEST(LaunchOptions, SwitchesTakeTheNextArgumentWhateverItLooksLike) {
+TEST(LaunchOptions, ValuesAndRepeatedSwitches) {
     const QString cwd = QDir::currentPath();
-    EXPECT_FALSE(LaunchOptions::parse(line({"--open"})).folder);
-    const auto swallowed = LaunchOptions::parse(line({"--open", "--view", "full"}));
-    EXPECT_EQ(swallowed.folder, QDir::cleanPath(cwd + "/--view"));
-    EXPECT_EQ(swallowed.view, ViewMode::grid);
     EXPECT_EQ(LaunchOptions::parse(line({"--view", "Full"})).view, ViewMode::grid);
     EXPECT_EQ(LaunchOptions::parse(line({"--view", "full"})).view, ViewMode::full);
     EXPECT_EQ(LaunchOptions::parse(line({"--open", "/a", "--open", "b"})).folder,
               QDir::cleanPath(cwd + "/b"));
+    EXPECT_EQ(LaunchOptions::parse(line({"--open", "-"})).folder, QDir::cleanPath(cwd + "/-"));
     // The program path is never read as a switch.
     EXPECT_FALSE(LaunchOptions::parse({QStringLiteral("--open"), QStringLiteral("x")}).folder);
+}
+
+TEST(LaunchOptions, ImportPreviewSwitches) {
+    const QString cwd = QDir::currentPath();
+    const struct {
+        QStringList args;
+        QString stage;
+        bool starts;
+        double slow;
+        std::optional<QString> source, main, folder;
+        bool noCard;
+    } cases[] = {
+        {{"--import-preview"}, "ready", false, 0, {}, {}, {}, false},
+        {{"--import-preview", "importing", "--source", "card"}, "importing", true, 2.5, cwd + "/card", {}, {}, false},
+        {{"--import-preview", "go", "--main", "/m/./x"}, "go", true, 0, {}, QString("/m/x"), {}, false},
+        {{"--import-preview", "--source", "/c"}, "ready", false, 0, QString("/c"), {}, {}, false},
+        {{"--folder", "Shoot", "--import-preview", "--no-card"}, "ready", false, 0, {}, {}, QString("Shoot"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const auto options = LaunchOptions::parse(QStringList{"quillmoor"} + c.args);
+        ASSERT_EQ(options.answer, LaunchOptions::Answer::run);
+        EXPECT_TRUE(options.importPreview);
+        const ImportPreviewOptions& o = options.importPreviewOptions;
+        EXPECT_EQ(o.stage, c.stage);
+        EXPECT_EQ(o.startsByItself(), c.starts);
+        EXPECT_EQ(o.slowSeconds(), c.slow);
+        EXPECT_EQ(o.source, c.source);
+        EXPECT_EQ(o.main, c.main);
+        EXPECT_EQ(o.folder, c.folder);
+        EXPECT_EQ(o.noCard, c.noCard);
+    }
+}
+
+// Help, the version and every command line that cannot be read end the run before it
+// starts; the first of them on the line decides.
+TEST(LaunchOptions, CommandLinesAnsweredBeforeAnyWindow) {
+    using A = LaunchOptions::Answer;
+    const struct {
+        QStringList args;
+        A answer;
+        QString problem;
+    } cases[] = {
+        {{"--help"}, A::help, {}},
+        {{"-h"}, A::help, {}},
+        {{"--open", "/p", "--help", "--opne"}, A::help, {}},
+        {{"--version"}, A::version, {}},
+        {{"--opne"}, A::refused, "unknown switch “--opne”"},
+        {{"--opne", "--help"}, A::refused, "unknown switch “--opne”"},
+        {{"--open=/p"}, A::refused, "unknown switch “--open=/p”"},
+        {{"-platform", "offscreen"}, A::run, {}},  // Qt's own, read by Qt
+        {{"-platform"}, A::refused, "-platform needs <name>"},
+        {{"-nograb"}, A::refused, "unknown switch “-nograb”"},
+        {{"--Size", "10x10"}, A::refused, "unknown switch “--Size”"},
+        {{"photos"}, A::refused, "unexpected argument “photos”"},
+        {{"--open", "/p", "/q"}, A::refused, "unexpected argument “/q”"},
+        {{"--open"}, A::refused, "--open needs <folder>"},
+        {{"--open", "--view", "full"}, A::refused, "--open needs <folder>"},
+        {{"--open", "-h"}, A::refused, "--open needs <folder>"},
+        {{"--size"}, A::refused, "--size needs <width>x<height>"},
+        {{"--bench"}, A::refused, "--bench needs <folder>"},
+        {{"--import-test", "card", "main"}, A::refused, "--import-test needs <card> <main> <backup>"},
+        {{"--import-test", "card", "main", "--eject"}, A::refused, "--import-test needs <card> <main> <backup>"},
+        {{"--import-preview", "--source"}, A::refused, "--source needs <folder>"},
+        {{"--open", "/p", "--size", "1200x800", "--view", "full", "--debug-layout", "--demo"}, A::run, {}},
+        {{"-session", "10abc"}, A::run, {}},  // from the session manager, for Qt
+        {{}, A::run, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const auto options = LaunchOptions::parse(QStringList{"quillmoor"} + c.args);
+        EXPECT_EQ(options.answer, c.answer);
+        EXPECT_EQ(options.problem, c.problem);
+    }
 }
 
 TEST(LaunchOptions, AutomationSwitchesAreMatchedExactly) {
     const auto automated = [](std::initializer_list<const char*> words) { return LaunchOptions::parse(line(words)).automated; };
     EXPECT_TRUE(automated({"--size", "1200x800"}));
     EXPECT_TRUE(automated({"--import-preview"}));
-    EXPECT_TRUE(automated({"--open"}));  // present without its value
+    EXPECT_TRUE(automated({"--debug-layout"}));
     EXPECT_FALSE(automated({"--demo"}));
-    EXPECT_FALSE(automated({"--open=/x", "--Size"}));
+    EXPECT_FALSE(automated({"--bench", "--open"}));  // refused before the second switch
     EXPECT_TRUE(LaunchOptions::parse(line({"--uitest"})).runsUITest());
     EXPECT_FALSE(LaunchOptions::parse(line({"--uitest", "--rename-preview"})).runsUITest());
 }
@@ -55,22 +126,18 @@ TEST(LaunchOptions, ModesThatRunInsteadOfTheApplication) {
     EXPECT_TRUE(modes({"--selftest"}).selftest);
     EXPECT_FALSE(modes({"--selftests"}).selftest);
 
-    const auto full = modes({"--expect-new", "4", "--import-test", "card", "main", "backup", "extra", "--eject"});
+    const auto full = modes({"--expect-new", "4", "--import-test", "card", "main", "backup", "--eject"});
     ASSERT_TRUE(full.importTest);
     EXPECT_EQ(full.importTest->places, (QStringList{"card", "main", "backup"}));
     EXPECT_EQ(full.importTest->expectNew, 4);
     EXPECT_TRUE(full.importTest->eject);
-    // The three words after the switch are the places, whatever they look like; a count
-    // that does not read as a number is none.
-    const auto taken = modes({"--import-test", "card", "main", "--expect-new", "x"});
+    // A count that does not read as a number is none.
+    const auto taken = modes({"--import-test", "card", "main", "backup", "--expect-new", "x"});
     ASSERT_TRUE(taken.importTest);
-    EXPECT_EQ(taken.importTest->places, (QStringList{"card", "main", "--expect-new"}));
     EXPECT_EQ(taken.importTest->expectNew, std::nullopt);
     EXPECT_FALSE(taken.importTest->eject);
-    // Too few places still asks for the import test, which then prints its usage.
-    EXPECT_EQ(modes({"--import-test", "card", "main"}).importTest->places, (QStringList{"card", "main"}));
+    EXPECT_FALSE(modes({"--expect-new", "4", "--eject"}).importTest);
 
     EXPECT_EQ(modes({"--bench", "shots"}).benchFolder, QDir::cleanPath(cwd + "/shots"));
-    EXPECT_EQ(modes({"--bench"}).benchFolder, std::nullopt);  // no folder: the application starts
     EXPECT_FALSE(modes({"--open", "x"}).selftest || modes({"--open", "x"}).importTest || modes({"--open", "x"}).benchFolder);
 }

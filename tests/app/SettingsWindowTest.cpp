@@ -5,6 +5,7 @@
 #include "browser/BrowserWindow.h"
 #include "browser/BrowserWindowController.h"
 #include "browser/GridBar.h"
+#include "controls/AppChooserPanel.h"
 #include "controls/FlatButton.h"
 #include "library/Prefs.h"
 #include "library/XmpStore.h"
@@ -15,11 +16,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QJsonDocument>
 #include <QPushButton>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -55,6 +56,9 @@ const Apps& installApps() {
         cache.open(QIODevice::WriteOnly);
         cache.write("[MIME Cache]\nimage/jpeg=zeta.desktop;alpha10.desktop;alpha9.desktop;"
                     "quillmoor.desktop;\ntext/plain=notes.desktop;\n");
+        QFile helper(dir + "/helper.desktop");
+        helper.open(QIODevice::WriteOnly);
+        helper.write("[Desktop Entry]\nType=Application\nName=Helper\nExec=true\nNoDisplay=true\n");
         QFile broken(dir + "/broken.desktop");
         broken.open(QIODevice::WriteOnly);
         broken.write("this is not a desktop entry\n");
@@ -87,27 +91,27 @@ void choose(QComboBox* popup, const QString& title) {
     QCoreApplication::processEvents();
 }
 
-QFileDialog* openChooser(SettingsWindowController& settings) {
+AppChooserPanel* openChooser(SettingsWindowController& settings) {
     choose(settings.editorPopup, QStringLiteral("Other…"));
-    for (QFileDialog* panel : settings.window()->findChildren<QFileDialog*>())
+    for (AppChooserPanel* panel : settings.window()->findChildren<AppChooserPanel*>())
         if (panel->isVisible()) return panel;  // a finished one may still await deletion
     ADD_FAILURE() << "no chooser";
     return nullptr;
 }
 
-// Types the file's path into the chooser and presses its accept button.
-void useThisApp(QFileDialog* panel, const QString& path) {
-    auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_TRUE(name);
-    name->setText(path);
-    auto* buttons = panel->findChild<QDialogButtonBox*>();
-    ASSERT_TRUE(buttons);
-    QPushButton* accept = buttons->button(QDialogButtonBox::Open);
-    ASSERT_TRUE(accept);
-    EXPECT_EQ(accept->text(), "Use This App");
-    // The panel lists its folder in the background and enables the button once it has.
-    EXPECT_TRUE(QTest::qWaitFor([accept] { return accept->isEnabled(); }, 5000));
-    QTest::mouseClick(accept, Qt::LeftButton);
+// The names the chooser lists, as the user reads them.
+QStringList listed(const AppChooserPanel* panel) {
+    QStringList names;
+    for (int i = 0; i < panel->list()->count(); ++i)
+        if (!panel->list()->item(i)->isHidden()) names << panel->list()->item(i)->text();
+    return names;
+}
+
+// Types part of the application's name, as the user narrows the list, and presses Return.
+void useThisApp(AppChooserPanel* panel, const QString& typed) {
+    EXPECT_EQ(panel->useButton()->text(), "Use This App");
+    QTest::keyClicks(panel->filter(), typed);
+    QTest::keyClick(panel->filter(), Qt::Key_Return);
     QCoreApplication::processEvents();
 }
 
@@ -163,18 +167,24 @@ TEST(SettingsWindow, ChoosingAnAppStoresItAndOtherTakesOnlyApplications) {
     EXPECT_EQ(settings.editorPopup->currentText(), "Zeta Viewer");
     EXPECT_EQ(menu(settings.editorPopup).first(), "alpha Editor 9") << "no more \"Choose an app…\"";
 
-    // "Other…" takes an application that does not open JPEG.
-    QFileDialog* panel = openChooser(settings);
+    // "Other…" lists every application the desktop shows by its name, from the user's
+    // own folder too, without this program, entries that are not applications or ask
+    // to be left out of menus; and takes one that does not open JPEG.
+    AppChooserPanel* panel = openChooser(settings);
     ASSERT_TRUE(panel);
-    useThisApp(panel, apps.notes);
+    EXPECT_EQ(listed(panel), (QStringList{"alpha Editor 9", "alpha Editor 10", "Notes", "Zeta Viewer"}));
+    useThisApp(panel, "not");
     EXPECT_EQ(Prefs::shared().editorApp(), apps.notes);
     EXPECT_EQ(settings.editorPopup->currentText(), "Notes");
 
-    // A file that describes no application, and a cancelled chooser, change nothing and
-    // put the selection back.
+    // Typing a name no application has, and a cancelled chooser, change nothing and put
+    // the selection back.
     panel = openChooser(settings);
     ASSERT_TRUE(panel);
-    useThisApp(panel, apps.broken);
+    useThisApp(panel, "gimp");
+    EXPECT_EQ(listed(panel), QStringList());
+    EXPECT_FALSE(panel->useButton()->isEnabled());
+    panel->reject();
     EXPECT_EQ(Prefs::shared().editorApp(), apps.notes);
     EXPECT_EQ(settings.editorPopup->currentText(), "Notes");
     panel = openChooser(settings);

@@ -3,8 +3,8 @@
 // pictures, the columns a folder needs each wide enough for its text, the sidebar's
 // favourites and locations as the panel's places, and the message and verify box kept.
 #include "browser/DestinationPanel.h"
-#include "browser/SidebarController.h"
-#include "browser/SidebarView.h"
+#include "controls/SidebarController.h"
+#include "controls/SidebarView.h"
 #include "controls/AppChooserPanel.h"
 #include "controls/DarkAppearance.h"
 #include "library/Palette.h"
@@ -122,7 +122,7 @@ TEST(FolderPanels, TheApplicationPanelAndMessageBoxesCarryNoStockPictures) {
     Appearance look;
     AppChooserPanel apps(QStringLiteral("Choose the app E opens photos in."));
     EXPECT_EQ(buttonsWithPictures(&apps), QStringList());
-    EXPECT_EQ(apps.labelText(QFileDialog::Accept), "Use This App");
+    EXPECT_EQ(apps.useButton()->text(), "Use This App");
 
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("About Quillmoor"), QStringLiteral("Quillmoor"),
                     QMessageBox::Ok | QMessageBox::Cancel);

@@ -35,7 +35,7 @@ mount "$dev" "$work/card" || { echo "skipped: mount refused"; exit 77; }
 fail() { echo "$1"; printf '%s\n' "$2"; exit 1; }
 
 out=$("$bin" --import-test 2>&1); status=$?
-[ $status -eq 1 ] && [ "$out" = "usage: --import-test <card> <main> <backup>" ] || fail "usage line missing" "$out"
+[ $status -eq 2 ] && [ "$out" = "quillmoor: --import-test needs <card> <main> <backup>; see --help" ] || fail "usage line missing" "$out"
 
 # Main and backup in one folder: refused before anything is copied, and it says so.
 out=$("$bin" --import-test "$work/card" "$work/main" "$work/main" 2>&1); status=$?

@@ -2,8 +2,8 @@
 // the context menu, favourites shared between windows, and volumes coming and going.
 #include "FakeVolumes.h"
 #include "TestFolder.h"
-#include "browser/SidebarController.h"
-#include "browser/SidebarView.h"
+#include "controls/SidebarController.h"
+#include "controls/SidebarView.h"
 #include "library/Prefs.h"
 #include "platform/MountWatcher.h"
 #include <QMenu>

@@ -1,5 +1,5 @@
 #pragma once
-#include "browser/SidebarModel.h"
+#include "controls/SidebarModel.h"
 #include <QObject>
 #include <QPointer>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "browser/SidebarModel.h"
+#include "controls/SidebarModel.h"
 #include "controls/PlainToolTip.h"
 #include "controls/UiFont.h"
 #include "library/Palette.h"

@@ -1,5 +1,5 @@
-#include "browser/SidebarController.h"
-#include "browser/SidebarView.h"
+#include "controls/SidebarController.h"
+#include "controls/SidebarView.h"
 #include "library/Prefs.h"
 #include "platform/FileManager.h"
 #include "platform/MountWatcher.h"

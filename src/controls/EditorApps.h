@@ -1,9 +1,10 @@
 #pragma once
 #include "platform/DesktopApps.h"
+#include <QIcon>
 #include <optional>
 #include <vector>
 
-// The applications the Settings window offers for editing photos: the chosen one, then
+// The applications offered for editing photos: in the Settings window the chosen one, then
 // every application that opens JPEG, each once and never this program, sorted by name
 // in the file manager's order. Main thread only.
 namespace EditorApps {
@@ -15,4 +16,8 @@ std::vector<DesktopApp> arrange(const std::vector<DesktopApp>& candidates);
 // The application a chosen path stands for; a file that no longer describes one still
 // gets a row under its file name, so the choice stays visible.
 DesktopApp describe(const QString& path);
+// Every application the desktop shows in its menus, arranged as above.
+std::vector<DesktopApp> all();
+// The application's icon from the icon theme or its image file; none without one.
+QIcon icon(const DesktopApp& app);
 }  // namespace EditorApps

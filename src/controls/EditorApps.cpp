@@ -1,4 +1,4 @@
-#include "app/EditorApps.h"
+#include "controls/EditorApps.h"
 #include "library/Sorter.h"
 #include <QDir>
 #include <QFileInfo>
@@ -32,5 +32,12 @@ std::vector<DesktopApp> list(const std::optional<QString>& current) {
     for (DesktopApp& app : DesktopApps::forContentType(QStringLiteral("image/jpeg")))
         candidates.push_back(std::move(app));
     return arrange(candidates);
+}
+
+std::vector<DesktopApp> all() { return arrange(DesktopApps::all()); }
+
+QIcon icon(const DesktopApp& app) {
+    if (app.icon.isEmpty()) return {};
+    return app.icon.startsWith(QLatin1Char('/')) ? QIcon(app.icon) : QIcon::fromTheme(app.icon);
 }
 }  // namespace EditorApps

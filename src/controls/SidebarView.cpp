@@ -1,4 +1,4 @@
-#include "browser/SidebarView.h"
+#include "controls/SidebarView.h"
 #include "library/Palette.h"
 #include <QMouseEvent>
 #include <QPainter>
