@@ -18,6 +18,7 @@
 #include "library/FolderScanner.h"
 #include "library/FolderWatcher.h"
 #include "library/Prefs.h"
+#include "platform/ModuleProblems.h"
 #include "platform/Queues.h"
 #include <QDir>
 #include <QFileDialog>
@@ -71,6 +72,9 @@ BrowserViewController::BrowserViewController(std::optional<QString> folderArg, V
     followState();
     actions->follow(state, full_);
     if (state->folder()) showOpening(*state->folder());
+    connect(&ModuleProblems::instance(), &ModuleProblems::added, this, &BrowserViewController::sayModuleProblems,
+            Qt::QueuedConnection);
+    QTimer::singleShot(0, this, &BrowserViewController::sayModuleProblems);  // those met before the window
 }
 
 BrowserViewController::~BrowserViewController() = default;
@@ -305,6 +309,11 @@ void BrowserViewController::perform(BrowserCommand command) {
 }
 
 void BrowserViewController::showToast(const QString& text) { views_->showToast(text); }
+
+void BrowserViewController::sayModuleProblems() {
+    const QStringList problems = ModuleProblems::instance().take();
+    if (!problems.isEmpty()) showToast(problems.join(u'\n'));
+}
 
 void BrowserViewController::toggleFilmstrip() {
     Prefs::shared().setShowFilmstrip(!Prefs::shared().showFilmstrip());

@@ -112,6 +112,9 @@ private:
     void applyPanels();                   // filmstrip and info panel from the settings
     // A short message in the toast, placed for the window as it is.
     void showToast(const QString& text);
+    // What cannot be shown because a module of the program could not be loaded, in the toast,
+    // once for the whole program: the first window to hear of it takes it.
+    void sayModuleProblems();
 
     PhotoTagger* const tagger_;           // the tag commands, writing the sidecars
     BrowserViewTree* views_ = nullptr;    // bars, stages, status line, toast
