@@ -15,6 +15,7 @@
 #include "browser/StatusLine.h"
 #include "controls/GridCollectionView.h"
 #include "controls/SheetQueue.h"
+#include "controls/ToastView.h"
 #include "library/FolderScanner.h"
 #include "library/FolderWatcher.h"
 #include "library/Prefs.h"
@@ -311,8 +312,16 @@ void BrowserViewController::perform(BrowserCommand command) {
 void BrowserViewController::showToast(const QString& text) { views_->showToast(text); }
 
 void BrowserViewController::sayModuleProblems() {
-    const QStringList problems = ModuleProblems::instance().take();
-    if (!problems.isEmpty()) showToast(problems.join(u'\n'));
+    moduleProblems_ += ModuleProblems::instance().take();
+    if (moduleProblems_.isEmpty() || sayingModuleProblem_) return;
+    // One at a time, each for as long as the toast holds a message: both modules may fail
+    // moments apart, and the toast holds a single line.
+    showToast(moduleProblems_.takeFirst());
+    sayingModuleProblem_ = true;
+    QTimer::singleShot(ToastView::holdMs + 500, this, [this] {
+        sayingModuleProblem_ = false;
+        sayModuleProblems();
+    });
 }
 
 void BrowserViewController::toggleFilmstrip() {

@@ -61,11 +61,12 @@ std::vector<std::string> privateParents() {
 
 void EmbeddedModule::report(const std::string& why) const {
     std::fprintf(stderr, "quillmoor: the %s could not be loaded (%s): %s\n", what_, why.c_str(), without_);
+    // For a window, in one line: what cannot be read, and the cause in short (the line above
+    // has the details).
     QString text = QString::fromUtf8(without_);
     if (!text.isEmpty()) text[0] = text[0].toUpper();
-    ModuleProblems::instance().add(text + QStringLiteral(": the ") + QString::fromUtf8(what_) +
-                                   QStringLiteral(" could not be loaded (") + QString::fromStdString(why) +
-                                   QStringLiteral(")."));
+    ModuleProblems::instance().add(text + QStringLiteral(": the system would not load the ") + QString::fromUtf8(what_) +
+                                   QStringLiteral("."));
 }
 
 // The module's bytes in an anonymous executable file, sealed against change where the kernel

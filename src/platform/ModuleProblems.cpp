@@ -13,6 +13,7 @@ void ModuleProblems::add(const QString& text) {
         const QMutexLocker lock(&mutex_);
         pending_.append(text);
     }
+    occurred_ = true;
     Q_EMIT added();
 }
 

@@ -2,6 +2,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QStringList>
+#include <atomic>
 
 // What the program cannot do because one of its own modules could not be loaded, in words
 // for the user ("Videos and HEIF files cannot be read: ..."), kept until a window takes
@@ -13,6 +14,9 @@ public:
     void add(const QString& text);
     // The problems not yet taken, and none left after.
     QStringList take();
+    // Whether a module has failed in this process, taken or not: what was read without it
+    // is incomplete and must not be kept for later runs.
+    bool occurred() const { return occurred_; }
 
 Q_SIGNALS:
     // A problem was added (from whichever thread loaded the module): connect queued.
@@ -22,4 +26,5 @@ private:
     ModuleProblems() = default;
     QMutex mutex_;
     QStringList pending_;
+    std::atomic<bool> occurred_{false};
 };

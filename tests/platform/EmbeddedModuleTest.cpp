@@ -89,9 +89,10 @@ TEST(EmbeddedModule, WithoutAnExecutableMemoryFileAPrivateFileServes) {
         }
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
         ASSERT_EQ(problems.size(), 1);
-        EXPECT_TRUE(problems[0].startsWith("Nothing can be read: the Exiv2 module could not be loaded (memfd_create: "))
-            << problems[0].toStdString();
-        EXPECT_TRUE(problems[0].contains("from a private file, " + open.path() + ": open to other users"))
-            << problems[0].toStdString();
+        EXPECT_EQ(problems[0], "Nothing can be read: the system would not load the Exiv2 module.");
+        EXPECT_NE(said.find("memfd_create: Permission denied; from a private file, " + open.path().toStdString() +
+                            ": open to other users; from a private file, /nonexistent: No such file or directory"),
+                  std::string::npos)
+            << said;
     }
 }
