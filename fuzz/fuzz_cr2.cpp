@@ -1,5 +1,5 @@
-// Any bytes as a CR2, another TIFF-based RAW, an ORF, a RW2 or a RAF: the metadata walk and
-// the preview searches must answer or give nothing.
+// Any bytes as a CR2, another TIFF-based RAW, an ORF, a RW2, a RAF or a CRW: the metadata
+// walk and the preview searches must answer or give nothing.
 #include "formats/EmbeddedPreviews.h"
 #include "formats/RawExif.h"
 #include "formats/RawPreview.h"

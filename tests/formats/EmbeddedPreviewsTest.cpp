@@ -55,6 +55,34 @@ QByteArray raf(int width) {
     return f.bytes();
 }
 
+// A CRW (CIFF, "II" then "HEAPCCDR"): its root heap holds a 160 x 120 thumbnail, a
+// 1536 x 1024 JpgFromRaw and a sub-heap whose ImageInfo says the camera was turned 90°.
+// `selfNesting` makes the sub-heap record name the whole root heap instead.
+QByteArray crw(bool selfNesting = false) {
+    constexpr int heap = 26, table = 300;
+    Fixture f(heap + table + 2 + 30 + 4);
+    f.bytes(0, "II");
+    f.u32(2, heap);
+    f.bytes(6, "HEAPCCDR");
+    const QByteArray thumb = Fixture::jpeg(160, 120), full = Fixture::jpeg(1536, 1024);
+    f.bytes(heap, thumb);
+    f.bytes(heap + 100, full);
+    f.u32(heap + 200 + 12, 90);               // ImageInfo's rotation
+    f.u16(heap + 240, 1);                     // the sub-heap's table: one record
+    f.u16(heap + 242, 0x1810), f.u32(heap + 244, 28), f.u32(heap + 248, 0);
+    f.u32(heap + 252, 40);                    // where that table lies in the sub-heap
+    const uint32_t records[3][3] = {{0x2008, uint32_t(thumb.size()), 0},
+                                    {0x2007, uint32_t(full.size()), 100},
+                                    {0x300A, selfNesting ? uint32_t(table + 36) : 56u, selfNesting ? 0u : 200u}};
+    f.u16(heap + table, 3);
+    for (int i = 0; i < 3; ++i) {
+        const int p = heap + table + 2 + 10 * i;
+        f.u16(p, uint16_t(records[i][0])), f.u32(p + 2, records[i][1]), f.u32(p + 6, records[i][2]);
+    }
+    f.u32(heap + table + 32, table);
+    return f.bytes();
+}
+
 std::optional<EmbeddedPreviews::Found> largest(const QByteArray& bytes) {
     return EmbeddedPreviews::largest(MemorySource(bytes));
 }
@@ -69,6 +97,8 @@ TEST(EmbeddedPreviews, EachContainerGivesItsLargestPreviewAndOrientation) {
         {"RW2 JpgFromRaw", rw2(), 500, {1920, 1440}, 3},
         {"RAF EXIF thumbnail over a smaller header JPEG", raf(8), rafThumb, {160, 120}, 8},
         {"RAF header JPEG over a smaller thumbnail", raf(4000), 200, {4000, 8}, 8},
+        {"CRW JpgFromRaw over its thumbnail, turned by its ImageInfo", crw(), 126, {1536, 1024}, 6},
+        {"CRW whose sub-heap nests the root heap", crw(true), 126, {1536, 1024}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,11 +128,14 @@ TEST(EmbeddedPreviews, HostileOffsetsGiveNothing) {
     orfPastEnd.bytes() = orf();
     orfPastEnd.ifd(8, {{34665, LONG, 1, 100}});  // no thumbnail in IFD0
     orfPastEnd.ifd(300, {{0x0101, LONG, 1, 0xFFFFFFF0}, {0x0102, LONG, 1, 60}});
+    QByteArray crwTablePastEnd = crw();
+    crwTablePastEnd.replace(crwTablePastEnd.size() - 4, 4, QByteArray("\xF0\xFF\xFF\xFF", 4));
     const std::pair<const char*, QByteArray> cases[] = {
         {"RAF JPEG length past the end", rafPastEnd},
         {"RAF JPEG offset near 2^32", rafWrapping},
         {"RW2 JpgFromRaw cut short", rw2PastEnd},
         {"ORF maker-note preview past the end", orfPastEnd.bytes()},
+        {"CRW record table past the heap", crwTablePastEnd},
         {"too short for a header", QByteArray("IIU\0", 4)},
     };
     for (const auto& [name, bytes] : cases) {
