@@ -115,15 +115,24 @@ char* entry(QByteArray& file, quint32 ifd, quint16 tag) {
     return nullptr;
 }
 
-// A 24 MB NEF whose first SubIFD holds a 1620 x 1080 JPEG, as a D70's does.
+// A NEF of `size` bytes whose first SubIFD holds a 1620 x 1080 JPEG, as a D70's does.
+QString nefOf(const char* name, qint64 size) {
+    return rawWithPreview("nef/Nikon_D70_stripped.nef", name, photoJpeg({1620, 1080}, 90), size,
+                          [](QByteArray& file, quint32 offset, quint32 length) {
+                              constexpr quint32 subIfd0 = 1002;  // where the sample's first SubIFD lies
+                              qToLittleEndian<quint32>(offset, entry(file, subIfd0, 513) + 8);
+                              qToLittleEndian<quint32>(length, entry(file, subIfd0, 514) + 8);
+                          });
+}
+
 const QString& nef() {
-    static const QString path = rawWithPreview(
-        "nef/Nikon_D70_stripped.nef", "DSC_0001.NEF", photoJpeg({1620, 1080}, 90), 24 << 20,
-        [](QByteArray& file, quint32 offset, quint32 length) {
-            constexpr quint32 subIfd0 = 1002;  // where the sample's first SubIFD lies
-            qToLittleEndian<quint32>(offset, entry(file, subIfd0, 513) + 8);
-            qToLittleEndian<quint32>(length, entry(file, subIfd0, 514) + 8);
-        });
+    static const QString path = nefOf("DSC_0001.NEF", 24 << 20);
+    return path;
+}
+
+// One as large as the biggest RAW files, for four decoding threads at once.
+const QString& nef500() {
+    static const QString path = nefOf("DSC_0002.NEF", qint64(500) << 20);
     return path;
 }
 
@@ -168,11 +177,15 @@ void thumbnail(benchmark::State& state, const QString& path, MediaKind kind) {
         if (d.image.isNull()) state.SkipWithError("no image");
         benchmark::DoNotOptimize(d.image.constBits());
     }
-    state.counters["bytes_read"] = benchmark::Counter(double(ByteSourceStats::totalRead()) / double(state.iterations()));
-    state.counters["file_bytes"] = double(fileSize);
+    // Over all threads: each one's share of the process-wide count.
+    const double thumbnails = double(state.iterations()) * state.threads();
+    state.counters["bytes_read"] =
+        benchmark::Counter(double(ByteSourceStats::totalRead()) / thumbnails, benchmark::Counter::kAvgThreads);
+    state.counters["file_bytes"] = benchmark::Counter(double(fileSize), benchmark::Counter::kAvgThreads);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024.0;  // the process's so far: run one alone
+    // The process's peak so far: run one benchmark alone to read it.
+    state.counters["peak_rss_mb"] = benchmark::Counter(double(usage.ru_maxrss) / 1024.0, benchmark::Counter::kAvgThreads);
 }
 
 void embeddedAlone(benchmark::State& state, const QString& path) {
@@ -197,6 +210,7 @@ static void BM_EmbeddedJpegAloneCR3(benchmark::State& s) { embeddedAlone(s, cr3(
 static void BM_ThumbnailCR2(benchmark::State& s) { thumbnail(s, cr2WithJpeg(), MediaKind::raw); }
 static void BM_EmbeddedJpegAloneCR2(benchmark::State& s) { embeddedAlone(s, cr2WithJpeg()); }
 static void BM_ThumbnailNEF(benchmark::State& s) { thumbnail(s, nef(), MediaKind::raw); }
+static void BM_ThumbnailNEF500MB(benchmark::State& s) { thumbnail(s, nef500(), MediaKind::raw); }
 static void BM_ThumbnailRAF(benchmark::State& s) { thumbnail(s, raf(), MediaKind::raw); }
 static void BM_ThumbnailRW2(benchmark::State& s) { thumbnail(s, rw2(), MediaKind::raw); }
 static void BM_ThumbnailJpeg24MP(benchmark::State& s) { thumbnail(s, jpeg24(), MediaKind::jpeg); }
@@ -222,6 +236,7 @@ BENCHMARK(BM_EmbeddedJpegAloneCR3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThumbnailCR2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmbeddedJpegAloneCR2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThumbnailNEF)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThumbnailNEF500MB)->Threads(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThumbnailRAF)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThumbnailRW2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThumbnailJpeg24MP)->Unit(benchmark::kMillisecond);
