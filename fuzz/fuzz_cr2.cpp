@@ -1,5 +1,6 @@
-// Any bytes as a CR2 or another TIFF-based RAW: the metadata walk and the preview searches
-// must answer or give nothing.
+// Any bytes as a CR2, another TIFF-based RAW, an ORF, a RW2, a RAF or a CRW: the metadata
+// walk and the preview searches must answer or give nothing.
+#include "formats/EmbeddedPreviews.h"
 #include "formats/RawExif.h"
 #include "formats/RawPreview.h"
 #include "formats/TiffPreviews.h"
@@ -11,5 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RawExif::Info info;
     (void)RawExif::jpegExif(source, info);
     (void)TiffPreviews::largest(source);
+    (void)EmbeddedPreviews::largest(source);
     return 0;
 }

@@ -16,9 +16,11 @@
 #include "controls/SheetQueue.h"
 #include "controls/SidebarController.h"
 #include "controls/SidebarView.h"
+#include "controls/ToastView.h"
 #include "library/FolderScanner.h"
 #include "library/FolderWatcher.h"
 #include "library/Prefs.h"
+#include "platform/ModuleProblems.h"
 #include "platform/Queues.h"
 #include <QDir>
 #include <QFileDialog>
@@ -72,6 +74,9 @@ BrowserViewController::BrowserViewController(std::optional<QString> folderArg, V
     followState();
     actions->follow(state, full_);
     if (state->folder()) showOpening(*state->folder());
+    connect(&ModuleProblems::instance(), &ModuleProblems::added, this, &BrowserViewController::sayModuleProblems,
+            Qt::QueuedConnection);
+    QTimer::singleShot(0, this, &BrowserViewController::sayModuleProblems);  // those met before the window
 }
 
 BrowserViewController::~BrowserViewController() = default;
@@ -303,6 +308,19 @@ void BrowserViewController::perform(BrowserCommand command) {
 }
 
 void BrowserViewController::showToast(const QString& text) { views_->showToast(text); }
+
+void BrowserViewController::sayModuleProblems() {
+    moduleProblems_ += ModuleProblems::instance().take();
+    if (moduleProblems_.isEmpty() || sayingModuleProblem_) return;
+    // One at a time, each for as long as the toast holds a message: both modules may fail
+    // moments apart, and the toast holds a single line.
+    showToast(moduleProblems_.takeFirst());
+    sayingModuleProblem_ = true;
+    QTimer::singleShot(ToastView::holdMs + 500, this, [this] {
+        sayingModuleProblem_ = false;
+        sayModuleProblems();
+    });
+}
 
 void BrowserViewController::toggleFilmstrip() {
     Prefs::shared().setShowFilmstrip(!Prefs::shared().showFilmstrip());

@@ -5,6 +5,7 @@
 #include "library/MetadataLoader.h"
 #include "library/PhotoItem.h"
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -112,6 +113,9 @@ private:
     void applyPanels();                   // filmstrip and info panel from the settings
     // A short message in the toast, placed for the window as it is.
     void showToast(const QString& text);
+    // What cannot be shown because a module of the program could not be loaded, in the toast,
+    // once for the whole program: the first window to hear of it takes it.
+    void sayModuleProblems();
 
     PhotoTagger* const tagger_;           // the tag commands, writing the sidecars
     BrowserViewTree* views_ = nullptr;    // bars, stages, status line, toast
@@ -123,6 +127,8 @@ private:
     QTimer* refreshWork_ = nullptr;       // the pending refresh after metadata batches
     ViewMode startMode_;                  // asked for at creation; grid after first load
     int loadToken_ = 0;                   // generation of folder loads
+    QStringList moduleProblems_;          // taken from ModuleProblems, still to be said
+    bool sayingModuleProblem_ = false;    // one is in the toast now
     bool interacted_ = false;             // a key or click since the last load
     bool started_ = false;                // the view has appeared once
     // This browser's own line of metadata loads: a new folder here never stops another's.

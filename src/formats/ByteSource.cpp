@@ -28,6 +28,10 @@ bool MemorySource::read(int64_t offset, void* dst, int64_t len) const {
     return true;
 }
 
+bool Slice::read(int64_t offset, void* dst, int64_t len) const {
+    return inBounds(offset, len, size()) && whole_.read(begin_ + offset, dst, len);
+}
+
 std::unique_ptr<FileSource> FileSource::open(const QString& path) {
     const QByteArray native = path.toLocal8Bit();
     // O_NOATIME leaves a card's files exactly as they were; it is refused for files of other users.

@@ -33,6 +33,19 @@ private:
     QByteArray data_;
 };
 
+// A byte range of another source, seen from its own offset 0 (a TIFF block inside a JPEG or
+// a maker's container). The range must lie within `whole`, which must outlive the slice.
+class Slice final : public ByteSource {
+public:
+    Slice(const ByteSource& whole, int64_t begin, int64_t end) : whole_(whole), begin_(begin), end_(end) {}
+    int64_t size() const override { return end_ - begin_; }
+    bool read(int64_t offset, void* dst, int64_t len) const override;
+
+private:
+    const ByteSource& whole_;
+    int64_t begin_, end_;
+};
+
 // A file read with pread through a small cache of aligned blocks, so the many small reads of a
 // directory walk cost a handful of system calls. The kernel is told the reads jump, so it
 // fetches what is asked and no read-ahead around it. One object belongs to one thread at a time.

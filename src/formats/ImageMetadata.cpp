@@ -2,7 +2,9 @@
 #include "platform/Exiv2Module.h"
 #include "platform/SafeFiles.h"
 #include <QFile>
+#include <algorithm>
 #include <fcntl.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace ImageMetadata {
@@ -13,6 +15,22 @@ namespace {
 // and previews stored ahead of the frame.
 constexpr qint64 readPrefixes[] = {64 * 1024, 1024 * 1024};
 constexpr qint64 wholeFileLimit = qint64(512) << 20;
+
+// Whether a file may keep metadata beyond its first part: it begins as a container whose
+// directories or boxes can lie further in (TIFF and the RAW formats built on it, RAF, CRW,
+// ISO base media as in HEIF and CR3, PNG, JPEG). What Exiv2 did not take from the first
+// megabyte of anything else it will not take from the whole file, so a large file of another
+// kind (a RAW name on other data) is never read whole.
+bool mayKeepMetadataFurtherIn(const QByteArray& head) {
+    using namespace std::string_view_literals;
+    static constexpr std::string_view starts[] = {"II*\0"sv, "MM\0*"sv, "IIRO"sv, "IIRS"sv, "MMOR"sv, "IIU\0"sv,
+                                                  "FUJIFILMCCD-RAW"sv, "\x89PNG"sv, "\xFF\xD8"sv};
+    const std::string_view h(head.constData(), size_t(head.size()));
+    for (const std::string_view start : starts)
+        if (h.starts_with(start)) return true;
+    return h.substr(std::min<size_t>(h.size(), 4), 4) == "ftyp"sv ||
+           (h.starts_with("II"sv) && h.substr(std::min<size_t>(h.size(), 6), 8) == "HEAPCCDR"sv);
+}
 
 Codec* codec() {
     static Codec* const codec = [] {
@@ -52,7 +70,7 @@ std::unique_ptr<Image> open(const QString& path) {
     }
     // The metadata lies further in: read the whole file rather than let Exiv2 map it, so a
     // card pulled mid-read is an error and not a crash.
-    if (size > wholeFileLimit) return nullptr;
+    if (size > wholeFileLimit || !mayKeepMetadataFurtherIn(head)) return nullptr;
     head += file.read(size - head.size());
     if (head.size() < size) return nullptr;
     return exiv2->read(head);

@@ -9,7 +9,8 @@
 #include <vector>
 
 // The EXIF and XMP of images that our own readers do not take (PNG, TIFF, most RAW formats,
-// a HEIF's EXIF item) and the previews of RAW files, read with Exiv2 in the Exiv2 module
+// a HEIF's EXIF item) and the previews Exiv2 finds in a RAW file (which the thumbnails no
+// longer take: our own readers find them by their offsets), read with Exiv2 in the Exiv2 module
 // (platform/Exiv2Module), loaded the first time a file needs it. Callers ask for the keys
 // they use; values come as Exiv2 reads them. A file the module cannot read, or a module that
 // cannot be loaded, gives no result. Safe on any thread; one Image is used by one thread.

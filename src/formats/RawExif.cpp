@@ -69,21 +69,6 @@ std::optional<int> pixels(std::optional<double> v) {
     return int(std::lround(*v));
 }
 
-// A byte range of another source, seen from its own offset 0.
-class Slice final : public ByteSource {
-public:
-    Slice(const ByteSource& whole, int64_t begin, int64_t end) : whole_(whole), begin_(begin), end_(end) {}
-    int64_t size() const override { return end_ - begin_; }
-    bool read(int64_t offset, void* dst, int64_t len) const override {
-        if (offset < 0 || len < 0 || offset > size() || len > size() - offset) return false;
-        return whole_.read(begin_ + offset, dst, len);
-    }
-
-private:
-    const ByteSource& whole_;
-    int64_t begin_, end_;
-};
-
 }  // namespace
 
 bool tiff(const ByteSource& source, int64_t base, Info& info) {
@@ -183,9 +168,9 @@ bool cr3(const ByteSource& source, Info& info) {
     return answered && read;
 }
 
-bool jpegExif(const ByteSource& source, Info& info) {
+std::optional<int64_t> jpegExifBlock(const ByteSource& source) {
     const Bytes b{&source, false};
-    if (b.u16(0) != 0xFFD8) return false;
+    if (b.u16(0) != 0xFFD8) return std::nullopt;
     int64_t i = 2;
     while (b.has(i, 4)) {
         if (b.u8(i) != 0xFF) {  // stray bytes between segments
@@ -197,12 +182,17 @@ bool jpegExif(const ByteSource& source, Info& info) {
             i += m == 0xFF ? 1 : 2;
             continue;
         }
-        if (m == 0xDA || m == 0xD9) return false;  // image data: no EXIF block came first
+        if (m == 0xDA || m == 0xD9) return std::nullopt;  // image data: no EXIF block came first
         const int64_t length = b.u16(i + 2);
-        if (m == 0xE1 && length >= 16 && b.matches(i + 4, "Exif\0\0", 6)) return tiff(source, i + 10, info);
+        if (m == 0xE1 && length >= 16 && b.matches(i + 4, "Exif\0\0", 6)) return i + 10;
         i += 2 + length;
     }
-    return false;
+    return std::nullopt;
+}
+
+bool jpegExif(const ByteSource& source, Info& info) {
+    const auto block = jpegExifBlock(source);
+    return block && tiff(source, *block, info);
 }
 
 std::optional<QSize> jpegSize(const ByteSource& source, int64_t begin, int64_t end) {

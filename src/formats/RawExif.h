@@ -51,6 +51,9 @@ bool tiff(const ByteSource& source, int64_t base, Info& info);
 bool cr3(const ByteSource& source, Info& info);
 // The EXIF block of a JPEG (its APP1 "Exif" segment); true when a directory was read.
 bool jpegExif(const ByteSource& source, Info& info);
+// Where that block's TIFF header lies in the JPEG, or nothing when no EXIF segment comes
+// before the image data.
+std::optional<int64_t> jpegExifBlock(const ByteSource& source);
 
 // The frame size of a JPEG (its first start-of-frame marker), over the JPEG's bytes or a range.
 std::optional<QSize> jpegSize(const QByteArray& jpeg);

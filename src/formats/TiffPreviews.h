@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <optional>
 
-// The JPEG previews that the directories of a TIFF-based RAW (DNG, NEF, ARW, ...) name: the
-// reduced-resolution images of IFD0, its chain and its SubIFDs, every JPEGInterchangeFormat
-// pair, and the PreviewIFD of a Nikon maker note (also where a DNG keeps it, in its private
-// data), which Exiv2 does not reach in newer cameras' files. Located only, never decoded.
-// Stateless; safe on any thread.
+// The JPEG previews that the directories of a TIFF-based RAW (DNG, NEF, ARW, PEF, SRW, and
+// ORF and RW2 with their own header numbers) name: the reduced-resolution images of IFD0, its
+// chain and its SubIFDs, every JPEGInterchangeFormat pair, a RW2's JpgFromRaw, the PreviewIFD
+// of a Nikon maker note (also where a DNG keeps it, in its private data), which Exiv2 does not
+// reach in newer cameras' files, and the preview an Olympus maker note names. Located only,
+// never decoded: only the directories and the JPEG headers are read. Stateless; safe on any
+// thread.
 namespace TiffPreviews {
 
 struct Candidate {
@@ -17,7 +19,16 @@ struct Candidate {
     QSize size;         // its frame's pixel size
 };
 
-// The preview with the most pixels (the earlier of equals), or nothing.
+// What a walk of the directories found: the preview with the most pixels (the earlier of
+// equals) and IFD0's orientation (1 where it is absent or not 1 to 8).
+struct Scan {
+    std::optional<Candidate> largest;
+    int orientation = 1;
+};
+
+// Nothing when the source does not begin with a TIFF, ORF or RW2 header.
+std::optional<Scan> scan(const ByteSource& source);
+// The largest preview alone.
 std::optional<Candidate> largest(const ByteSource& source);
 
 }  // namespace TiffPreviews

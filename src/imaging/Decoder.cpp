@@ -169,8 +169,7 @@ DecodedImage decode(const QString& path, MediaKind kind, std::optional<int> orie
             // Other makers' RAW files, and Canon files whose own JPEG is missing or broken.
             if (const auto preview = RawThumbnail::largestPreview(path)) {
                 out.label = QStringLiteral("ImageIO RAW");
-                const bool tiff = preview->data.startsWith("II*") || preview->data.startsWith("MM\0*");
-                if (auto source = ImageSource::fromBytes(preview->data, tiff))
+                if (auto source = ImageSource::fromBytes(preview->data))
                     out.image = fitWithin(fastDecode(*source, maxPixel, preview->orientation), maxPixel);
             }
         }

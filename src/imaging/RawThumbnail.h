@@ -3,11 +3,12 @@
 #include <QString>
 #include <optional>
 
-// The largest preview that Exiv2 finds in a RAW file of any maker (NEF, ARW, DNG, RAF, RW2...),
-// the road for RAW formats whose container we do not read ourselves.
+// The largest preview of a RAW file of another maker (NEF, ARW, DNG, RAF, RW2, ORF, PEF...),
+// the road for RAW formats whose own JPEG the Canon readers do not find. Only the preview
+// and the directories that name it are read from the file.
 namespace RawThumbnail {
 struct Preview {
-    QByteArray data;      // an encoded image, usually a JPEG
+    QByteArray data;      // an encoded image, a JPEG
     int orientation = 1;  // the RAW file's EXIF orientation
 };
 std::optional<Preview> largestPreview(const QString& path);

@@ -2,6 +2,7 @@
 #include "library/MetaCache.h"
 #include "library/Prefs.h"
 #include "library/XmpStore.h"
+#include "platform/ModuleProblems.h"
 #include <QCoreApplication>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
@@ -163,6 +164,8 @@ void MetadataLoader::enqueue(const std::vector<PhotoRef>& photos, const QString&
             }
             post(line, generation, apply, std::move(batch), end == misses.size());
         }
-        if (!misses.empty()) MetaCache::save(folder, cache);
+        // Without a module some files read incomplete (no size, no capture time): they are
+        // read again next time rather than kept so.
+        if (!misses.empty() && !ModuleProblems::instance().occurred()) MetaCache::save(folder, cache);
     });
 }

@@ -9,7 +9,7 @@ namespace {
 
 EmbeddedModule& exiv2() {
     static EmbeddedModule module("Exiv2 module",
-                                 "RAW previews, the metadata of PNG, TIFF and most RAW files and the capture "
+                                 "the metadata of PNG, TIFF and most RAW files and the capture "
                                  "time of HEIF files cannot be read",
                                  "quillmoor-exiv2", quillmoor_exiv2_module, quillmoor_exiv2_module_end);
     return module;

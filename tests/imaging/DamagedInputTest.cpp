@@ -1,6 +1,7 @@
 // Truncated copies and random byte flips of the sample files: the readers answer or give
 // nothing, never a fault (the fuzz targets go further; this runs on every build).
 #include "TestFolder.h"
+#include "formats/EmbeddedPreviews.h"
 #include "formats/RawExif.h"
 #include "formats/RawPreview.h"
 #include "formats/TiffPreviews.h"
@@ -21,6 +22,7 @@ void readEverything(const QByteArray& bytes, const QString& name) {
     RawExif::Info info;
     (void)RawExif::jpegExif(source, info);
     (void)TiffPreviews::largest(source);
+    (void)EmbeddedPreviews::largest(source);
 }
 
 const char* const sampleFiles[] = {
@@ -30,6 +32,8 @@ const char* const sampleFiles[] = {
     "broken/Canon_EOS_R_truncated_131072.cr3",
     "raw/dng/Nikon_Z9_DX_overexposed_JXL.dng",
     "raw/nef/Nikon_D70_stripped.nef",
+    "raw/raf/FujiFilm_FinePix_S5Pro_stripped.raf",
+    "raw/rw2/Panasonic_DMC-LX3_stripped.rw2",
     "jpeg/o6_Samsung_SM-J327T1_subsec.jpg",
     "broken/Samsung_SM-G900P_bad_GPS_IFD.jpg",
 };

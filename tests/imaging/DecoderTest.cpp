@@ -109,7 +109,7 @@ TEST(Decoder, EachRoadOnTheSamples) {
         {"raw/cr3/Canon_EOS_R6_pruned.CR3", MediaKind::raw, std::nullopt, std::nullopt, {1620, 1080}, "CR3 PRVW preview"},
         {"raw/cr3/Canon_EOS_R6_pruned.CR3", MediaKind::raw, 6, 448, {298, 448}, "CR3 PRVW preview"},
         {"raw/dng/Canon_EOS_6D_lossy_reduced.dng", MediaKind::raw, std::nullopt, std::nullopt, {1024, 683}, "ImageIO RAW"},
-        {"raw/nef/Nikon_D70_stripped.nef", MediaKind::raw, std::nullopt, 448, QSize(0, 0), "ImageIO RAW"},  // its preview is broken
+        {"raw/nef/Nikon_D70_stripped.nef", MediaKind::raw, std::nullopt, 448, QSize(0, 0), "file"},  // it has no JPEG preview
         {"other/Nikon_D1X_Photoshop.tiff", MediaKind::tiff, std::nullopt, 448, {200, 130}, "file"},
         {"other/animated_40frames.gif", MediaKind::gif, std::nullopt, 448, {40, 30}, "file"},
         {"video/Apple_CoreMedia_portrait_rot90.mp4", MediaKind::video, std::nullopt, std::nullopt, {1080, 1920}, "video frame"},

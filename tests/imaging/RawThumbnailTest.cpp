@@ -1,0 +1,109 @@
+// The largest previews of other makers' RAW files, read by their offsets: the same picture as
+// Exiv2 finds in the whole file, and never the whole file read to find it.
+#include "TestFolder.h"
+#include "formats/ByteSource.h"
+#include "formats/ImageMetadata.h"
+#include "imaging/RawThumbnail.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Exiv2Preview {
+    QByteArray data;
+    int orientation = 1;
+};
+
+// What Exiv2 gives from the whole file in memory: its preview with the most pixels.
+std::optional<Exiv2Preview> exiv2Largest(const QByteArray& bytes) {
+    const auto image = ImageMetadata::read(bytes);
+    if (!image) return std::nullopt;
+    const auto list = image->previews();
+    if (!list || list->empty()) return std::nullopt;
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < list->size(); ++i) {
+        const auto pixels = [&](std::size_t k) { return uint64_t((*list)[k].width) * (*list)[k].height; };
+        if (pixels(i) > pixels(best)) best = i;
+    }
+    auto data = image->previewData(best);
+    if (!data) return std::nullopt;
+    return Exiv2Preview{*data, ImageMetadata::orientation(*image).value_or(1)};
+}
+
+// The mean difference of the two pictures' channels, 0 to 255.
+double meanDifference(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            sum += std::abs(qRed(p[col]) - qRed(q[col])) + std::abs(qGreen(p[col]) - qGreen(q[col])) +
+                   std::abs(qBlue(p[col]) - qBlue(q[col]));
+    }
+    return sum / (3.0 * std::max(1, x.width() * x.height()));
+}
+
+}  // namespace
+
+// Exiv2 hands some previews over wrapped in a TIFF of its making (a DNG's JPEG-compressed
+// strip, a NEF's uncompressed thumbnail), so pictures are compared, not bytes: the same size
+// and nearly the same pixels (two JPEG decoders may round differently).
+TEST(RawThumbnail, SamplesGiveThePictureExiv2FindsOrALargerOne) {
+    enum class Against { same, larger, undecodable };
+    struct Case { const char* file; std::optional<QSize> size; Against exiv2; };
+    const Case cases[] = {
+        {"raw/raf/FujiFilm_FinePix_S5Pro_stripped.raf", QSize(160, 120), Against::same},  // the JPEG's IFD1
+        {"raw/rw2/Panasonic_DMC-LX3_stripped.rw2", QSize(8, 8), Against::same},
+        {"raw/dng/Canon_EOS_6D_lossy_reduced.dng", QSize(1024, 683), Against::same},
+        // The maker note's PreviewIFD, which Exiv2 does not reach.
+        {"raw/dng/Nikon_Z9_DX_overexposed_JXL.dng", QSize(640, 424), Against::larger},
+        // Only an uncompressed thumbnail whose strip the sample lost: nothing to show either way.
+        {"raw/nef/Nikon_D70_stripped.nef", std::nullopt, Against::undecodable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto preview = RawThumbnail::largestPreview(sample(c.file));
+        const auto exiv2 = exiv2Largest(readAll(sample(c.file)));
+        ASSERT_TRUE(exiv2);
+        const QImage theirs = QImage::fromData(exiv2->data);
+        ASSERT_EQ(preview.has_value(), c.size.has_value());
+        if (!preview) {
+            EXPECT_TRUE(theirs.isNull());
+            continue;
+        }
+        const QImage ours = QImage::fromData(preview->data, "JPEG");
+        EXPECT_EQ(ours.size(), *c.size);
+        EXPECT_EQ(preview->orientation, exiv2->orientation);
+        if (c.exiv2 == Against::same) {
+            ASSERT_EQ(theirs.size(), ours.size());
+            EXPECT_LT(meanDifference(ours, theirs), 2.0);
+        } else {
+            EXPECT_GT(ours.width() * ours.height(), theirs.width() * theirs.height());
+        }
+    }
+}
+
+// The samples grown to 1 GiB of unwritten space after their last byte (a file of that size
+// costs nothing on disk): the preview is still found, reading a few blocks, not the file.
+TEST(RawThumbnail, ReadsThePreviewAndItsDirectoriesOnly) {
+    const char* const files[] = {
+        "raw/raf/FujiFilm_FinePix_S5Pro_stripped.raf",
+        "raw/rw2/Panasonic_DMC-LX3_stripped.rw2",
+        "raw/dng/Canon_EOS_6D_lossy_reduced.dng",
+    };
+    TestFolder folder;
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        const QString path = folder.write(QFileInfo(file).fileName(), readAll(sample(file)));
+        ASSERT_TRUE(QFile::resize(path, qint64(1) << 30));
+        ByteSourceStats::reset();
+        const auto preview = RawThumbnail::largestPreview(path);
+        ASSERT_TRUE(preview);
+        EXPECT_LT(ByteSourceStats::totalRead(), preview->data.size() + 256 * 1024);
+    }
+}
