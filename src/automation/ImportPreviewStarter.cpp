@@ -39,5 +39,5 @@ std::unique_ptr<ImportWindowController> ImportPreviewStarter::makeWindow() {
 }
 
 void ImportPreviewStarter::shown(const ImportWindowController& window) {
-    WindowIdFile::write(QString::fromLatin1(WindowIdFile::importWindow), window.window()->winId());
+    WindowIdFile::writeOwn(WindowIdFile::importWindow, window.window()->winId());
 }

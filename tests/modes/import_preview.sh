@@ -26,15 +26,13 @@ for n in 1 2 3 4; do
           -quality 95 "$src/DCIM/100TEST/IMG_000$n.JPG" || { echo "could not make the card's photos"; exit 1; }
 done
 before=$(cd "$src" && find . -type f -printf '%p %s %T@\n' | sort; find . -type f -exec sha256sum {} + | sort)
-idfile=/tmp/quillmoor-import-window-id
 fail() { echo "$1"; [ -f "$work/err" ] && cat "$work/err"; exit 1; }
 
-# Starts a preview and sets $win once its window-number file is fresh.
+# Starts a preview and sets $win once its window-number file is written.
 preview() {
-  local stamp; stamp=$(window_file_stamp "$idfile")
   "$bin" --import-preview "$@" 2>"$work/err" &
   app=$!
-  wait_for_window "$idfile" "$stamp" || fail "the preview gave no window to drive"
+  wait_for_window import-window-id "$app" || fail "the preview gave no window to drive"
 }
 # Waits up to $2 tenths of a second for the window title to match $1.
 title_is() {
@@ -45,7 +43,15 @@ title_is() {
   done
   return 1
 }
-stop() { kill "$app" 2>/dev/null; wait "$app" 2>/dev/null; app=; }
+# Quits the preview as the system asks a program to (SIGTERM): it ends cleanly, taking its
+# window-number file with it.
+stop() {
+  local status
+  kill "$app" 2>/dev/null; wait "$app" 2>/dev/null; status=$?
+  [ "$status" = 0 ] || fail "the preview ended with status $status"
+  [ ! -e "$(window_file import-window-id "$app")" ] || fail "the window-number file outlived the preview"
+  app=
+}
 
 # The ready screen: nothing is made and no setting changes. Its backup is on a drive that
 # is not plugged in, which blocks the import.
@@ -64,15 +70,15 @@ import -window "$win" "$artifacts/import-importing.png"
 title_is '^Import finished$' 400 || fail "the import did not finish (title '$name')"
 sleep 0.5
 import -window "$win" "$artifacts/import-done.png"
+history=$(ls "$TMPDIR"/quillmoor-preview-history-*/import-history.jsonl 2>/dev/null | head -n 1)
+[ -n "$history" ] && [ "$(wc -l < "$history")" = 1 ] || fail "no preview history in the temporary folder"
+grep -q '"copied":4' "$history" || fail "history line: $(cat "$history")"
 stop
 for d in main backup; do
   for n in 1 2 3 4; do cmp -s "$src/DCIM/100TEST/IMG_000$n.JPG" "$work/$d/Shoot/IMG_000$n.JPG" || fail "$d copy of IMG_000$n differs"; done
   [ "$(wc -l < "$work/$d/Shoot/.quillmoor-imports.jsonl")" = 4 ] || fail "$d record has not 4 lines"
   [ "$(ls "$work/$d/Shoot/"Quillmoor\ Import\ *.txt | wc -l)" = 1 ] || fail "$d has not one receipt"
 done
-history=$(ls "$TMPDIR"/quillmoor-preview-history-*/import-history.jsonl 2>/dev/null | head -n 1)
-[ -n "$history" ] && [ "$(wc -l < "$history")" = 1 ] || fail "no preview history in the temporary folder"
-grep -q '"copied":4' "$history" || fail "history line: $(cat "$history")"
 [ ! -e "$XDG_DATA_HOME/Quillmoor/import-history.jsonl" ] || fail "the preview wrote the user's import history"
 [ "$(sha256sum "$XDG_CONFIG_HOME/app.quillmoor.Quillmoor.json")" = "$settings" ] || fail "settings changed"
 after=$(cd "$src" && find . -type f -printf '%p %s %T@\n' | sort; find . -type f -exec sha256sum {} + | sort)
