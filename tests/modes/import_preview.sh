@@ -2,7 +2,8 @@
 # "--import-preview" as a whole program on a generated card folder under Xvfb: the ready
 # screen changes nothing; "importing" copies slowly into two folders and ends on the done
 # screen, with receipts and records in the folders and the history in a temporary folder,
-# never the user's; Stop in the middle leaves only whole, checked copies under real names.
+# never the user's, which goes when the preview quits; Stop in the middle leaves only
+# whole, checked copies under real names.
 # A card file that changes during an import is reported, not copied, and a name the scan
 # cannot read is named on the done screen as not accounted for. Screenshots of the screens
 # (ready with a blocking check; importing; done clean, stopped, with a failure and short
@@ -44,11 +45,12 @@ title_is() {
   return 1
 }
 # Quits the preview as the system asks a program to (SIGTERM): it ends cleanly, taking its
-# window-number file with it.
+# temporary history folder and its window-number file with it.
 stop() {
   local status
   kill "$app" 2>/dev/null; wait "$app" 2>/dev/null; status=$?
   [ "$status" = 0 ] || fail "the preview ended with status $status"
+  ! ls -d "$TMPDIR"/quillmoor-preview-history-* >/dev/null 2>&1 || fail "the preview left $(ls -d "$TMPDIR"/quillmoor-preview-history-*)"
   [ ! -e "$(window_file import-window-id "$app")" ] || fail "the window-number file outlived the preview"
   app=
 }
