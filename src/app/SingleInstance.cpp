@@ -1,8 +1,7 @@
 #include "app/SingleInstance.h"
-#include <QDir>
+#include "platform/RuntimeFolder.h"
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <unistd.h>
 
 namespace {
@@ -10,9 +9,7 @@ const QByteArray raiseMessage = QByteArrayLiteral("raise\n");
 }
 
 QString SingleInstance::socketPath() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) folder = QDir::tempPath();
-    return folder + QStringLiteral("/quillmoor-%1.socket").arg(getuid());
+    return runtimeFolder() + QStringLiteral("/quillmoor-%1.socket").arg(getuid());
 }
 
 bool SingleInstance::raiseRunning(const QString& path) {

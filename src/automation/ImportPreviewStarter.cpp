@@ -10,9 +10,8 @@
 
 ImportPreviewStarter::ImportPreviewStarter(ImportPreviewOptions options) : options_(std::move(options)) {}
 
-ImportPreviewStarter::~ImportPreviewStarter() {
-    if (history_) QDir().rmdir(history_->path());  // only when nothing was written
-}
+// The history folder goes with everything in it.
+ImportPreviewStarter::~ImportPreviewStarter() = default;
 
 std::unique_ptr<ImportWindowController> ImportPreviewStarter::makeWindow() {
     std::optional<ImportSource> source;
@@ -27,7 +26,6 @@ std::unique_ptr<ImportWindowController> ImportPreviewStarter::makeWindow() {
     preview.slow = options_.slowSeconds();
     // A preview never adds to the user's own import history.
     history_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quillmoor-preview-history-XXXXXX"));
-    history_->setAutoRemove(false);
     if (history_->isValid()) {
         preview.historyFolder = history_->path();
         std::fprintf(stderr, "The preview's import history goes to %s\n",
@@ -39,5 +37,5 @@ std::unique_ptr<ImportWindowController> ImportPreviewStarter::makeWindow() {
 }
 
 void ImportPreviewStarter::shown(const ImportWindowController& window) {
-    WindowIdFile::write(QString::fromLatin1(WindowIdFile::importWindow), window.window()->winId());
+    WindowIdFile::writeOwn(WindowIdFile::importWindow, window.window()->winId());
 }

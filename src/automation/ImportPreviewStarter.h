@@ -7,8 +7,8 @@ class QTemporaryDir;
 
 // "--import-preview": the import window alone, on the source, destinations and stage the
 // command line gives. Its import history goes to a temporary folder of its own, never the
-// user's; that folder is removed with the preview when nothing was written to it, so the
-// window must have gone before the preview does.
+// user's; that folder is removed with the preview, with the history in it, so the window
+// (whose import writes there) must have gone before the preview does.
 class ImportPreviewStarter {
 public:
     explicit ImportPreviewStarter(ImportPreviewOptions options);

@@ -70,7 +70,7 @@ void writeBrowser(BrowserViewController& browser) {
     writeOut(QStringLiteral("gridScroll %1 clip %2 grid %3 item %4\n")
                  .arg(rectText(grid->parentWidget()->geometry()), rectText(clip), rectText(grid->geometry()),
                       sizeText(grid->itemSize())));
-    WindowIdFile::write(QString::fromLatin1(WindowIdFile::browser), win->winId());
+    WindowIdFile::writeOwn(WindowIdFile::browser, win->winId());
 }
 
 void writeSidebar(const SidebarController& sidebar) {

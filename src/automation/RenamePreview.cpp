@@ -14,6 +14,6 @@ void show(BrowserViewController& browser) {
     BrowserFileCommands& files = *browser.findChild<BrowserFileCommands*>();
     files.renamePhotos(QStringLiteral("ivy-marsh-1{filenamebase:-4}"), QStringLiteral("0001"));
     // A failed write is ignored: the sheet is there for a person to look at all the same.
-    if (files.renameSheet) WindowIdFile::write(QString::fromLatin1(WindowIdFile::rename), files.renameSheet->winId());
+    if (files.renameSheet) WindowIdFile::writeOwn(WindowIdFile::rename, files.renameSheet->winId());
 }
 }  // namespace RenamePreview

@@ -4,10 +4,10 @@
 
 namespace WindowPreviews {
 void settingsShown(const QWidget& window) {
-    WindowIdFile::write(QString::fromLatin1(WindowIdFile::settings), window.winId());
+    WindowIdFile::writeOwn(WindowIdFile::settings, window.winId());
 }
 
 void feedbackShown(const QWidget& window) {
-    WindowIdFile::write(QString::fromLatin1(WindowIdFile::feedback), window.winId());
+    WindowIdFile::writeOwn(WindowIdFile::feedback, window.winId());
 }
 }  // namespace WindowPreviews

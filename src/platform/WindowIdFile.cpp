@@ -1,4 +1,7 @@
 #include "platform/WindowIdFile.h"
+#include "platform/RuntimeFolder.h"
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
@@ -6,6 +9,19 @@
 #include <unistd.h>
 
 namespace WindowIdFile {
+QString path(const char* name, qint64 pid) {
+    return runtimeFolder() + u'/' + QLatin1String(name) + u'-' + QString::number(pid);
+}
+
+bool writeOwn(const char* name, unsigned long long windowNumber) {
+    const QString own = path(name, QCoreApplication::applicationPid());
+    if (!write(own, windowNumber)) return false;
+    // Left behind, the files of past runs would pile up in the folder.
+    if (auto* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [own] { QFile::remove(own); });
+    return true;
+}
+
 bool write(const QString& path, unsigned long long windowNumber) {
     const QFileInfo info(path);
     QByteArray temp = (info.absolutePath() + QStringLiteral("/.") + info.fileName() +

@@ -14,11 +14,9 @@ work_folder
 mkdir "$work/photos" "$work/empty"
 cp "$data"/jpeg/*.jpg "$data"/raw/cr3/* "$data"/raw/cr2/* "$data"/heic/* "$data"/other/* "$work/photos/" 2>/dev/null
 
-idfile=/tmp/quillmoor-window-id
-before=$(window_file_stamp "$idfile")
 "$bin" --open "$work/photos" --size 1440x900 --debug-layout 2>"$work/err" &
 app=$!
-wait_for_window "$idfile" "$before" || { cat "$work/err"; exit 1; }
+wait_for_window window-id "$app" || { cat "$work/err"; exit 1; }
 grep -q '^window (' "$work/err" && grep -q '^gridScroll (' "$work/err" || { echo "layout lines missing"; cat "$work/err"; exit 1; }
 sleep 0.5
 import -window "$win" "$artifacts/browser-1440x900.png" || { echo "screenshot failed"; exit 1; }

@@ -37,20 +37,21 @@ work_folder() {
   mkdir -p "$artifacts"
 }
 
-# The window-number file $1 as it is now: taken before a launch, for wait_for_window.
-window_file_stamp() { stat -c %i.%Y "$1" 2>/dev/null || echo none; }
+# The window-number file named $1 (window-id, import-window-id, rename-window-id,
+# settings-window-id or feedback-window-id) of the program run $2 (its process number),
+# in the runtime folder of the test's private home.
+window_file() { echo "$XDG_RUNTIME_DIR/quillmoor-$1-$2"; }
 
-# Waits up to 15 s for the program just launched to write its window-number file $1, whose
-# stamp before the launch is $2 (a new file is renamed over the name: a new inode), and sets
-# $win to the number in it. Fails, saying why, when no new file comes, or when the file is
+# Waits up to 15 s for the program run $2 to write its window-number file named $1 and
+# sets $win to the number in it. Fails, saying why, when no file comes, or when the file is
 # a link or holds no number.
 wait_for_window() {
-  local file=$1 before=$2
+  local file; file=$(window_file "$1" "$2")
   for _ in $(seq 1 150); do
-    [ "$(window_file_stamp "$file")" != "$before" ] && [ -s "$file" ] && break
+    [ -s "$file" ] && break
     sleep 0.1
   done
-  [ "$(window_file_stamp "$file")" != "$before" ] || { echo "no window-number file $file after 15 s"; return 1; }
+  [ -e "$file" ] || { echo "no window-number file $file after 15 s"; return 1; }
   [ -L "$file" ] && { echo "the window-number file $file is a link"; return 1; }
   win=$(cat "$file")
   [[ $win =~ ^[0-9]+$ ]] || { echo "the window-number file $file holds '$win'"; return 1; }

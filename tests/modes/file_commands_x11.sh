@@ -35,10 +35,8 @@ mkdir -p "$shoot"
 for n in 1 2 3 4 5 6 7; do cp "$jpeg" "$shoot/IMG_041$n.jpg"; done
 echo '{"sortKey": "name"}' > "$settings"
 before=$(listing "$shoot")
-idfile=/tmp/quillmoor-rename-window-id
-stamp=$(window_file_stamp "$idfile")
 browse "$shoot" --rename-preview
-wait_for_window "$idfile" "$stamp" || fail "the rename preview gave no window to drive"
+wait_for_window rename-window-id "$app" || fail "the rename preview gave no window to drive"
 sleep 0.5
 import -window root "$artifacts/rename-preview.png" 2>/dev/null
 stop

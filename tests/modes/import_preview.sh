@@ -2,7 +2,8 @@
 # "--import-preview" as a whole program on a generated card folder under Xvfb: the ready
 # screen changes nothing; "importing" copies slowly into two folders and ends on the done
 # screen, with receipts and records in the folders and the history in a temporary folder,
-# never the user's; Stop in the middle leaves only whole, checked copies under real names.
+# never the user's, which goes when the preview quits; Stop in the middle leaves only
+# whole, checked copies under real names.
 # A card file that changes during an import is reported, not copied, and a name the scan
 # cannot read is named on the done screen as not accounted for. Screenshots of the screens
 # (ready with a blocking check; importing; done clean, stopped, with a failure and short
@@ -26,15 +27,13 @@ for n in 1 2 3 4; do
           -quality 95 "$src/DCIM/100TEST/IMG_000$n.JPG" || { echo "could not make the card's photos"; exit 1; }
 done
 before=$(cd "$src" && find . -type f -printf '%p %s %T@\n' | sort; find . -type f -exec sha256sum {} + | sort)
-idfile=/tmp/quillmoor-import-window-id
 fail() { echo "$1"; [ -f "$work/err" ] && cat "$work/err"; exit 1; }
 
-# Starts a preview and sets $win once its window-number file is fresh.
+# Starts a preview and sets $win once its window-number file is written.
 preview() {
-  local stamp; stamp=$(window_file_stamp "$idfile")
   "$bin" --import-preview "$@" 2>"$work/err" &
   app=$!
-  wait_for_window "$idfile" "$stamp" || fail "the preview gave no window to drive"
+  wait_for_window import-window-id "$app" || fail "the preview gave no window to drive"
 }
 # Waits up to $2 tenths of a second for the window title to match $1.
 title_is() {
@@ -45,7 +44,16 @@ title_is() {
   done
   return 1
 }
-stop() { kill "$app" 2>/dev/null; wait "$app" 2>/dev/null; app=; }
+# Quits the preview as the system asks a program to (SIGTERM): it ends cleanly, taking its
+# temporary history folder and its window-number file with it.
+stop() {
+  local status
+  kill "$app" 2>/dev/null; wait "$app" 2>/dev/null; status=$?
+  [ "$status" = 0 ] || fail "the preview ended with status $status"
+  ! ls -d "$TMPDIR"/quillmoor-preview-history-* >/dev/null 2>&1 || fail "the preview left $(ls -d "$TMPDIR"/quillmoor-preview-history-*)"
+  [ ! -e "$(window_file import-window-id "$app")" ] || fail "the window-number file outlived the preview"
+  app=
+}
 
 # The ready screen: nothing is made and no setting changes. Its backup is on a drive that
 # is not plugged in, which blocks the import.
@@ -64,15 +72,15 @@ import -window "$win" "$artifacts/import-importing.png"
 title_is '^Import finished$' 400 || fail "the import did not finish (title '$name')"
 sleep 0.5
 import -window "$win" "$artifacts/import-done.png"
+history=$(ls "$TMPDIR"/quillmoor-preview-history-*/import-history.jsonl 2>/dev/null | head -n 1)
+[ -n "$history" ] && [ "$(wc -l < "$history")" = 1 ] || fail "no preview history in the temporary folder"
+grep -q '"copied":4' "$history" || fail "history line: $(cat "$history")"
 stop
 for d in main backup; do
   for n in 1 2 3 4; do cmp -s "$src/DCIM/100TEST/IMG_000$n.JPG" "$work/$d/Shoot/IMG_000$n.JPG" || fail "$d copy of IMG_000$n differs"; done
   [ "$(wc -l < "$work/$d/Shoot/.quillmoor-imports.jsonl")" = 4 ] || fail "$d record has not 4 lines"
   [ "$(ls "$work/$d/Shoot/"Quillmoor\ Import\ *.txt | wc -l)" = 1 ] || fail "$d has not one receipt"
 done
-history=$(ls "$TMPDIR"/quillmoor-preview-history-*/import-history.jsonl 2>/dev/null | head -n 1)
-[ -n "$history" ] && [ "$(wc -l < "$history")" = 1 ] || fail "no preview history in the temporary folder"
-grep -q '"copied":4' "$history" || fail "history line: $(cat "$history")"
 [ ! -e "$XDG_DATA_HOME/Quillmoor/import-history.jsonl" ] || fail "the preview wrote the user's import history"
 [ "$(sha256sum "$XDG_CONFIG_HOME/app.quillmoor.Quillmoor.json")" = "$settings" ] || fail "settings changed"
 after=$(cd "$src" && find . -type f -printf '%p %s %T@\n' | sort; find . -type f -exec sha256sum {} + | sort)

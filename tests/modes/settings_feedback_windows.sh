@@ -15,13 +15,12 @@ work_folder
 settings=$XDG_CONFIG_HOME/app.quillmoor.Quillmoor.json
 
 # Starts the program with a preview switch and sets `win` to the window number once its file
-# is new; checks the window's title and width and keeps a screenshot of it.
+# is written; checks the window's title and width and keeps a screenshot of it.
 preview() {
-  local switch=$1 idfile=$2 title=$3 width=$4 shot=$5 before name
-  before=$(window_file_stamp "$idfile")
+  local switch=$1 idname=$2 title=$3 width=$4 shot=$5 name
   "$bin" "$switch" 2>"$work/err" &
   app=$!
-  wait_for_window "$idfile" "$before" || { echo "$switch: no window to drive"; cat "$work/err"; return 1; }
+  wait_for_window "$idname" "$app" || { echo "$switch: no window to drive"; cat "$work/err"; return 1; }
   sleep 1
   name=$(xdotool getwindowname "$win")
   [ "$name" = "$title" ] || { echo "$switch: the window's title is '$name'"; return 1; }
@@ -31,7 +30,7 @@ preview() {
 }
 
 # --- Settings ---
-preview --settings-preview /tmp/quillmoor-settings-window-id Settings 400 settings.png || exit 1
+preview --settings-preview settings-window-id Settings 400 settings.png || exit 1
 # Focus runs: the card check box, the editing app, then keys 1, 2 and 3.
 xdotool windowfocus --sync "$win" 2>/dev/null
 for _ in 1 2 3 4; do xdotool key --window "$win" Tab; sleep 0.1; done
@@ -63,7 +62,7 @@ if command -v exiftool >/dev/null; then
 fi
 
 # --- Feedback ---
-preview --feedback-preview /tmp/quillmoor-feedback-window-id "Contact Quillmoor" 500 feedback.png || exit 1
+preview --feedback-preview feedback-window-id "Contact Quillmoor" 500 feedback.png || exit 1
 xdotool windowfocus --sync "$win" 2>/dev/null
 xdotool type --window "$win" --delay 20 "The grid froze after an import."
 xdotool key --window "$win" ctrl+Return; sleep 0.5
@@ -71,6 +70,19 @@ import -window "$win" "$artifacts/feedback-status.png"
 xdotool key --window "$win" Escape 2>/dev/null  # the key's release finds the window gone
 for _ in $(seq 1 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$app" 2>/dev/null; then echo "Escape did not close the feedback form"; exit 1; fi
-wait "$app"; status=$?; app=
+wait "$app"; status=$?
 [ "$status" = 0 ] || { echo "the run ended with status $status"; cat "$work/err"; exit 1; }
+[ ! -e "$(window_file feedback-window-id "$app")" ] || { echo "the window-number file outlived its run"; exit 1; }
+app=
+
+# Two runs side by side each name their own window, neither overwriting the other's file.
+"$bin" --settings-preview 2>/dev/null &
+first=$!
+"$bin" --settings-preview 2>/dev/null &
+app=$!
+wait_for_window settings-window-id "$first" || { kill "$first"; exit 1; }
+first_win=$win
+wait_for_window settings-window-id "$app" || { kill "$first"; exit 1; }
+kill "$first" "$app"; wait "$first" "$app" 2>/dev/null; app=
+[ "$first_win" != "$win" ] || { echo "two runs named the same window $win"; exit 1; }
 echo "screenshots in $artifacts"
