@@ -2,6 +2,7 @@
 #include "import/ImportFiles.h"
 #include <fcntl.h>
 #include <algorithm>
+#include <system_error>
 
 namespace {
 // The same file, unchanged since it was opened: a change of its bytes moves its change time,
@@ -49,16 +50,27 @@ CardReadAhead::~CardReadAhead() {
 }
 
 void CardReadAhead::read() {
-    for (const auto& [file, path] : files_) {
+    std::optional<Opened> ahead;  // the next file, opened while the last chunk of one was read
+    for (std::size_t n = 0; n < files_.size(); ++n) {
+        const int file = files_[n].first;
+        bool wanted = true;
         {
             // Files without bytes take no buffer: bound how many files are queued too.
             std::unique_lock<std::mutex> l(lock_);
             changed_.wait(l, [&] { return stopping_ || queue_.size() < 2 * maxBuffers_ + 2; });
             if (stopping_) break;
-            if (file <= unwantedThrough_) continue;
+            wanted = file > unwantedThrough_;
         }
-        readFile(file, path);
+        Opened o = ahead && ahead->file == file ? std::move(*ahead) : Opened(file);
+        ahead.reset();
+        if (!wanted) {
+            close(o);
+            continue;
+        }
+        if (o.fd < 0 && !o.tried) o = open(n, true);
+        ahead = readFile(std::move(o), n + 1);
     }
+    if (ahead) close(*ahead);
     {
         std::lock_guard<std::mutex> guard(lock_);
         readerDone_ = true;
@@ -66,44 +78,110 @@ void CardReadAhead::read() {
     changed_.notify_all();
 }
 
-void CardReadAhead::readFile(int file, const QString& path) {
-    Entry opened(Entry::opened, file);
-    int fd = -1;
-    opened.ok = io_.openCard(path, fd) == 0 && ::fstat(fd, &opened.status) == 0;
-    const bool ok = opened.ok;
+// Opens the n-th file and starts reading its first chunk (unless no buffer is free and not `wait`).
+CardReadAhead::Opened CardReadAhead::open(std::size_t n, bool wait) {
+    Opened o(files_[n].first);
+    o.tried = true;
+    o.ok = io_.openCard(files_[n].second, o.fd) == 0 && ::fstat(o.fd, &o.status) == 0;
+    if (!o.ok) return o;
+    ::posix_fadvise(o.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (o.status.st_size > 0) o.first = startRead(o.fd, o.file, 0, wait);
+    return o;
+}
+
+void CardReadAhead::close(Opened& o) {
+    settle(o.first);
+    if (o.fd >= 0) io_.close(o.fd);
+    o.fd = -1;
+}
+
+// Reads the file to the size it had when opened, two chunks under way at a time: a card reader
+// has its next request queued, so the card never waits for the program between two chunks, not
+// even between two files. Returns the next file when it was opened for that. A file that grew
+// since is read on by the copy, which also meets its end.
+std::optional<CardReadAhead::Opened> CardReadAhead::readFile(Opened o, std::size_t following) {
+    Entry opened(Entry::opened, o.file);
+    opened.ok = o.ok;
+    opened.status = o.status;
     push(std::move(opened));
-    if (!ok) {
-        if (fd >= 0) io_.close(fd);
-        return;
+    const std::int64_t size = o.status.st_size;
+    if (!o.ok || size == 0) {
+        if (o.ok) push(Entry(Entry::end, o.file));
+        close(o);
+        return std::nullopt;
     }
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    std::optional<Opened> next;
     std::int64_t offset = 0;
-    while (auto buffer = freeBuffer(file)) {
-        std::size_t n = 0;
-        if (io_.readAt(fd, buffer->data(), chunkSize_, offset, n) != 0 || n == 0) {
-            giveBack(std::move(buffer));
-            push(Entry(Entry::end, file));
+    std::future<Read> current = o.first.valid() ? std::move(o.first) : startRead(o.fd, o.file, 0, true);
+    while (current.valid()) {
+        std::future<Read> more;
+        if (offset + std::int64_t(chunkSize_) < size)
+            more = startRead(o.fd, o.file, offset + std::int64_t(chunkSize_), false);
+        else if (!next && following < files_.size())
+            next = open(following, false);
+        Read r = current.get();
+        if (r.error != 0 || r.size == 0) {
+            giveBack(std::move(r.buffer));
+            settle(more);
+            push(Entry(Entry::end, o.file));
             break;
         }
         // The card's pages are not needed again: keep them out of the cache.
-        ::posix_fadvise(fd, offset, std::int64_t(n), POSIX_FADV_DONTNEED);
-        offset += std::int64_t(n);
-        Entry data(Entry::data, file);
-        data.buffer = std::move(buffer);
-        data.size = n;
+        ::posix_fadvise(o.fd, offset, std::int64_t(r.size), POSIX_FADV_DONTNEED);
+        offset += std::int64_t(r.size);
+        const bool whole = r.size == chunkSize_;
+        Entry data(Entry::data, o.file);
+        data.buffer = std::move(r.buffer);
+        data.size = r.size;
         push(std::move(data));
+        if (offset >= size) {
+            settle(more);
+            push(Entry(Entry::end, o.file));
+            break;
+        }
+        if (whole && more.valid()) {
+            current = std::move(more);
+            continue;
+        }
+        // A short read, or no buffer was free: the next chunk is asked for afresh.
+        settle(more);
+        current = startRead(o.fd, o.file, offset, true);
     }
-    io_.close(fd);
+    close(o);
+    return next;
 }
 
-// A buffer to read the next chunk of `file` into, once the bound allows; none when the import
-// is done with the file or the read-ahead stops.
-std::unique_ptr<AlignedBuffer> CardReadAhead::freeBuffer(int file) {
+std::future<CardReadAhead::Read> CardReadAhead::startRead(int fd, int file, std::int64_t offset, bool wait) {
+    auto buffer = freeBuffer(file, wait);
+    if (!buffer) return {};
+    try {
+        return std::async(std::launch::async, [this, fd, offset, buffer = std::move(buffer)]() mutable {
+            Read r;
+            r.error = io_.readAt(fd, buffer->data(), chunkSize_, offset, r.size);
+            r.buffer = std::move(buffer);
+            return r;
+        });
+    } catch (const std::system_error&) {  // no thread for it: the buffer went with the work
+        std::lock_guard<std::mutex> guard(lock_);
+        --buffers_;
+        return {};
+    }
+}
+
+// Waits for a read that is not wanted and takes its buffer back.
+void CardReadAhead::settle(std::future<Read>& read) {
+    if (read.valid()) giveBack(read.get().buffer);
+}
+
+// A buffer to read the next chunk of `file` into, once the bound allows (or at once, unless
+// `wait`); none when the import is done with the file or the read-ahead stops.
+std::unique_ptr<AlignedBuffer> CardReadAhead::freeBuffer(int file, bool wait) {
     std::unique_lock<std::mutex> l(lock_);
-    changed_.wait(l, [&] {
+    const auto ready = [&] {
         return stopping_ || file <= unwantedThrough_ || !spare_.empty() || buffers_ < maxBuffers_;
-    });
-    if (stopping_ || file <= unwantedThrough_) return nullptr;
+    };
+    if (wait) changed_.wait(l, ready);
+    if (!ready() || stopping_ || file <= unwantedThrough_) return nullptr;
     if (!spare_.empty()) {
         auto buffer = std::move(spare_.back());
         spare_.pop_back();
@@ -133,6 +211,7 @@ void CardReadAhead::push(Entry entry) {
 }
 
 void CardReadAhead::giveBack(std::unique_ptr<AlignedBuffer> buffer) {
+    if (!buffer) return;
     {
         std::lock_guard<std::mutex> guard(lock_);
         spare_.push_back(std::move(buffer));

@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -73,9 +75,30 @@ private:
         std::size_t size = 0;                   // data
     };
 
+    struct Read {
+        std::unique_ptr<AlignedBuffer> buffer;
+        std::size_t size = 0;
+        int error = 0;
+    };
+
+    // A file the reader opened, with the read of its first chunk under way where a buffer was free.
+    struct Opened {
+        explicit Opened(int file) : file(file) {}
+        int file;
+        bool tried = false;  // opening it was tried
+        bool ok = false;     // it could be opened and its status read
+        int fd = -1;
+        struct stat status {};
+        std::future<Read> first;
+    };
+
     void read();
-    void readFile(int file, const QString& path);
-    std::unique_ptr<AlignedBuffer> freeBuffer(int file);
+    Opened open(std::size_t n, bool wait);
+    void close(Opened& o);
+    std::optional<Opened> readFile(Opened o, std::size_t following);
+    std::future<Read> startRead(int fd, int file, std::int64_t offset, bool wait);
+    void settle(std::future<Read>& read);
+    std::unique_ptr<AlignedBuffer> freeBuffer(int file, bool wait);
     void push(Entry entry);
     void dropThrough(int file);
     void giveBack(std::unique_ptr<AlignedBuffer> buffer);

@@ -130,6 +130,8 @@ QString VerifiedCopy::copy(int i, int attempt, std::map<int, QString>& placed, c
                                     .arg(shown, volumeName(plan_.targets[std::size_t(o.k)].base));
                 throw;
             }
+            // The drive starts on the chunk now, so that the flush at the end has little to wait for.
+            ::sync_file_range(o.fd, read, std::int64_t(n), SYNC_FILE_RANGE_WRITE);
         }
         read += std::int64_t(n);
         const double fraction = file.size < 1 ? 1.0 : double(read) / double(file.size);

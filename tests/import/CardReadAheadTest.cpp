@@ -80,8 +80,11 @@ TEST_F(ReadAhead, ARetryAndAFileChangedSinceItWasReadAheadReadTheCardAgain) {
     };
     ImportEngine engine(p, {}, files);
     engine.hooks.beforeRead = [&](int i, const SourceFile& f) {
-        // Once the reader has read the whole file, through to its end.
-        if (i == 1 && eventually([&] { return cardReads("KT1_0002.JPG") >= 2; })) rewrite(f.path, newer, f.modified);
+        // Once the reader has read the file (one chunk, read in well under a tenth of a second).
+        if (i == 1 && eventually([&] { return cardReads("KT1_0002.JPG") >= 1; })) {
+            QThread::msleep(100);
+            rewrite(f.path, newer, f.modified);
+        }
     };
     engine.hooks.afterWrite = [&](int i, const QString& temp, int attempt) {
         // The first copy is damaged and the card's file changed before the retry.
