@@ -5,7 +5,9 @@
 //
 // Reported per run: the import's seconds, `card_x` (those seconds divided by the time the
 // card's bytes take to read once at the pacer's rate; 1.0 is a card that never waited) and
-// `peak_MiB`, how far the process's peak resident memory rose during the import.
+// `peak_MiB`, how far the process's peak resident memory rose during the import; `tail_s` is
+// the part after the card's last bytes were written, when only the last copies are flushed and
+// read back.
 //
 // Needs root (loop mounts) and the pacer, built from the shared tools, for example:
 //   gcc -O2 -shared -fPIC -o /tmp/card-pacer.so ../shared/tools/card-pacer.c -ldl -lpthread
@@ -146,7 +148,7 @@ void importCard(benchmark::State& state, const QString& name, int count, std::in
     qputenv("PACER_MBPS", QByteArray::number(cardRate() / 1e6));
     const ImportSource source{c->root, QStringLiteral("EOS_DIGITAL"), true, QStringLiteral("BENCH")};
     const QString folders = workDir() + QStringLiteral("/folders-") + name;
-    double seconds = 0, peakMiB = 0;
+    double seconds = 0, peakMiB = 0, tail = 0;
     for (auto _ : state) {
         QDir(folders).removeRecursively();
         QDir().mkpath(folders + QStringLiteral("/main"));
@@ -158,8 +160,13 @@ void importCard(benchmark::State& state, const QString& name, int count, std::in
         const std::int64_t before = residentKiB("VmRSS:");
         const auto start = std::chrono::steady_clock::now();
         ImportEngine engine(plan);
-        const auto result = engine.run([](const ImportEngine::Event&) {});
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        auto lastCardBytes = start;
+        const auto result = engine.run([&](const ImportEngine::Event& e) {
+            if (e.kind == ImportEngine::Event::writing) lastCardBytes = std::chrono::steady_clock::now();
+        });
+        const auto end = std::chrono::steady_clock::now();
+        seconds = std::chrono::duration<double>(end - start).count();
+        tail = std::chrono::duration<double>(end - lastCardBytes).count();
         peakMiB = double(residentKiB("VmHWM:") - before) / 1024.0;
         state.SetIterationTime(seconds);
         if (!result.failed.empty() || result.halted || int(result.copied.size()) != count)
@@ -169,6 +176,7 @@ void importCard(benchmark::State& state, const QString& name, int count, std::in
     state.SetBytesProcessed(c->bytes * std::int64_t(state.iterations()));
     state.counters["card_x"] = seconds / (double(c->bytes) / cardRate());
     state.counters["peak_MiB"] = peakMiB;
+    state.counters["tail_s"] = tail;
 }
 
 void BM_PacedCardPhotos(benchmark::State& state) {
