@@ -37,7 +37,11 @@ void CardReadAhead::Chunk::giveBack() {
 CardReadAhead::CardReadAhead(std::vector<std::pair<int, QString>> files, ImportFiles& io, std::size_t chunkSize,
                              std::size_t bound)
     : files_(std::move(files)), io_(io), chunkSize_(chunkSize), maxBuffers_(std::max<std::size_t>(1, bound / chunkSize)) {
-    thread_ = std::thread([this] { read(); });
+    try {
+        thread_ = std::thread([this] { read(); });
+    } catch (const std::system_error&) {  // no thread to spare: the copies read the card themselves
+        readerDone_ = true;
+    }
 }
 
 CardReadAhead::~CardReadAhead() {
@@ -46,7 +50,7 @@ CardReadAhead::~CardReadAhead() {
         stopping_ = true;
     }
     changed_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
 }
 
 void CardReadAhead::read() {
