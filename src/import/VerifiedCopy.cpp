@@ -130,8 +130,13 @@ QString VerifiedCopy::copy(int i, int attempt, std::map<int, QString>& placed, c
                                     .arg(shown, volumeName(plan_.targets[std::size_t(o.k)].base));
                 throw;
             }
-            // The drive starts on the chunk now, so that the flush at the end has little to wait for.
+            // The drive starts on the chunk now, and the chunks before it are on the drive before
+            // more is written (mostly while the card delivers the next chunk): the flush at the
+            // end has about one chunk left to wait for.
             ::sync_file_range(o.fd, read, std::int64_t(n), SYNC_FILE_RANGE_WRITE);
+            if (read > 0)
+                ::sync_file_range(o.fd, 0, read,
+                                  SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
         }
         read += std::int64_t(n);
         const double fraction = file.size < 1 ? 1.0 : double(read) / double(file.size);
