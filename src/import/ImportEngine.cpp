@@ -1,4 +1,5 @@
 #include "import/ImportEngine.h"
+#include "import/CardReadAhead.h"
 #include "import/VerifiedCopy.h"
 #include "platform/Leftovers.h"
 #include "platform/SafeFiles.h"
@@ -12,6 +13,8 @@
 #include <climits>
 
 namespace {
+constexpr std::size_t readAheadBytes = 256 << 20;
+
 double now() { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
 
 // A drive that refused to be written at all (mounted read-only, no permission) refuses
@@ -108,7 +111,12 @@ ImportEngine::Result ImportEngine::run(const Emit& emit) {
         clearLeftovers(t.folder);
     }
 
-    VerifiedCopy copy(plan, hooks, files_);
+    // The card reads the next files while the copies of the one before are flushed and read
+    // back; it stays that busy with at most this many bytes held.
+    std::vector<std::pair<int, QString>> cardFiles;
+    for (int i : news) cardFiles.emplace_back(i, plan.files[std::size_t(i)].path);
+    CardReadAhead readAhead(std::move(cardFiles), files_, VerifiedCopy::chunkSize, readAheadBytes);
+    VerifiedCopy copy(plan, hooks, files_, &readAhead);
     std::int64_t done = 0;
     for (int i : news) {
         if (stopRequested()) {

@@ -13,9 +13,11 @@
 // Carries out one planned import, synchronously on the caller's thread: every new file
 // is read from the card once, written to a hidden temporary copy on each destination
 // that needs it, read back from the drive and compared (size and SHA-256), and only then
-// given its final name, never replacing anything (VerifiedCopy, tried twice). One engine
-// runs once. Every file
-// operation goes through `files`, which tests replace to make chosen calls fail.
+// given its final name, never replacing anything (VerifiedCopy, tried twice). The card is
+// read a file ahead on a thread of its own (CardReadAhead), so it keeps reading while the
+// copies of the file before are flushed and read back; the copies themselves are made one
+// file at a time, in plan order. One engine runs once. Every file operation goes through
+// `files`, which tests replace to make chosen calls fail.
 class ImportEngine {
 public:
     // Called synchronously on the engine's thread; what they do is ignored.

@@ -7,7 +7,7 @@
 // The file primitives the import engine stands on, each returning 0 or an errno value.
 // `real()` calls the system; tests derive from it to make a chosen call fail or fall
 // short, which is how the engine is shown to handle each failure. Calls may come from
-// several threads at once (copies are read back side by side).
+// several threads at once (copies are read back side by side, the card is read ahead).
 class ImportFiles {
 public:
     virtual ~ImportFiles() = default;

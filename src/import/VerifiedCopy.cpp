@@ -7,6 +7,7 @@
 #include "platform/SafeFiles.h"
 #include "platform/Sha256.h"
 #include <QDateTime>
+#include <QScopeGuard>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +17,7 @@
 #include <future>
 
 namespace {
-constexpr std::size_t chunkSize = 4 << 20;
+constexpr std::size_t chunkSize = VerifiedCopy::chunkSize;
 
 // Runs work(0) here and work(1...) on threads of their own, and waits for all.
 void inParallel(std::size_t count, const std::function<void(std::size_t)>& work) {
@@ -53,8 +54,9 @@ struct Cleanup {
 ImportFailure failure(ImportFailure::Kind kind, const QString& text, int err = 0) { return {kind, text, err}; }
 }  // namespace
 
-VerifiedCopy::VerifiedCopy(const ImportPlan& plan, const ImportEngine::Hooks& hooks, ImportFiles& files)
-    : plan_(plan), hooks_(hooks), files_(files), buffer_(chunkSize) {}
+VerifiedCopy::VerifiedCopy(const ImportPlan& plan, const ImportEngine::Hooks& hooks, ImportFiles& files,
+                           CardReadAhead* readAhead)
+    : plan_(plan), hooks_(hooks), files_(files), readAhead_(readAhead), buffer_(chunkSize) {}
 
 VerifiedCopy::~VerifiedCopy() = default;
 
@@ -62,6 +64,11 @@ QString VerifiedCopy::copy(int i, int attempt, std::map<int, QString>& placed, c
                            std::int64_t total) {
     const AlignedBuffer& buf = buffer_;
     const SourceFile& file = plan_.files[std::size_t(i)];
+    // The read-ahead serves a first attempt only; whatever becomes of it, the reader moves on.
+    CardReadAhead* const ahead = attempt == 1 ? readAhead_ : nullptr;
+    const auto finished = qScopeGuard([&] {
+        if (ahead) ahead->finish(i);
+    });
     if (hooks_.beforeRead) hooks_.beforeRead(i, file);
     const QString name = file.name();
     const QString shown = ShownName::of(name);  // as messages show it
@@ -98,24 +105,42 @@ QString VerifiedCopy::copy(int i, int attempt, std::map<int, QString>& placed, c
     Sha256 hash;
     double lastFraction = 0.0;
     std::int64_t read = 0;
+    // What was read ahead of this file, as long as it is still the file the reader read; the
+    // rest comes from the card.
+    bool fromAhead = ahead && ahead->begin(i, c.card);
     for (;;) {
-        std::size_t n = 0;
-        if (const int err = files_.readAt(c.card, buf.data(), chunkSize, read, n))
-            throw failure(ImportFailure::read, QStringLiteral("Couldn't read %1 from %2 (%3)").arg(shown, source, SafeFiles::errorText(err)), err);
+        CardReadAhead::Chunk chunk;
+        if (fromAhead) {
+            chunk = ahead->next(i);
+            fromAhead = bool(chunk);
+        }
+        const void* data = chunk ? chunk.data() : buf.data();
+        std::size_t n = chunk.size();
+        if (!chunk) {
+            if (const int err = files_.readAt(c.card, buf.data(), chunkSize, read, n))
+                throw failure(ImportFailure::read, QStringLiteral("Couldn't read %1 from %2 (%3)").arg(shown, source, SafeFiles::errorText(err)), err);
+            // The card's pages are not needed again: keep them out of the cache.
+            ::posix_fadvise(c.card, read, std::int64_t(n), POSIX_FADV_DONTNEED);
+        }
         if (n == 0) break;
-        hash.update(buf.data(), n);
+        hash.update(data, n);
         for (const Out& o : c.outs) {
             try {
-                writeAll(o.fd, buf.data(), std::int64_t(n), o.temp, files_);
+                writeAll(o.fd, data, std::int64_t(n), o.temp, files_);
             } catch (ImportFailure& f) {
                 if (f.kind == ImportFailure::refused)
                     f.message = QStringLiteral("%1 is too large for the file system of %2")
                                     .arg(shown, volumeName(plan_.targets[std::size_t(o.k)].base));
                 throw;
             }
+            // The drive starts on the chunk now, and the chunks before it are on the drive before
+            // more is written (mostly while the card delivers the next chunk): the flush at the
+            // end has about one chunk left to wait for.
+            ::sync_file_range(o.fd, read, std::int64_t(n), SYNC_FILE_RANGE_WRITE);
+            if (read > 0)
+                ::sync_file_range(o.fd, 0, read,
+                                  SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
         }
-        // The card's pages are not needed again: keep them out of the cache.
-        ::posix_fadvise(c.card, read, std::int64_t(n), POSIX_FADV_DONTNEED);
         read += std::int64_t(n);
         const double fraction = file.size < 1 ? 1.0 : double(read) / double(file.size);
         if (fraction >= 1.0 || fraction - lastFraction >= 0.08) {

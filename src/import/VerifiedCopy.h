@@ -1,4 +1,5 @@
 #pragma once
+#include "import/CardReadAhead.h"
 #include "import/FileHasher.h"
 #include "import/ImportEngine.h"
 #include "import/ImportFiles.h"
@@ -19,8 +20,12 @@
 class VerifiedCopy {
 public:
     using Emit = std::function<void(const ImportEngine::Event&)>;
+    // How much of the card is read, written and read back at a time.
+    static constexpr std::size_t chunkSize = 4 << 20;
 
-    VerifiedCopy(const ImportPlan& plan, const ImportEngine::Hooks& hooks, ImportFiles& files);
+    // A first attempt takes the card's bytes from `readAhead` where it has them.
+    VerifiedCopy(const ImportPlan& plan, const ImportEngine::Hooks& hooks, ImportFiles& files,
+                 CardReadAhead* readAhead = nullptr);
     ~VerifiedCopy();
 
     // Copies file `i` to every target that plans it and is not in `placed` (target ->
@@ -37,6 +42,7 @@ private:
     const ImportPlan& plan_;
     const ImportEngine::Hooks& hooks_;
     ImportFiles& files_;
+    CardReadAhead* readAhead_;
     // The card's chunks, also the read-back of the first copy; the read-back of the second
     // and later copies alongside it.
     AlignedBuffer buffer_;

@@ -5,7 +5,9 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdint>
+#include <future>
 #include <memory>
+#include <system_error>
 
 namespace ReadBack {
 namespace {
@@ -56,10 +58,29 @@ Result sha256FromDrive(const QString& path, void* buffer, std::size_t capacity) 
         fd = direct;
     }
     Sha256 hash;
+    // The buffer's halves take turns: the drive reads into one while the other is hashed, so
+    // neither waits for the other.
+    const std::size_t half = capacity / 2;
+    const bool split = half >= alignment && half % alignment == 0;
+    char* const halves[2] = {static_cast<char*>(buffer), static_cast<char*>(buffer) + (split ? half : 0)};
+    const std::size_t piece = split ? half : capacity;
+    std::future<void> hashing;  // of the piece read before
+    const auto hashPiece = [&](const char* data, std::size_t size) {
+        if (hashing.valid()) hashing.get();
+        if (split) {
+            try {
+                hashing = std::async(std::launch::async, [&hash, data, size] { hash.update(data, size); });
+                return;
+            } catch (const std::system_error&) {  // no thread for it: hash here
+            }
+        }
+        hash.update(data, size);
+    };
+    int turn = 0;
     std::int64_t offset = 0;
     bool directMode = direct >= 0;
     for (;;) {
-        ssize_t n = ::pread(fd, buffer, capacity, offset);
+        ssize_t n = ::pread(fd, halves[turn], piece, offset);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EINVAL && directMode) {
             // The file system took O_DIRECT at open but refuses the read: read normally.
@@ -78,9 +99,11 @@ Result sha256FromDrive(const QString& path, void* buffer, std::size_t capacity) 
             break;
         }
         if (n == 0) break;
-        hash.update(buffer, std::size_t(n));
+        hashPiece(halves[turn], std::size_t(n));
         offset += n;
+        turn = 1 - turn;
     }
+    if (hashing.valid()) hashing.get();
     ::close(fd);
     const std::optional<Sha256::Digest> digest = hash.finish();
     if (result.error == 0 && !digest) result.error = EIO;  // no true digest: as unreadable, never zeros

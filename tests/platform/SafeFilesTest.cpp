@@ -65,3 +65,20 @@ TEST(ReadBack, HashesWhatIsOnTheDrive) {
     EXPECT_EQ(r.digest, Sha256::of(big.constData(), size_t(big.size())));
     EXPECT_EQ(ReadBack::sha256FromDrive(dir.file("missing")).error, ENOENT);
 }
+
+TEST(ReadBack, HashesEveryPieceInOrderThroughTheCallersBuffer) {
+    TestFolder dir;
+    QByteArray bytes(100 * 1024 + 123, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 7919) >> 5);
+    const QString p = dir.write("varied.bin", bytes);
+    for (const std::size_t capacity : {std::size_t(16384), std::size_t(4096), std::size_t(1 << 20)}) {
+        SCOPED_TRACE(capacity);
+        void* buffer = nullptr;
+        ASSERT_EQ(::posix_memalign(&buffer, 4096, capacity), 0);
+        const auto r = ReadBack::sha256FromDrive(p, buffer, capacity);
+        ::free(buffer);
+        ASSERT_TRUE(r.ok());
+        EXPECT_EQ(r.size, bytes.size());
+        EXPECT_EQ(r.digest, Sha256::of(bytes.constData(), size_t(bytes.size())));
+    }
+}
