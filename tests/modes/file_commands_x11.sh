@@ -95,15 +95,23 @@ hidden() { ls -A "$dst" | grep '^\.quillmoor-copy-'; }
 for signal in KILL HUP; do
   left=$(hidden)
   browse "$big"
+  # A fast drive copies all five before a poll after the panel would see one under way: a
+  # watcher started first freezes the program (SIGSTOP) as soon as a copy's hidden file shows.
+  rm -f "$work/writing"
+  (
+    for _ in $(seq 1 6000); do
+      name=$(hidden | grep -vxF "$left" | head -n 1)
+      if [ -n "$name" ]; then kill -STOP "$app"; echo "$name" > "$work/writing"; exit 0; fi
+      sleep 0.005
+    done
+  ) &
+  watcher=$!
   copy_all_by_panel "$win" 5 "$dst" || fail "SIG$signal: no folder panel"
-  writing=
-  for _ in $(seq 1 1000); do
-    writing=$(hidden | grep -vxF "$left" | head -n 1)
-    [ -n "$writing" ] && break
-    sleep 0.01
-  done
+  wait "$watcher"
+  writing=$(cat "$work/writing" 2>/dev/null)
   [ -n "$writing" ] || fail "SIG$signal: no copy under way"
   kill -"$signal" "$app"
+  kill -CONT "$app" 2>/dev/null
   for _ in $(seq 1 300); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$app" 2>/dev/null && fail "SIG$signal: the program did not end within 30 s"
   wait "$app" 2>/dev/null; app=
