@@ -1,6 +1,7 @@
 // The decoders that call libjpeg-turbo and libheif directly, against the libraries' own ways of
 // decoding the same samples (Qt's JPEG reader; libheif's RGB conversion with its transforms):
 // the same size, the same way up and the same colours, at full size and reduced.
+#include "ImageDifference.h"
 #include "TestFolder.h"
 #include "imaging/Decoder.h"
 #include "imaging/HeifImage.h"
@@ -14,20 +15,6 @@
 #include <libheif/heif.h>
 
 namespace {
-
-// The mean difference of the channels of two pictures of one size, 0..255.
-double meanDifference(const QImage& a, const QImage& b) {
-    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-        for (int col = 0; col < x.width(); ++col)
-            sum += std::abs(qRed(p[col]) - qRed(q[col])) + std::abs(qGreen(p[col]) - qGreen(q[col])) +
-                   std::abs(qBlue(p[col]) - qBlue(q[col]));
-    }
-    return sum / (3.0 * x.width() * x.height());
-}
 
 QImage inSrgb(QImage image) {
     if (image.colorSpace().isValid() && image.colorSpace() != QColorSpace(QColorSpace::SRgb))

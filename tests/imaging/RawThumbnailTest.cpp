@@ -1,5 +1,6 @@
 // The largest previews of other makers' RAW files, read by their offsets: the same picture as
 // Exiv2 finds in the whole file, and never the whole file read to find it.
+#include "ImageDifference.h"
 #include "TestFolder.h"
 #include "formats/ByteSource.h"
 #include "formats/ImageMetadata.h"
@@ -32,20 +33,6 @@ std::optional<Exiv2Preview> exiv2Largest(const QByteArray& bytes) {
     auto data = image->previewData(best);
     if (!data) return std::nullopt;
     return Exiv2Preview{*data, ImageMetadata::orientation(*image).value_or(1)};
-}
-
-// The mean difference of the two pictures' channels, 0 to 255.
-double meanDifference(const QImage& a, const QImage& b) {
-    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-        for (int col = 0; col < x.width(); ++col)
-            sum += std::abs(qRed(p[col]) - qRed(q[col])) + std::abs(qGreen(p[col]) - qGreen(q[col])) +
-                   std::abs(qBlue(p[col]) - qBlue(q[col]));
-    }
-    return sum / (3.0 * std::max(1, x.width() * x.height()));
 }
 
 }  // namespace
