@@ -8,4 +8,10 @@ QString the(const ImportSource& source) {
 QString onThe(const ImportSource& source) {
     return (source.isCard ? QStringLiteral("on ") : QStringLiteral("in ")) + the(source);
 }
+
+QString headingOn(const ImportSource& source) {
+    QString text = onThe(source);
+    text[0] = text[0].toUpper();
+    return text;
+}
 }  // namespace SourceWords

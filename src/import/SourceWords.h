@@ -10,4 +10,6 @@ namespace SourceWords {
 QString the(const ImportSource& source);
 // "on the card", "in the source folder"
 QString onThe(const ImportSource& source);
+// "On the card", "In the source folder": a heading
+QString headingOn(const ImportSource& source);
 }  // namespace SourceWords

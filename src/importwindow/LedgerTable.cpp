@@ -3,6 +3,7 @@
 #include "controls/UiFont.h"
 #include "formats/MediaKind.h"
 #include "imaging/ImagePipeline.h"
+#include "import/SourceWords.h"
 #include "importwindow/DrivePaths.h"
 #include "importwindow/ImportWindowState.h"
 #include "importwindow/LedgerCells.h"
@@ -33,6 +34,7 @@ LedgerModel::LedgerModel(const ImportWindowState& state, QObject* parent)
     if (const auto& plan = state_.importedPlan()) {
         drives_ = int(plan->targets.size());
         driveNames_ = DrivePaths::driveNames(*plan);
+        matchHeading_ = QStringLiteral("Matches ") + SourceWords::the(plan->source);
     }
 }
 
@@ -55,7 +57,7 @@ QVariant LedgerModel::headerData(int section, Qt::Orientation orientation, int r
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     if (section == photo) return QStringLiteral("Photo");
     if (section == size) return QStringLiteral("Size");
-    if (section == matchColumn()) return QStringLiteral("Matches the card");
+    if (section == matchColumn()) return matchHeading_;
     return driveNames_.value(section - size - 1);
 }
 

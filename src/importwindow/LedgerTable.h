@@ -41,6 +41,7 @@ private:
     const ImportWindowState& state_;
     int drives_ = 0;
     QStringList driveNames_;
+    QString matchHeading_;  // "Matches the card", "Matches the source folder"
     mutable std::set<int> asked_;        // files whose picture is on its way
     mutable std::set<int> unavailable_;  // files of which no picture could be made
 };

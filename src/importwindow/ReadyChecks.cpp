@@ -1,5 +1,6 @@
 #include "importwindow/ReadyChecks.h"
 #include "import/ImportSafety.h"
+#include "import/SourceWords.h"
 #include "import/UnshownFiles.h"
 #include "platform/Volumes.h"
 #include <QDateTime>
@@ -11,6 +12,9 @@ using ImportSafety::Role;
 QString n(qsizetype count) { return QString::number(count); }
 
 // Rows 1 to 7: what blocks the import.
+// What the rows call the source: the card, or the folder chosen instead of one.
+ImportSource sourceOf(const Inputs& in) { return in.source.value_or(ImportSource{{}, {}, true, {}}); }
+
 void blockingRows(const Inputs& in, const QString& name, std::vector<Row>& rows) {
     if (!in.source) rows.push_back({QStringLiteral("Put a card in, or choose a folder of photos with Change…"), neutral});
     if (!in.main) rows.push_back({QStringLiteral("Choose where the photos go"), problem});
@@ -84,14 +88,15 @@ void planRows(const Inputs& in, std::vector<Row>& rows) {
     if (plan.problems.size() > 3)
         rows.push_back({QStringLiteral("…and ") + n(plan.problems.size() - 3) + QStringLiteral(" more that couldn’t be read"), problem});
     if (const auto unshown = unshownRow(plan)) rows.push_back({*unshown, warn});
-    rows.push_back({QStringLiteral("Every photo is checked against the card after copying"), ok});
+    rows.push_back({QStringLiteral("Every photo is checked against %1 after copying").arg(SourceWords::the(sourceOf(in))), ok});
 }
 
 QString footerOf(const Inputs& in) {
-    if (!in.plan) return in.source ? QStringLiteral("Reading the card…") : QString();
+    if (!in.plan) return in.source ? QStringLiteral("Reading %1…").arg(SourceWords::the(*in.source)) : QString();
     const ImportPlan& plan = *in.plan;
     const qsizetype news = qsizetype(plan.newIndices().size()), earlier = qsizetype(plan.doneIndices().size());
-    if (news == 0 && !plan.files.empty()) return QStringLiteral("Everything on the card is already in this folder.");
+    if (news == 0 && !plan.files.empty())
+        return QStringLiteral("Everything %1 is already in this folder.").arg(SourceWords::onThe(sourceOf(in)));
     QString text = n(news) + QStringLiteral(" new will be copied to ") +
                    (plan.targets.size() < 2 ? QStringLiteral("the drive") : QStringLiteral("both drives")) +
                    QStringLiteral(" and checked.");

@@ -7,6 +7,7 @@
 #include "controls/Spinner.h"
 #include "controls/Symbols.h"
 #include "controls/UiFont.h"
+#include "import/SourceWords.h"
 #include "importwindow/CardGrid.h"
 #include "importwindow/DrivePaths.h"
 #include "importwindow/GridSections.h"
@@ -261,7 +262,8 @@ QWidget* ReadyScreen::buildRight() {
     headerRow->setSpacing(12);
     auto* heading = new QVBoxLayout;
     heading->setSpacing(3);
-    heading->addWidget(oneLine(QStringLiteral("On the card"), 15, Theme::text(), QFont::DemiBold));
+    contentsHeading_ = oneLine(QStringLiteral("On the card"), 15, Theme::text(), QFont::DemiBold);
+    heading->addWidget(contentsHeading_);
     onCardDetail_ = oneLine(QString(), 11.5, Theme::text3());
     heading->addWidget(onCardDetail_);
     headerRow->addLayout(heading, 1);
@@ -289,7 +291,8 @@ QWidget* ReadyScreen::buildRight() {
     scanRow->addStretch(1);
     spinner_ = new Spinner(16, Theme::text3());
     scanRow->addWidget(spinner_);
-    scanRow->addWidget(oneLine(QStringLiteral("Reading the card…"), 13, Theme::text3()));
+    scanningText_ = oneLine(QStringLiteral("Reading the card…"), 13, Theme::text3());
+    scanRow->addWidget(scanningText_);
     scanRow->addStretch(1);
     emptyNote_ = ScreenParts::label(QStringLiteral("Put a card in and its photos show up here"), 13, Theme::text3());
     emptyNote_->setAlignment(Qt::AlignCenter);
@@ -364,6 +367,8 @@ void ReadyScreen::showSource() {
         return;
     }
     sourceName_->setText(source->name);
+    contentsHeading_->setText(SourceWords::headingOn(*source));
+    scanningText_->setText(QStringLiteral("Reading %1…").arg(SourceWords::the(*source)));
     QStringList parts;
     if (state_.camera()) parts << *state_.camera();
     if (state_.scan()) {

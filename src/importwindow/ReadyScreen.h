@@ -72,10 +72,12 @@ private:
     QCheckBox* ejectBox_ = nullptr;
     QCheckBox* openBox_ = nullptr;
     FlatButton* importButton_ = nullptr;
+    OneLineLabel* contentsHeading_ = nullptr;  // "On the card", "In the source folder"
     OneLineLabel* onCardDetail_ = nullptr;
     SegmentedControl* filter_ = nullptr;
     CardGrid* grid_ = nullptr;
     QWidget* scanning_ = nullptr;
+    OneLineLabel* scanningText_ = nullptr;
     Spinner* spinner_ = nullptr;
     QLabel* emptyNote_ = nullptr;
     SymbolView* footIcon_ = nullptr;

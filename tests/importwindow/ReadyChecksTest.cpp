@@ -73,6 +73,17 @@ TEST_F(Checks, WhileTheCardIsReadOnlyBlockingRowsShow) {
     EXPECT_EQ(o.footer, "Reading the card…");
 }
 
+// A folder chosen instead of a card is called what it is.
+TEST_F(Checks, AFolderSourceIsNotCalledACard) {
+    in.source = ImportSource{dir.file("shoot"), "shoot", false, std::nullopt};
+    EXPECT_EQ(evaluate(in).footer, "Reading the source folder…");
+    const ImportPlan everything = makePlan(5, 0);
+    in.plan = &everything;
+    const Outcome o = evaluate(in);
+    EXPECT_EQ(o.rows.back().text, "Every photo is checked against the source folder after copying");
+    EXPECT_EQ(o.footer, "Everything in the source folder is already in this folder.");
+}
+
 TEST_F(Checks, FolderNamesThatBlock) {
     const ImportPlan plan = makePlan(3, 3);
     in.plan = &plan;
