@@ -31,7 +31,11 @@ bench() {
   esac
 }
 
-for refusal in noexec noproc; do
+# AddressSanitizer's runtime reads /proc itself: a sanitizer build is tried without /proc only
+# by the plain build's run of this test.
+refusals="noexec noproc"
+if ldd "$bin" 2>/dev/null | grep -q libasan; then refusals=noexec; fi
+for refusal in $refusals; do
   bench $refusal LD_DEBUG=files "$bin" --bench "$media" >"$root/out" 2>"$root/err" || fail "$refusal: the bench failed: $(tail -3 "$root/err")"
   for module in quillmoor-codecs quillmoor-exiv2; do
     grep -qE "opening file=$XDG_RUNTIME_DIR/quillmoor-[A-Za-z0-9]{6}/$module.so" "$root/err" ||
