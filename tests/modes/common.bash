@@ -76,3 +76,27 @@ copy_all_by_panel() {
     xdotool key Return; sleep 0.4
   done
 }
+
+# Cards made by loop_card, as mount point and loop device pairs; release_loop_cards (for the
+# script's EXIT trap) unmounts and detaches each one still there.
+loop_cards=()
+
+# A card image $2 of size $1 (as truncate takes it), ext4 labelled EOS_DIGITAL, holding what
+# the folder $3 holds, mounted on the folder $4. Skipped (77) where no loop device or mount is
+# allowed.
+loop_card() {
+  local size=$1 image=$2 content=$3 mountpoint=$4 dev
+  truncate -s "$size" "$image"
+  mkfs.ext4 -q -L EOS_DIGITAL -d "$content" "$image" || { echo "mkfs.ext4 failed"; exit 1; }
+  dev=$(losetup -f --show "$image") || { echo "skipped: no loop device"; exit 77; }
+  loop_cards+=("$mountpoint" "$dev")
+  mount "$dev" "$mountpoint" || { echo "skipped: mount refused"; exit 77; }
+}
+
+release_loop_cards() {
+  local i
+  for ((i = 0; i < ${#loop_cards[@]}; i += 2)); do
+    if mountpoint -q "${loop_cards[i]}" 2>/dev/null; then umount "${loop_cards[i]}" 2>/dev/null || umount -l "${loop_cards[i]}"; fi
+    if losetup "${loop_cards[i + 1]}" >/dev/null 2>&1; then losetup -d "${loop_cards[i + 1]}" 2>/dev/null; fi
+  done
+}

@@ -6,19 +6,14 @@
 # devices).
 set -u
 bin=$1
+source "$(dirname "$0")/common.bash"
 if [ "$(id -u)" -ne 0 ]; then echo "skipped: loop-mounting a card needs root"; exit 77; fi
 for tool in mkfs.ext4 losetup mount umount openssl sha256sum; do
   command -v $tool >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
 done
 
 work=$(mktemp -d)
-dev=""
-cleanup() {
-  if mountpoint -q "$work/card" 2>/dev/null; then umount "$work/card" 2>/dev/null || umount -l "$work/card"; fi
-  if [ -n "$dev" ] && losetup "$dev" >/dev/null 2>&1; then losetup -d "$dev" 2>/dev/null; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'release_loop_cards; rm -rf "$work"' EXIT
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache XDG_DATA_HOME=$work/home/.local/share
 fail() { echo "$1"; printf '%s\n' "$2"; exit 1; }
 
@@ -43,10 +38,7 @@ head -c 200000 /dev/urandom > "$work/content/DCIM/100EOSR5/IMG_0002.CR3"
 # Another photo of the same name and size, already in the main folder.
 head -c 300000 /dev/urandom > "$work/main/$folder/IMG_0001.CR3"
 cp "$work/main/$folder/IMG_0001.CR3" "$work/other"
-truncate -s 32M "$work/card.img"
-mkfs.ext4 -q -L EOS_DIGITAL -d "$work/content" "$work/card.img" || { echo "mkfs.ext4 failed"; exit 1; }
-dev=$(losetup -f --show "$work/card.img") || { echo "skipped: no loop device"; exit 77; }
-mount "$dev" "$work/card" || { echo "skipped: mount refused"; exit 77; }
+loop_card 32M "$work/card.img" "$work/content" "$work/card"
 
 out=$(OPENSSL_CONF=$work/openssl.cnf "$bin" --import-test "$work/card" "$work/main" "$work/backup" --expect-new 2 2>&1)
 status=$?

@@ -4,33 +4,21 @@
 # copy leaves no partial file. Needs root (loop devices).
 set -u
 bin=$1
+source "$(dirname "$0")/common.bash"
 if [ "$(id -u)" -ne 0 ]; then echo "skipped: loop-mounting a card needs root"; exit 77; fi
 for tool in mkfs.ext4 losetup mount umount; do
   command -v $tool >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
 done
 
 work=$(mktemp -d)
-dev=""
-cleanup() {
-  if mountpoint -q "$work/card" 2>/dev/null; then umount "$work/card" 2>/dev/null || umount -l "$work/card"; fi
-  if [ -n "$dev" ] && losetup "$dev" >/dev/null 2>&1; then losetup -d "$dev" 2>/dev/null; fi
-  if mountpoint -q "$work/big" 2>/dev/null; then umount "$work/big" 2>/dev/null || umount -l "$work/big"; fi
-  if [ -n "${bigdev:-}" ] && losetup "$bigdev" >/dev/null 2>&1; then losetup -d "$bigdev" 2>/dev/null; fi
-  if mountpoint -q "$work/cased" 2>/dev/null; then umount "$work/cased" 2>/dev/null || umount -l "$work/cased"; fi
-  if [ -n "${caseddev:-}" ] && losetup "$caseddev" >/dev/null 2>&1; then losetup -d "$caseddev" 2>/dev/null; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'release_loop_cards; rm -rf "$work"' EXIT
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache XDG_DATA_HOME=$work/home/.local/share
 
 mkdir -p "$work/content/DCIM/100EOSR5" "$work/content/MISC" "$work/card" "$work/main" "$work/backup"
 for n in 1 2 3; do head -c $((200000 * n)) /dev/urandom > "$work/content/DCIM/100EOSR5/IMG_000$n.CR3"; done
 head -c 50000 /dev/urandom > "$work/content/DCIM/100EOSR5/IMG_0003.JPG"
 echo "not a photo" > "$work/content/MISC/info.txt"
-truncate -s 32M "$work/card.img"
-mkfs.ext4 -q -L EOS_DIGITAL -d "$work/content" "$work/card.img" || { echo "mkfs.ext4 failed"; exit 1; }
-dev=$(losetup -f --show "$work/card.img") || { echo "skipped: no loop device"; exit 77; }
-mount "$dev" "$work/card" || { echo "skipped: mount refused"; exit 77; }
+loop_card 32M "$work/card.img" "$work/content" "$work/card"
 
 fail() { echo "$1"; printf '%s\n' "$2"; exit 1; }
 
@@ -64,10 +52,7 @@ mkdir -p "$work/casedcontent/DCIM/100EOSR5" "$work/cased" "$work/casedmain" "$wo
 head -c 1000 /dev/urandom > "$work/casedcontent/DCIM/100EOSR5/IMG_0001.JPG"
 head -c 2000 /dev/urandom > "$work/casedcontent/DCIM/100EOSR5/IMG_0001.jpg"
 head -c 3000 /dev/urandom > "$work/casedcontent/DCIM/100EOSR5/IMG_0002.JPG"
-truncate -s 8M "$work/cased.img"
-mkfs.ext4 -q -L EOS_DIGITAL -d "$work/casedcontent" "$work/cased.img" || { echo "mkfs.ext4 failed"; exit 1; }
-caseddev=$(losetup -f --show "$work/cased.img") || { echo "skipped: no loop device"; exit 77; }
-mount "$caseddev" "$work/cased" || { echo "skipped: mount refused"; exit 77; }
+loop_card 8M "$work/cased.img" "$work/casedcontent" "$work/cased"
 out=$("$bin" --import-test "$work/cased" "$work/casedmain" "$work/casedbackup" 2>&1); status=$?
 [ $status -eq 1 ] || fail "an import that left two photos behind passed" "$out"
 printf '%s\n' "$out" | grep -qx "FAIL  copies every new photo to both places (2 not copied)" || fail "the check counts only what the plan named" "$out"
@@ -79,10 +64,7 @@ umount "$work/cased"
 # SIGTERM while a photo is being copied: the run stops as Stop does and leaves no partial file.
 mkdir -p "$work/bigcontent/DCIM/100EOSR5" "$work/big" "$work/bigmain" "$work/bigbackup"
 for n in $(seq 1 8); do head -c 30000000 /dev/urandom > "$work/bigcontent/DCIM/100EOSR5/IMG_10$n.CR3"; done
-truncate -s 400M "$work/big.img"
-mkfs.ext4 -q -L EOS_DIGITAL -d "$work/bigcontent" "$work/big.img" || { echo "mkfs.ext4 failed"; exit 1; }
-bigdev=$(losetup -f --show "$work/big.img") || { echo "skipped: no loop device"; exit 77; }
-mount "$bigdev" "$work/big" || { echo "skipped: mount refused"; exit 77; }
+loop_card 400M "$work/big.img" "$work/bigcontent" "$work/big"
 "$bin" --import-test "$work/big" "$work/bigmain" "$work/bigbackup" > "$work/signal-out" 2>&1 & pid=$!
 for _ in $(seq 1 400); do
   find "$work/bigmain" -name '*quillmoor-partial' 2>/dev/null | grep -q . && break
