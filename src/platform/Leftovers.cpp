@@ -12,13 +12,16 @@
 namespace {
 // The machine and its process namespace: a process id means something only within both.
 // A folder on a network drive or shared with a container sees names written under others.
-QByteArray machineTag() {
-    char ns[64] = {};
-    const ssize_t n = ::readlink("/proc/self/ns/pid", ns, sizeof ns - 1);
-    const QByteArray space = n > 0 ? QByteArray(ns, int(n)) : QByteArray();
-    return QCryptographicHash::hash(QSysInfo::machineUniqueId() + '/' + space, QCryptographicHash::Sha256)
-        .toHex()
-        .left(8);
+const QByteArray& machineTag() {
+    static const QByteArray tag = [] {
+        char ns[64] = {};
+        const ssize_t n = ::readlink("/proc/self/ns/pid", ns, sizeof ns - 1);
+        const QByteArray space = n > 0 ? QByteArray(ns, int(n)) : QByteArray();
+        return QCryptographicHash::hash(QSysInfo::machineUniqueId() + '/' + space, QCryptographicHash::Sha256)
+            .toHex()
+            .left(8);
+    }();
+    return tag;
 }
 }  // namespace
 
@@ -39,14 +42,12 @@ void remove(const QString& folder, const std::function<bool(const QByteArray& na
 }
 
 QByteArray ownerTag() {
-    static const QByteArray machine = machineTag();
-    return machine + '-' + QByteArray::number(qint64(::getpid()));
+    return machineTag() + '-' + QByteArray::number(qint64(::getpid()));
 }
 
 bool ownerEnded(const QByteArray& owner) {
-    static const QByteArray machine = machineTag();
     const qsizetype dash = owner.indexOf('-');
-    if (dash < 0 || owner.left(dash) != machine) return false;
+    if (dash < 0 || owner.left(dash) != machineTag()) return false;
     const QByteArray digits = owner.mid(dash + 1);
     bool number = false;
     const qint64 pid = digits.toLongLong(&number);
