@@ -62,10 +62,43 @@ TEST_F(BrowserLoading, ListsTheFolderAndShowsTheEmptyTextForNone) {
     EXPECT_TRUE(bare->findChild<StatusLine*>()->leftText().startsWith("Selected 0 of 0   ·   0 in folder   ·   "));
     EXPECT_TRUE(bare->findChild<StatusLine*>()->leftText().endsWith(QDir::cleanPath(nothing.path())));
 
-    // A folder that cannot be listed shows the same, and stays the current folder.
-    auto missing = openOn(nothing.file("gone"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return emptyTextOf(*missing)->text() == "No photos or videos in this folder"; }, 5000));
-    EXPECT_EQ(missing->state->folder(), QDir::cleanPath(nothing.file("gone")));
+}
+
+// A mistyped path, a folder deleted since, or a file is not shown as an empty shoot: the
+// grid says what is wrong where it says the folder is empty, and the folder stays the
+// current one.
+TEST_F(BrowserLoading, AFolderThatCannotBeListedSaysWhyInPlaceOfTheEmptyText) {
+    TestFolder dir;
+    const QString shoot = dir.mkdir("shoot");
+    dir.write("shoot/IMG_1.JPG");
+    const QString file = dir.write("notes.txt");
+    const struct {
+        QString folder;
+        QString text;
+    } cases[] = {
+        {dir.file("gone"), "This folder doesn’t exist"},
+        {dir.file("gone/deeper"), "This folder doesn’t exist"},
+        {file, "This isn’t a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        auto browser = openOn(c.folder);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return emptyTextOf(*browser)->text() == c.text; }, 5000))
+            << emptyTextOf(*browser)->text().toStdString();
+        EXPECT_FALSE(emptyTextOf(*browser)->isHidden());
+        EXPECT_EQ(browser->state->folder(), QDir::cleanPath(c.folder));
+    }
+
+    // Deleted while shown, then made again.
+    auto browser = openOn(shoot);
+    ASSERT_TRUE(waitForAll(*browser, 1));
+    ASSERT_TRUE(QDir(shoot).removeRecursively());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return emptyTextOf(*browser)->text() == "This folder doesn’t exist"; }, 5000))
+        << emptyTextOf(*browser)->text().toStdString();
+    EXPECT_TRUE(browser->state->all().empty());
+    dir.mkdir("shoot");
+    browser->load(shoot);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return emptyTextOf(*browser)->text() == "No photos or videos in this folder"; }, 5000));
 }
 
 TEST_F(BrowserLoading, OnlyTheLatestLoadIsShown) {
