@@ -318,11 +318,12 @@ void BrowserViewController::showToast(const QString& text) { views_->showToast(t
 void BrowserViewController::sayModuleProblems() {
     moduleProblems_ += ModuleProblems::instance().take();
     if (moduleProblems_.isEmpty() || sayingModuleProblem_) return;
-    // One at a time, each for as long as the toast holds a message: both modules may fail
-    // moments apart, and the toast holds a single line.
-    showToast(moduleProblems_.takeFirst());
+    // One at a time, each for as long as the toast holds it (longer the longer it is) and
+    // its fade: both modules may fail moments apart, and the toast holds a single message.
+    const QString problem = moduleProblems_.takeFirst();
+    showToast(problem);
     sayingModuleProblem_ = true;
-    QTimer::singleShot(ToastView::holdMs + 500, this, [this] {
+    QTimer::singleShot(ToastView::holdFor(problem) + 500, this, [this] {
         sayingModuleProblem_ = false;
         sayModuleProblems();
     });

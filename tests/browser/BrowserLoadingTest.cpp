@@ -8,6 +8,7 @@
 #include "library/FolderWatcher.h"
 #include "library/MetadataLoader.h"
 #include "library/Prefs.h"
+#include "platform/ModuleProblems.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -303,4 +304,27 @@ TEST_F(BrowserLoading, HeicProportionsAgreeInTheGridTheFullViewAndTheDimensionsR
         EXPECT_NEAR(ratio(frame.width(), frame.height()), shown, 0.01);
         EXPECT_NEAR(ratio(sides[0].toDouble(), sides[1].toDouble()), shown, 0.01);
     }
+}
+
+// Module problems met before the window are told one after another, each for the whole
+// time the toast holds it: a long one is not cut short by the next.
+TEST_F(BrowserLoading, AModuleProblemKeepsTheToastForAsLongAsItHoldsIt) {
+    ModuleProblems::instance().take();
+    const QString first = "Videos and HEIF files can’t be read: the codec module could not be loaded (No space left on device)";
+    const QString second = "Camera metadata can’t be read: the Exiv2 module could not be loaded";
+    ASSERT_GT(ToastView::holdFor(first), ToastView::holdMs + 500);  // longer than the toast's shortest hold
+    ModuleProblems::instance().add(first);
+    ModuleProblems::instance().add(second);
+    TestFolder photos;
+    auto browser = openOn(photos.path());
+    ToastView* toast = toastOf(*browser);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toast->text() == first && toast->isShowing(); }, 5000));
+    // Until the second shows, the first is either still held or already fading out.
+    bool firstRanItsCourse = false;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        if (toast->text() == first && !toast->isShowing()) firstRanItsCourse = true;
+        return toast->text() == second;
+    }, ToastView::holdFor(first) + 5000));
+    EXPECT_TRUE(firstRanItsCourse);
+    EXPECT_TRUE(toast->isShowing());
 }
