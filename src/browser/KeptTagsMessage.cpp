@@ -52,7 +52,7 @@ QString text(int photos, const std::vector<XmpStore::Refusal>& refused) {
     std::stable_sort(groups.begin(), groups.end(),
                      [](const Group& a, const Group& b) { return a.sidecars.size() > b.sidecars.size(); });
 
-    QString text = photos == 1 ? QStringLiteral("1 photo kept its old tag: ")
+    QString message = photos == 1 ? QStringLiteral("1 photo kept its old tag: ")
                                : QString::number(photos) + QStringLiteral(" photos kept their old tag: ");
     bool counted = false;  // "sidecars" said once, with the first count
     for (size_t i = 0; i < groups.size(); ++i) {
@@ -67,14 +67,14 @@ QString text(int photos, const std::vector<XmpStore::Refusal>& refused) {
         } else {
             part = g.sidecars[0]->reason + QStringLiteral(" (and %1 more like it)").arg(count - 1);
         }
-        if (i > 0 && text.size() + part.size() > longest) {
+        if (i > 0 && message.size() + part.size() > longest) {
             size_t rest = 0;
             for (size_t j = i; j < groups.size(); ++j) rest += groups[j].sidecars.size();
             const QString why = i + 1 == groups.size() ? QStringLiteral("another reason") : QStringLiteral("other reasons");
-            return text + QStringLiteral(", and %1 more for %2").arg(rest).arg(why);
+            return message + QStringLiteral(", and %1 more for %2").arg(rest).arg(why);
         }
-        text += (i > 0 ? QStringLiteral(", ") : QString()) + part;
+        message += (i > 0 ? QStringLiteral(", ") : QString()) + part;
     }
-    return text;
+    return message;
 }
 }  // namespace KeptTagsMessage

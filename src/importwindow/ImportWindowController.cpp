@@ -147,7 +147,10 @@ void ImportWindowController::cardsChanged(const std::optional<QString>& removedV
     const auto& current = state_->source();
     const bool sourceGone = removedVolume && current &&
                             QDir::cleanPath(current->root) == QDir::cleanPath(*removedVolume);
-    if (!sourceGone && current) return showSourceTitle();  // another card of its name may have gone
+    if (!sourceGone && current) {
+        showSourceTitle();  // another card of its name may have gone
+        return;
+    }
     const std::vector<ImportSource> cards = Cards::mounted();
     if (sourceGone) setSource(cards.empty() ? std::nullopt : std::optional<ImportSource>(cards.front()));
     else if (!cards.empty()) setSource(cards.front());
