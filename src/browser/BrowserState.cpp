@@ -21,6 +21,12 @@ void BrowserState::setFolder(const QString& folder) {
     Q_EMIT folderChanged();
 }
 
+void BrowserState::setListingError(int error) {
+    if (error == listingError_) return;
+    listingError_ = error;
+    Q_EMIT listingErrorChanged();
+}
+
 void BrowserState::setAll(std::vector<PhotoRef> all, Keep keep) {
     all_ = std::move(all);
     rebuild(keep);

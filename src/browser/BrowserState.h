@@ -28,6 +28,11 @@ public:
     const std::optional<QString>& folder() const { return folder_; }
     void setFolder(const QString& folder);
 
+    // Why the folder could not be listed (an errno: it is not there, or cannot be read);
+    // 0 when it was.
+    int listingError() const { return listingError_; }
+    void setListingError(int error);
+
     // Every listed photo of the folder in listing order, and those shown: `all` through the
     // filter, sorted.
     const std::vector<PhotoRef>& all() const { return all_; }
@@ -95,6 +100,7 @@ public:
 
 Q_SIGNALS:
     void folderChanged();
+    void listingErrorChanged();
     // `visible` was rebuilt: every visible index may name another photo now. Announced
     // before the current photo and the selection that follow from it.
     void photosChanged();
@@ -122,6 +128,7 @@ private:
     std::vector<PhotoRef> photosAt(const std::vector<int>& indices) const;
 
     std::optional<QString> folder_;
+    int listingError_ = 0;
     std::vector<PhotoRef> all_;
     std::vector<PhotoRef> visible_;
     std::set<int> filter_;

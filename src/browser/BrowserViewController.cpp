@@ -34,12 +34,15 @@ namespace {
 // Lists a folder off the main thread and hands the photos back to the controller, unless
 // it has gone by then.
 void listInBackground(QThreadPool& pool, BrowserViewController* browser, int token, const QString& folder,
-                      void (BrowserViewController::*finish)(int, std::vector<PhotoRef>, const QString&)) {
+                      void (BrowserViewController::*finish)(int, BrowserViewController::Listing, const QString&)) {
     pool.start([to = QPointer<QObject>(browser), browser, token, folder, finish] {
-        // A folder that cannot be listed shows as empty; there is nothing to report.
-        auto items = FolderScanner::list(folder).value_or(std::vector<PhotoRef>{});
-        postTo(to, [browser, token, folder, finish, items = std::move(items)]() mutable {
-            (browser->*finish)(token, std::move(items), folder);
+        // A folder that cannot be listed has no photos; the grid says why in their place.
+        BrowserViewController::Listing listing;
+        auto items = FolderScanner::list(folder, &listing.error);
+        if (items) listing.error = 0;
+        listing.photos = std::move(items).value_or(std::vector<PhotoRef>{});
+        postTo(to, [browser, token, folder, finish, listing = std::move(listing)]() mutable {
+            (browser->*finish)(token, std::move(listing), folder);
         });
     });
 }
@@ -198,10 +201,11 @@ void BrowserViewController::showOpening(const QString& path) {
     if (views_) views_->showOpening(titleFor(path));  // still being built: shown once it is
 }
 
-void BrowserViewController::finishLoad(int token, std::vector<PhotoRef> items, const QString& folderPath) {
+void BrowserViewController::finishLoad(int token, Listing listing, const QString& folderPath) {
     if (token != loadToken_) return;  // a newer load has begun
     interacted_ = false;
-    state->setAll(std::move(items), BrowserState::Keep::nothing);
+    state->setListingError(listing.error);
+    state->setAll(std::move(listing.photos), BrowserState::Keep::nothing);
     grid_->scrollToTop();
     if (startMode_ == ViewMode::full) {
         startMode_ = ViewMode::grid;
@@ -219,8 +223,10 @@ void BrowserViewController::rescan() {
     listInBackground(utilityPool(), this, loadToken_, *state->folder(), &BrowserViewController::finishRescan);
 }
 
-void BrowserViewController::finishRescan(int token, std::vector<PhotoRef> items, const QString& folderPath) {
+void BrowserViewController::finishRescan(int token, Listing listing, const QString& folderPath) {
     if (token != loadToken_) return;
+    state->setListingError(listing.error);  // the folder went, or came back
+    std::vector<PhotoRef>& items = listing.photos;
     std::unordered_map<QString, PhotoRef> byPath;
     for (const auto& item : state->all()) byPath.emplace(item->path, item);  // the first one wins
     std::unordered_set<QString> listed;
@@ -312,11 +318,12 @@ void BrowserViewController::showToast(const QString& text) { views_->showToast(t
 void BrowserViewController::sayModuleProblems() {
     moduleProblems_ += ModuleProblems::instance().take();
     if (moduleProblems_.isEmpty() || sayingModuleProblem_) return;
-    // One at a time, each for as long as the toast holds a message: both modules may fail
-    // moments apart, and the toast holds a single line.
-    showToast(moduleProblems_.takeFirst());
+    // One at a time, each for as long as the toast holds it (longer the longer it is) and
+    // its fade: both modules may fail moments apart, and the toast holds a single message.
+    const QString problem = moduleProblems_.takeFirst();
+    showToast(problem);
     sayingModuleProblem_ = true;
-    QTimer::singleShot(ToastView::holdMs + 500, this, [this] {
+    QTimer::singleShot(ToastView::holdFor(problem) + 500, this, [this] {
         sayingModuleProblem_ = false;
         sayModuleProblems();
     });

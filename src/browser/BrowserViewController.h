@@ -71,6 +71,11 @@ public:
     void load(const QString& url);
     // The window title for a folder: its last path component, "Quillmoor" for none.
     static QString titleFor(const std::optional<QString>& folder);
+    // A folder as a listing found it: its photos, or the errno of why it has none.
+    struct Listing {
+        std::vector<PhotoRef> photos;
+        int error = 0;
+    };
 
 Q_SIGNALS:
     // The browser was shown for the first time and has started loading its folder.
@@ -93,9 +98,9 @@ private:
     // ---- Loading --------------------------------------------------------------------
     // "Opening <folder>…" over the grid until the folder's photos are in.
     void showOpening(const QString& path);
-    void finishLoad(int token, std::vector<PhotoRef> items, const QString& folder);
+    void finishLoad(int token, Listing listing, const QString& folder);
     void rescan();
-    void finishRescan(int token, std::vector<PhotoRef> items, const QString& folder);
+    void finishRescan(int token, Listing listing, const QString& folder);
     void startMetadata(const std::vector<PhotoRef>& items, const QString& folder, bool fresh);
     void metadataArrived(const std::vector<std::pair<PhotoRef, Meta>>& batch, bool done);
     void refreshAfterMetadata();          // the work of `refreshWork_`

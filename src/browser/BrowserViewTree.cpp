@@ -10,9 +10,11 @@
 #include "controls/ThinSplitView.h"
 #include "controls/ToastView.h"
 #include "library/Palette.h"
+#include "platform/SafeFiles.h"
 #include <QBoxLayout>
 #include <QEvent>
 #include <QLabel>
+#include <cerrno>
 
 namespace {
 // The stage the grid or the full view is put into: a plain area in a theme colour.
@@ -84,6 +86,7 @@ void BrowserViewTree::build(BrowserActions& actions) {
 
 void BrowserViewTree::follow() {
     connect(&state_, &BrowserState::photosChanged, this, &BrowserViewTree::showEmptyText);
+    connect(&state_, &BrowserState::listingErrorChanged, this, &BrowserViewTree::showEmptyText);
 }
 
 bool BrowserViewTree::eventFilter(QObject* watched, QEvent* event) {
@@ -113,11 +116,20 @@ void BrowserViewTree::followMode() {
 void BrowserViewTree::showEmptyText() {
     const bool none = state_.visible().empty();
     empty_->setHidden(!none || state_.mode() == ViewMode::full);
-    if (state_.all().empty())
+    if (state_.all().empty() && state_.listingError())
+        empty_->setText(unlistedText(state_.listingError()));
+    else if (state_.all().empty())
         empty_->setText(QStringLiteral("No photos or videos in this folder"));
     else if (none)
         empty_->setText(QStringLiteral("Nothing tagged with those colours"));
     layoutOverlays();
+}
+
+QString BrowserViewTree::unlistedText(int error) {
+    // A mistyped path, or a folder removed since it was last seen: not an empty shoot.
+    if (error == ENOENT) return QStringLiteral("This folder doesn’t exist");
+    if (error == ENOTDIR) return QStringLiteral("This isn’t a folder");
+    return QStringLiteral("This folder can’t be read (%1)").arg(SafeFiles::errorText(error));
 }
 
 void BrowserViewTree::showOpening(const QString& name) {

@@ -46,6 +46,8 @@ public:
     void showToast(const QString& text);
     // "Opening <name>…" over the grid until the folder's photos are in.
     void showOpening(const QString& name);
+    // What the grid says of a folder that could not be listed for `error` (an errno).
+    static QString unlistedText(int error);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

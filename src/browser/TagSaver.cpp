@@ -1,13 +1,8 @@
 #include "browser/TagSaver.h"
 #include "browser/BrowserState.h"
+#include "browser/KeptTagsMessage.h"
 #include "library/Prefs.h"
-#include <algorithm>
 #include <set>
-
-namespace {
-// Names beyond these make the message too long to read at a glance.
-constexpr size_t namedReasons = 3;
-}  // namespace
 
 TagSaver::TagSaver(BrowserState* state, QObject* parent) : QObject(parent), state_(state) {}
 
@@ -47,26 +42,14 @@ void TagSaver::settle(std::uint64_t tagging, const std::vector<XmpStore::Refusal
         reverted.insert(found->second);
     }
     if (kept == 0) return;
-    std::vector<QString> reasons;
+    std::vector<XmpStore::Refusal> reasons;
     for (const XmpStore::Refusal& r : refused)
-        if (reverted.count(&r)) reasons.push_back(r.reason);
+        if (reverted.count(&r)) reasons.push_back(r);
 
     // Photos that match the filter again come back into view, as after a tagging.
     if (!state_->filter().empty())
         state_->relist(BrowserState::Keep::currentPhoto);
     else
         state_->notePhotosEdited();
-    if (onKeptOldTags) onKeptOldTags(message(kept, reasons));
-}
-
-QString TagSaver::message(int photos, const std::vector<QString>& reasons) {
-    QString text = photos == 1 ? QStringLiteral("1 photo kept its old tag: ")
-                               : QString::number(photos) + QStringLiteral(" photos kept their old tag: ");
-    const size_t named = std::min(reasons.size(), namedReasons);
-    for (size_t i = 0; i < named; ++i) {
-        if (i > 0) text += QStringLiteral(", ");
-        text += reasons[i];
-    }
-    if (reasons.size() > named) text += QStringLiteral(", …");
-    return text;
+    if (onKeptOldTags) onKeptOldTags(KeptTagsMessage::text(kept, reasons));
 }

@@ -27,12 +27,9 @@ public:
     // Queues the writes of one tagging, one photo per sidecar, in order. Main thread.
     void save(const std::vector<PhotoRef>& photos, int tag, const std::optional<QString>& label);
 
-    // Told the message of a tagging some of whose photos kept their old tag.
+    // Told the message of a tagging some of whose photos kept their old tag
+    // (KeptTagsMessage).
     std::function<void(const QString& message)> onKeptOldTags;
-
-    // "3 photos kept their old tag: IMG_0007.xmp is read-only, …": the number of photos
-    // and the first few reasons, each sidecar once.
-    static QString message(int photos, const std::vector<QString>& reasons);
 
 private:
     void settle(std::uint64_t tagging, const std::vector<XmpStore::Refusal>& refused);

@@ -85,9 +85,9 @@ std::vector<SidebarNode::Ref> SidebarController::locations() const {
         volumes.push_back({volumeTitle(v), standardPath(v.root)});
     }
     // Cards of one name are told apart by their size or where they are mounted.
-    const std::vector<QString> titles = VolumeTitles::distinct(volumes);
+    const std::vector<VolumeTitles::Title> titles = VolumeTitles::distinct(volumes);
     std::vector<SidebarNode::Ref> entries;
-    for (size_t i = 0; i < volumes.size(); ++i) entries.push_back(SidebarNode::folder(titles[i], volumes[i].root));
+    for (size_t i = 0; i < volumes.size(); ++i) entries.push_back(SidebarNode::volume(titles[i], volumes[i].root));
     if (homeInLocations_) {
         const QString home = standardPath(QDir::homePath());
         const auto at = entries.begin() + std::min<ptrdiff_t>(1, ptrdiff_t(entries.size()));

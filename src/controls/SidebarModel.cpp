@@ -22,6 +22,12 @@ SidebarNode::Ref SidebarNode::folder(const QString& title, const QString& path) 
     return n;
 }
 
+SidebarNode::Ref SidebarNode::volume(const VolumeTitles::Title& title, const QString& root) {
+    Ref n = folder(title.text(), root);
+    n->volumeTitle = title;
+    return n;
+}
+
 const std::vector<SidebarNode::Ref>& SidebarNode::children() {
     static const std::vector<Ref> none;
     if (fixedChildren) return *fixedChildren;

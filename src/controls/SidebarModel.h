@@ -1,4 +1,5 @@
 #pragma once
+#include "library/VolumeTitles.h"
 #include <QAbstractItemModel>
 #include <QString>
 #include <memory>
@@ -11,6 +12,8 @@ struct SidebarNode : std::enable_shared_from_this<SidebarNode> {
     using Ref = std::shared_ptr<SidebarNode>;
     QString title;
     std::optional<QString> path;   // the folder; none for headers and the loading row
+    // A volume's title in its parts, so that a narrow row keeps what tells it apart.
+    std::optional<VolumeTitles::Title> volumeTitle;
     bool isHeader = false;
     bool isLoadingRow = false;
     // The entries of a section, given when it is made; none for folders, whose children are
@@ -25,6 +28,7 @@ struct SidebarNode : std::enable_shared_from_this<SidebarNode> {
 
     static Ref header(const QString& title, std::vector<Ref> entries);
     static Ref folder(const QString& title, const QString& path);
+    static Ref volume(const VolumeTitles::Title& title, const QString& root);
     // The children as shown now: the fixed ones, the listed subfolders, or the loading row.
     const std::vector<Ref>& children();
 };

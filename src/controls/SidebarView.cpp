@@ -1,4 +1,6 @@
 #include "controls/SidebarView.h"
+#include "controls/SidebarModel.h"
+#include "controls/VolumeTitleFit.h"
 #include "library/Palette.h"
 #include <QMouseEvent>
 #include <QPainter>
@@ -7,8 +9,9 @@
 #include <QStyledItemDelegate>
 
 namespace {
-// A row's text: one line, cut at the end, vertically centred; a header starts 10 points
-// into its cell, a folder 2, and the text stops 6 points before the cell's end.
+// A row's text: one line, cut at the end (a volume's keeps what tells it from others of
+// its name), vertically centred; a header starts 10 points into its cell, a folder 2, and
+// the text stops 6 points before the cell's end.
 class RowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -20,9 +23,16 @@ public:
         p->save();
         p->setFont(font);
         p->setPen(index.data(Qt::ForegroundRole).value<QColor>());
-        const QString text = QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight, cell.width());
+        const QString text = shown(index, QFontMetrics(font), cell.width());
         p->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
         p->restore();
+    }
+
+    static QString shown(const QModelIndex& index, const QFontMetrics& metrics, int width) {
+        const auto* model = qobject_cast<const SidebarModel*>(index.model());
+        const SidebarNode* node = model ? model->node(index) : nullptr;
+        if (node && node->volumeTitle) return VolumeTitleFit::fitted(*node->volumeTitle, metrics, width);
+        return metrics.elidedText(index.data().toString(), Qt::ElideRight, width);
     }
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {

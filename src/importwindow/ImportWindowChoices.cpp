@@ -1,12 +1,12 @@
 #include "importwindow/ImportWindowChoices.h"
 #include "controls/FolderChooser.h"
 #include "controls/SheetQueue.h"
+#include "import/CardTitles.h"
 #include "import/Cards.h"
 #include "import/ImportSources.h"
 #include "importwindow/ImportWindowPlanner.h"
 #include "importwindow/ImportWindowState.h"
 #include "library/Prefs.h"
-#include "library/VolumeTitles.h"
 #include <QDir>
 #include <QFileDialog>
 #include <QMenu>
@@ -22,9 +22,7 @@ QMenu* ImportWindowChoices::makeSourceMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     const std::vector<ImportSource> cards = Cards::mounted();
     const auto& source = state_.source();
-    std::vector<VolumeTitles::Volume> volumes;
-    for (const ImportSource& card : cards) volumes.push_back({card.name, card.root});
-    const std::vector<QString> titles = VolumeTitles::distinct(volumes);  // cards of one name told apart
+    const std::vector<QString> titles = CardTitles::of(cards);  // cards of one name told apart
     for (size_t i = 0; i < cards.size(); ++i) {
         const ImportSource& card = cards[i];
         QAction* item = menu->addAction(titles[i]);

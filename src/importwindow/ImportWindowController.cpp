@@ -1,5 +1,6 @@
 #include "importwindow/ImportWindowController.h"
 #include "controls/SheetQueue.h"
+#include "import/CardTitles.h"
 #include "import/Cards.h"
 #include "import/ImportNaming.h"
 #include "import/ImportRun.h"
@@ -97,7 +98,10 @@ void ImportWindowController::showWindow() {
 // from the state as it stands when their phase begins.
 void ImportWindowController::showPhase() {
     switch (state_->phase()) {
-    case Phase::ready: showView(ready_); break;
+    case Phase::ready:
+        showSourceTitle();  // cards of its name may have come or gone meanwhile
+        showView(ready_);
+        break;
     case Phase::importing: {
         auto* importing = new ImportingScreen(*state_);
         connect(importing, &ImportingScreen::stopAsked, runner_, &ImportWindowRun::stop);
@@ -133,6 +137,7 @@ void ImportWindowController::setSource(std::optional<ImportSource> source) {
     if (!preview_ && !choices_->folderTyped())
         state_->setFolderText(source ? ImportNaming::rememberedFolder(*source).value_or(QString()) : QString());
     state_->setSource(std::move(source));
+    showSourceTitle();
     if (state_->phase() == Phase::done) state_->setPhase(Phase::ready);
     planner_->rescan();
 }
@@ -142,10 +147,18 @@ void ImportWindowController::cardsChanged(const std::optional<QString>& removedV
     const auto& current = state_->source();
     const bool sourceGone = removedVolume && current &&
                             QDir::cleanPath(current->root) == QDir::cleanPath(*removedVolume);
-    if (!sourceGone && current) return;
+    if (!sourceGone && current) {
+        showSourceTitle();  // another card of its name may have gone
+        return;
+    }
     const std::vector<ImportSource> cards = Cards::mounted();
     if (sourceGone) setSource(cards.empty() ? std::nullopt : std::optional<ImportSource>(cards.front()));
     else if (!cards.empty()) setSource(cards.front());
+}
+
+void ImportWindowController::showSourceTitle() {
+    const auto& source = state_->source();
+    state_->setSourceTitle(source ? CardTitles::of(*source, Cards::mounted()) : QString());
 }
 
 void ImportWindowController::startImport() { runner_->start(); }

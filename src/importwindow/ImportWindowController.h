@@ -59,6 +59,8 @@ Q_SIGNALS:
 private:
     void connectReady();
     void showPhase();
+    // The source's title, told apart from the cards mounted now.
+    void showSourceTitle();
     void showView(QWidget* screen);
 
     const std::optional<Preview> preview_;

@@ -32,6 +32,12 @@ void ImportWindowState::setSource(std::optional<ImportSource> source) {
     if (read) Q_EMIT contentsChanged();
 }
 
+void ImportWindowState::setSourceTitle(const QString& title) {
+    if (title == sourceTitle_) return;
+    sourceTitle_ = title;
+    Q_EMIT sourceChanged();
+}
+
 void ImportWindowState::setMain(std::optional<QString> main) {
     if (main == main_) return;
     main_ = std::move(main);

@@ -38,6 +38,10 @@ public:
     const std::optional<ImportSource>& source() const { return source_; }
     // Also the source in hand again: what was read of it is forgotten, to be read anew.
     void setSource(std::optional<ImportSource> source);
+    // The source's title on its card: a card told apart from the other cards of its name
+    // (CardTitles), which come and go while the source stays.
+    const QString& sourceTitle() const { return sourceTitle_; }
+    void setSourceTitle(const QString& title);
 
     const std::optional<QString>& main() const { return main_; }
     const std::optional<QString>& backup() const { return backup_; }
@@ -141,6 +145,7 @@ private:
 
     Phase phase_ = Phase::ready;
     std::optional<ImportSource> source_;
+    QString sourceTitle_;
     std::optional<QString> main_, backup_;
     QString folderText_;
     bool eject_ = false, openAfter_ = false;

@@ -366,7 +366,7 @@ void ReadyScreen::showSource() {
         sourceDetail_->setText(QStringLiteral("Put a card in, or choose a folder"));
         return;
     }
-    sourceName_->setText(source->name);
+    sourceName_->setText(state_.sourceTitle());
     contentsHeading_->setText(SourceWords::headingOn(*source));
     scanningText_->setText(QStringLiteral("Reading %1…").arg(SourceWords::the(*source)));
     QStringList parts;

@@ -1,12 +1,25 @@
 #include "library/VolumeTitles.h"
 #include "library/ByteCount.h"
 #include <QStorageInfo>
+#include <QStringList>
 #include <algorithm>
 
 namespace VolumeTitles {
 namespace {
-QString withDetail(const QString& name, const QString& detail) { return name + QStringLiteral(" · ") + detail; }
+// The fewest last folders of `root` that none of `others` ends with ("/EOS_DIGITAL1",
+// "/b/card"); the whole mount point when no shorter end will do.
+QString tellingEndOf(const QString& root, const std::vector<QString>& others) {
+    const QStringList folders = root.split(u'/', Qt::SkipEmptyParts);
+    for (qsizetype count = 1; count < folders.size(); ++count) {
+        const QString end = u'/' + folders.mid(folders.size() - count).join(u'/');
+        if (std::none_of(others.begin(), others.end(), [&](const QString& o) { return o.endsWith(end); }))
+            return end;
+    }
+    return root;
+}
 }  // namespace
+
+QString Title::text() const { return detail.isEmpty() ? name : name + separator + detail; }
 
 std::optional<std::int64_t> capacity(const QString& root) {
     const QStorageInfo storage(root);
@@ -14,24 +27,37 @@ std::optional<std::int64_t> capacity(const QString& root) {
     return storage.bytesTotal();
 }
 
-std::vector<QString> distinct(const std::vector<Volume>& volumes, const Capacity& size) {
-    auto shared = [&](const QString& name) {
-        return std::count_if(volumes.begin(), volumes.end(), [&](const Volume& v) { return v.name == name; }) > 1;
+std::vector<Title> distinct(const std::vector<Volume>& volumes, const Capacity& size) {
+    auto othersOfName = [&](size_t i) {
+        std::vector<size_t> others;
+        for (size_t j = 0; j < volumes.size(); ++j)
+            if (j != i && volumes[j].name == volumes[i].name) others.push_back(j);
+        return others;
     };
-    std::vector<std::optional<std::int64_t>> sizes(volumes.size());
+    // Sizes as the titles would show them.
+    std::vector<std::optional<QString>> shownSize(volumes.size());
     for (size_t i = 0; i < volumes.size(); ++i)
-        if (shared(volumes[i].name)) sizes[i] = size(volumes[i].root);
-    std::vector<QString> titles;
+        if (!othersOfName(i).empty())
+            if (const auto bytes = size(volumes[i].root)) shownSize[i] = ByteCount::file(*bytes);
+
+    std::vector<Title> titles;
     for (size_t i = 0; i < volumes.size(); ++i) {
-        const Volume& v = volumes[i];
-        if (!shared(v.name)) {
-            titles.push_back(v.name);
-            continue;
+        Title title{volumes[i].name, {}, {}};
+        const std::vector<size_t> others = othersOfName(i);
+        if (!others.empty()) {
+            const bool sizeTellsApart = shownSize[i] && std::none_of(others.begin(), others.end(), [&](size_t j) {
+                return shownSize[j] == shownSize[i];
+            });
+            if (sizeTellsApart) {
+                title.detail = title.tellingEnd = *shownSize[i];
+            } else {
+                std::vector<QString> otherRoots;
+                for (size_t j : others) otherRoots.push_back(volumes[j].root);
+                title.detail = volumes[i].root;
+                title.tellingEnd = tellingEndOf(volumes[i].root, otherRoots);
+            }
         }
-        bool sizeTellsApart = sizes[i].has_value();
-        for (size_t j = 0; j < volumes.size() && sizeTellsApart; ++j)
-            if (j != i && volumes[j].name == v.name && sizes[j] == sizes[i]) sizeTellsApart = false;
-        titles.push_back(withDetail(v.name, sizeTellsApart ? ByteCount::file(*sizes[i]) : v.root));
+        titles.push_back(title);
     }
     return titles;
 }

@@ -8,6 +8,7 @@
 #include "library/FolderWatcher.h"
 #include "library/MetadataLoader.h"
 #include "library/Prefs.h"
+#include "platform/ModuleProblems.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -62,10 +63,43 @@ TEST_F(BrowserLoading, ListsTheFolderAndShowsTheEmptyTextForNone) {
     EXPECT_TRUE(bare->findChild<StatusLine*>()->leftText().startsWith("Selected 0 of 0   ·   0 in folder   ·   "));
     EXPECT_TRUE(bare->findChild<StatusLine*>()->leftText().endsWith(QDir::cleanPath(nothing.path())));
 
-    // A folder that cannot be listed shows the same, and stays the current folder.
-    auto missing = openOn(nothing.file("gone"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return emptyTextOf(*missing)->text() == "No photos or videos in this folder"; }, 5000));
-    EXPECT_EQ(missing->state->folder(), QDir::cleanPath(nothing.file("gone")));
+}
+
+// A mistyped path, a folder deleted since, or a file is not shown as an empty shoot: the
+// grid says what is wrong where it says the folder is empty, and the folder stays the
+// current one.
+TEST_F(BrowserLoading, AFolderThatCannotBeListedSaysWhyInPlaceOfTheEmptyText) {
+    TestFolder dir;
+    const QString shoot = dir.mkdir("shoot");
+    dir.write("shoot/IMG_1.JPG");
+    const QString file = dir.write("notes.txt");
+    const struct {
+        QString folder;
+        QString text;
+    } cases[] = {
+        {dir.file("gone"), "This folder doesn’t exist"},
+        {dir.file("gone/deeper"), "This folder doesn’t exist"},
+        {file, "This isn’t a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        auto browser = openOn(c.folder);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return emptyTextOf(*browser)->text() == c.text; }, 5000))
+            << emptyTextOf(*browser)->text().toStdString();
+        EXPECT_FALSE(emptyTextOf(*browser)->isHidden());
+        EXPECT_EQ(browser->state->folder(), QDir::cleanPath(c.folder));
+    }
+
+    // Deleted while shown, then made again.
+    auto browser = openOn(shoot);
+    ASSERT_TRUE(waitForAll(*browser, 1));
+    ASSERT_TRUE(QDir(shoot).removeRecursively());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return emptyTextOf(*browser)->text() == "This folder doesn’t exist"; }, 5000))
+        << emptyTextOf(*browser)->text().toStdString();
+    EXPECT_TRUE(browser->state->all().empty());
+    dir.mkdir("shoot");
+    browser->load(shoot);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return emptyTextOf(*browser)->text() == "No photos or videos in this folder"; }, 5000));
 }
 
 TEST_F(BrowserLoading, OnlyTheLatestLoadIsShown) {
@@ -270,4 +304,27 @@ TEST_F(BrowserLoading, HeicProportionsAgreeInTheGridTheFullViewAndTheDimensionsR
         EXPECT_NEAR(ratio(frame.width(), frame.height()), shown, 0.01);
         EXPECT_NEAR(ratio(sides[0].toDouble(), sides[1].toDouble()), shown, 0.01);
     }
+}
+
+// Module problems met before the window are told one after another, each for the whole
+// time the toast holds it: a long one is not cut short by the next.
+TEST_F(BrowserLoading, AModuleProblemKeepsTheToastForAsLongAsItHoldsIt) {
+    ModuleProblems::instance().take();
+    const QString first = "Videos and HEIF files can’t be read: the codec module could not be loaded (No space left on device)";
+    const QString second = "Camera metadata can’t be read: the Exiv2 module could not be loaded";
+    ASSERT_GT(ToastView::holdFor(first), ToastView::holdMs + 500);  // longer than the toast's shortest hold
+    ModuleProblems::instance().add(first);
+    ModuleProblems::instance().add(second);
+    TestFolder photos;
+    auto browser = openOn(photos.path());
+    ToastView* toast = toastOf(*browser);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toast->text() == first && toast->isShowing(); }, 5000));
+    // Until the second shows, the first is either still held or already fading out.
+    bool firstRanItsCourse = false;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        if (toast->text() == first && !toast->isShowing()) firstRanItsCourse = true;
+        return toast->text() == second;
+    }, ToastView::holdFor(first) + 5000));
+    EXPECT_TRUE(firstRanItsCourse);
+    EXPECT_TRUE(toast->isShowing());
 }

@@ -200,14 +200,15 @@ TEST(BrowserTags, AFailedSidecarWriteIsShownWithTheSidecarsName) {
     EXPECT_EQ(readAll(folder.file("P01.xmp")), binary);
 }
 
-// The refusal of a tagging names every sidecar and its reason, far wider than the window:
-// the toast wraps it to the window, and every line of it shows.
+// The refusal of a tagging names sidecars refused for reasons of their own, far wider than
+// the window: the toast wraps it to the window, and every line of it shows.
 TEST(BrowserTags, ARefusalWiderThanTheWindowWrapsInsideIt) {
     Prefs::shared().setSortKey(SortKey::name);
     TestFolder folder;
     numbered(folder, 4);
-    const QByteArray binary("\x00\x01\x02\xff\xfe binary", 12);
-    for (int i = 0; i < 4; ++i) folder.write(QStringLiteral("P%1.xmp").arg(i, 2, 10, QChar(u'0')), binary);
+    // Broken on lines of their own: each is refused for a reason of its own.
+    for (int i = 0; i < 4; ++i)
+        folder.write(QStringLiteral("P%1.xmp").arg(i, 2, 10, QChar(u'0')), QByteArray(i + 1, '\n') + "<x:xmpmeta");
     Window w(folder.path(), 4);
     w.controller.window()->resize(700, 600);
     w.b->state->setSelection({0, 1, 2, 3});

@@ -2,8 +2,8 @@
 #include "BrowserFixture.h"
 #include "browser/FullView.h"
 #include "browser/FullViewBar.h"
+#include "browser/KeptTagsMessage.h"
 #include "browser/InfoPanel.h"
-#include "browser/TagSaver.h"
 #include "browser/ThumbCell.h"
 #include "controls/FlatButton.h"
 #include "controls/GridCollectionView.h"
@@ -127,16 +127,52 @@ TEST(TagSaving, ARefusedPhotoComesBackIntoTheFilteredGrid) {
     EXPECT_EQ(photo->tag, 4);
 }
 
-TEST(TagSaving, MessageNamesTheFirstFewReasons) {
+// Every photo that kept its old tag is accounted for: sidecars refused for one reason are
+// counted together, and those past what a toast holds are counted at the end.
+TEST(TagSaving, MessageGroupsTheReasonsAndAccountsForEverySidecar) {
+    auto refused = [](const std::vector<std::pair<QString, QString>>& sidecars) {
+        std::vector<XmpStore::Refusal> out;
+        for (const auto& [name, said] : sidecars) out.push_back({"/shoot/" + name, name, name + said, 0});
+        return out;
+    };
+    const QString readOnly = " is read-only", hardLinks = " has other names (hard links) that would no longer share it";
+    std::vector<std::pair<QString, QString>> malformed;
+    for (int n = 1; n <= 30; ++n)
+        malformed.push_back({QString("IMG_%1.xmp").arg(n, 4, 10, QChar('0')),
+                             QString(" is not well-formed XML (line %1: Premature end of document.)").arg(n)});
     const struct {
+        const char* what;
         int photos;
-        std::vector<QString> reasons;
+        std::vector<XmpStore::Refusal> refused;
         QString text;
     } cases[] = {
-        {1, {"A.xmp is read-only"}, "1 photo kept its old tag: A.xmp is read-only"},
-        {2, {"A.xmp is read-only"}, "2 photos kept their old tag: A.xmp is read-only"},  // a pair
-        {4, {"A.xmp is read-only", "B.xmp is read-only", "C.xmp is read-only", "D.xmp is read-only"},
-         "4 photos kept their old tag: A.xmp is read-only, B.xmp is read-only, C.xmp is read-only, …"},
+        {"one", 1, refused({{"A.xmp", readOnly}}), "1 photo kept its old tag: A.xmp is read-only"},
+        {"a pair", 2, refused({{"A.xmp", readOnly}}), "2 photos kept their old tag: A.xmp is read-only"},
+        {"two reasons, one sidecar each", 2, refused({{"A.xmp", readOnly}, {"B.xmp", " is a link to another file"}}),
+         "2 photos kept their old tag: A.xmp is read-only, B.xmp is a link to another file"},
+        {"counted by reason, the most first",
+         11,
+         refused({{"A.xmp", " is a link to another file"}, {"B.xmp", readOnly}, {"C.xmp", hardLinks}, {"D.xmp", readOnly},
+                  {"E.xmp", hardLinks}, {"F.xmp", readOnly}, {"G.xmp", hardLinks}, {"H.xmp", readOnly},
+                  {"I.xmp", hardLinks}, {"J.xmp", " could not be read (Input/output error)"}}),
+         "11 photos kept their old tag: 4 sidecars are read-only, 4 have other names (hard links), "
+         "A.xmp is a link to another file, J.xmp could not be read (Input/output error)"},
+        {"errors alike, and changed meanwhile",
+         4,
+         refused({{"A.xmp", " could not be read (Input/output error)"}, {"B.xmp", " could not be read (Input/output error)"},
+                  {"C.xmp", ": another program changed it meanwhile"}, {"D.xmp", ": another program changed it meanwhile"}}),
+         "4 photos kept their old tag: 2 sidecars could not be read (Input/output error), "
+         "2 were changed by another program meanwhile"},
+        {"a reason said of one sidecar only", 3,
+         refused({{"A.xmp", " has no rdf:Description to add the tag to"}, {"B.xmp", " has no rdf:Description to add the tag to"},
+                  {"C.xmp", " has no rdf:Description to add the tag to"}}),
+         "3 photos kept their old tag: A.xmp has no rdf:Description to add the tag to (and 2 more like it)"},
+        {"more reasons than a toast holds", 30, refused(malformed),
+         "30 photos kept their old tag: IMG_0001.xmp is not well-formed XML (line 1: Premature end of document.), "
+         "IMG_0002.xmp is not well-formed XML (line 2: Premature end of document.), and 28 more for other reasons"},
     };
-    for (const auto& c : cases) EXPECT_EQ(TagSaver::message(c.photos, c.reasons), c.text);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(KeptTagsMessage::text(c.photos, c.refused), c.text);
+    }
 }

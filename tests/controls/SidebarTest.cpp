@@ -4,11 +4,14 @@
 #include "TestFolder.h"
 #include "controls/SidebarController.h"
 #include "controls/SidebarView.h"
+#include "controls/UiFont.h"
+#include "controls/VolumeTitleFit.h"
 #include "library/Prefs.h"
 #include "platform/MountWatcher.h"
 #include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 // A sidebar on its own, with the favourites and volumes a test gives it; the settings are
@@ -201,4 +204,39 @@ TEST(Sidebar, CardsOfOneNameAreToldApartByWhereTheyAreMounted) {
     EXPECT_TRUE(rows.contains("  EOS_DIGITAL · " + QDir(first).canonicalPath())) << rows.join('|').toStdString();
     EXPECT_TRUE(rows.contains("  EOS_DIGITAL · " + QDir(second).canonicalPath())) << rows.join('|').toStdString();
     EXPECT_TRUE(rows.contains("  NIKON")) << rows.join('|').toStdString();
+}
+
+TEST(Sidebar, ANarrowVolumeRowKeepsWhatTellsItFromAnotherOfItsName) {
+    const QFontMetrics metrics(UiFont::font(13));
+    const struct {
+        const char* what;
+        std::vector<VolumeTitles::Volume> volumes;
+    } cases[] = {
+        {"mount points that differ at their ends",
+         {{"EOS_DIGITAL", "/media/ann/EOS_DIGITAL"}, {"EOS_DIGITAL", "/media/ann/EOS_DIGITAL1"}}},
+        {"mount points alike at their ends", {{"CARD", "/run/media/ann/card"}, {"CARD", "/run/media/bob/card"}}},
+        {"sizes after a long name", {{"CANON_EOS_R5_SLOT_ONE", "/media/ann/A"}, {"CANON_EOS_R5_SLOT_ONE", "/media/ann/B"}}},
+    };
+    const std::map<QString, std::int64_t> sizes = {{"/media/ann/A", 63'860'000'000}, {"/media/ann/B", 31'910'000'000}};
+    auto size = [&](const QString& root) -> std::optional<std::int64_t> {
+        const auto it = sizes.find(root);
+        return it == sizes.end() ? std::optional<std::int64_t>(41'943'040) : std::optional(it->second);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<VolumeTitles::Title> titles = VolumeTitles::distinct(c.volumes, size);
+        // From the narrowest sidebar's row up.
+        for (int width = 120; width <= 400; width += 2) {
+            SCOPED_TRACE(width);
+            const QString first = VolumeTitleFit::fitted(titles[0], metrics, width);
+            const QString second = VolumeTitleFit::fitted(titles[1], metrics, width);
+            EXPECT_NE(first, second);
+            for (size_t i : {0u, 1u}) {
+                const QString shown = i == 0 ? first : second;
+                EXPECT_LE(metrics.horizontalAdvance(shown), width) << shown.toStdString();
+                EXPECT_TRUE(shown.endsWith(titles[i].tellingEnd)) << shown.toStdString();
+            }
+        }
+        EXPECT_EQ(VolumeTitleFit::fitted(titles[0], metrics, 1000), titles[0].text());
+    }
 }

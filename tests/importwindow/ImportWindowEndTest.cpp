@@ -3,6 +3,7 @@
 #include "ImportWindowFixture.h"
 #include <QPointer>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <unistd.h>
 
@@ -194,4 +195,15 @@ TEST_F(ImportWindowTest, SourceMenuTellsCardsOfOneNameApart) {
     items[1]->trigger();
     EXPECT_EQ(c.source()->root, dir.file("second"));
     EXPECT_EQ(c.source()->name, "EOS_DIGITAL");  // the card's own name is kept for the rest
+    // The source card says which of the two it is, until the other goes.
+    auto sourceCardSays = [&](const QString& title) {
+        for (QLabel* label : ready(c)->findChildren<QLabel*>())
+            if (label->text() == title) return true;
+        return false;
+    };
+    EXPECT_TRUE(sourceCardSays("EOS_DIGITAL · " + dir.file("second")));
+    fake.remove(dir.file("card"));
+    c.cardsChanged(dir.file("card"));
+    EXPECT_EQ(c.source()->root, dir.file("second"));
+    EXPECT_TRUE(sourceCardSays("EOS_DIGITAL"));
 }
