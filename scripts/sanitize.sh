@@ -20,9 +20,9 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 lock=/tmp/quillmoor-wholeprogram.lock
 screen=(xvfb-run -a -s "-screen 0 1920x1200x24")
 if [ $# -gt 0 ]; then
-  exec flock "$lock" "${screen[@]}" ctest --test-dir build-asan --output-on-failure --parallel "$jobs" "$@"
+  exec flock --close "$lock" "${screen[@]}" ctest --test-dir build-asan --output-on-failure --parallel "$jobs" "$@"
 fi
 status=0
 "${screen[@]}" ctest --test-dir build-asan --output-on-failure --parallel "$jobs" -E '^modes\.' || status=1
-flock "$lock" "${screen[@]}" ctest --test-dir build-asan --output-on-failure -R '^modes\.' || status=1
+flock --close "$lock" "${screen[@]}" ctest --test-dir build-asan --output-on-failure -R '^modes\.' || status=1
 exit $status
