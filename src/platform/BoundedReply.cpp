@@ -65,6 +65,15 @@ QString BoundedReply::refusedRedirectText() const {
         .arg(where(*reply_), next);
 }
 
+QString BoundedReply::networkText() const {
+    // The network's own words ("Connection refused") name no address; where a redirect led
+    // elsewhere, the address asked for is named too.
+    const QString asked = asked_.url().toString(QUrl::RemoveUserInfo);
+    if (where(*reply_) == asked) return QStringLiteral("%1: %2").arg(asked, reply_->errorString());
+    return QStringLiteral("%1 (where the server sent the request for %2): %3")
+        .arg(where(*reply_), asked, reply_->errorString());
+}
+
 QString BoundedReply::tooLongText() const {
     return QStringLiteral("The server sent more than the %1 bytes expected from %2.")
         .arg(bounds_.mostBytes)
@@ -135,7 +144,7 @@ void BoundedReply::end() {
     case QNetworkReply::TimeoutError:
         // Nothing here aborts without reporting first: this is the network layer's own idle limit.
         return report(QStringLiteral("%1 stopped answering.").arg(reply_->url().host()), error);
-    default: return report(reply_->errorString(), error);
+    default: return report(networkText(), error);
     }
 }
 

@@ -22,7 +22,7 @@ class ContentDecoder;
 // Reports once, from the event loop, through `finished`: an empty text when the whole answer
 // arrived (whatever its HTTP status, which is the reader's to judge), else a sentence saying
 // what went wrong: too long, too slow, a redirect loop, a redirect to an address that isn't
-// http or https (named), or the network's own error. Which
+// http or https (named), or the network's own error with the address it is about. Which
 // redirects are followed is the request's policy. Main thread; takes the reply over and
 // deletes it; delete this object with deleteLater when inside one of its signals.
 class BoundedReply : public QObject {
@@ -70,6 +70,7 @@ private:
     QString loopText() const;
     QString refusedRedirectText() const;
     QString damagedText() const;
+    QString networkText() const;
     bool pass(const QByteArray& piece);
 
     QPointer<QNetworkReply> reply_;

@@ -1,4 +1,5 @@
 #include "platform/EmbeddedModule.h"
+#include "platform/ClosedFolder.h"
 #include "platform/ModuleProblems.h"
 
 #include <QString>
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -36,16 +38,40 @@ std::string writeAll(int fd, const unsigned char* begin, const unsigned char* en
     return {};
 }
 
-// Why a folder made in `parent` would not be private, or empty where it would be: the parent
-// is this user's and closed to others, or sticky (as /tmp is), where only an entry's owner may
-// rename or remove it, so no other user can put a folder of theirs in place of ours.
-std::string unsafeParent(const char* parent) {
+std::string procPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Whether /proc is there to reach the file `fd` holds by path: the path leads to that very file.
+bool procShows(int fd) {
+    struct stat viaProc {}, held {};
+    return stat(procPath(fd).c_str(), &viaProc) == 0 && fstat(fd, &held) == 0 && viaProc.st_dev == held.st_dev &&
+           viaProc.st_ino == held.st_ino;
+}
+
+// Makes a folder of a fresh name in `parent` that only this user may enter and opens it; its
+// name goes to `name`. -1 with the failure in `why`.
+int freshFolder(int parent, std::string& name, std::string& why) {
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0;; ++attempt) {
+        unsigned char random[6];
+        if (getrandom(random, sizeof random, 0) != ssize_t(sizeof random)) {
+            why = failed("getrandom", std::strerror(errno));
+            return -1;
+        }
+        name = "quillmoor-";
+        for (const unsigned char r : random) name += letters[r % (sizeof letters - 1)];
+        if (mkdirat(parent, name.c_str(), 0700) == 0) break;
+        if (errno != EEXIST || attempt == 100) {
+            why = failed("mkdir", std::strerror(errno));
+            return -1;
+        }
+    }
+    const int dir = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st {};
-    if (stat(parent, &st) != 0) return failed(parent, std::strerror(errno));
-    if (!S_ISDIR(st.st_mode)) return failed(parent, std::strerror(ENOTDIR));
-    const bool ours = st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-    if (!ours && (st.st_mode & S_ISVTX) == 0) return failed(parent, "open to other users");
-    return {};
+    if (dir >= 0 && fstat(dir, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 077) == 0) return dir;
+    why = dir < 0 ? failed("open", std::strerror(errno)) : name + ": not this user's alone";
+    if (dir >= 0) close(dir);
+    unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+    return -1;
 }
 
 // The folders a private module file may go in: the user's runtime folder, then the temporary one.
@@ -89,12 +115,10 @@ void* EmbeddedModule::fromMemoryFile(std::string& why) const {
     }
     // Older kernels know no seals; the file is private to this process either way.
     fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
-    char path[40];
-    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
     // Kept for the life of the process. So is the descriptor: the dynamic loader knows a
     // module by its path, and would take another module loaded later through the same
     // descriptor number for this one.
-    void* const handle = dlopen(path, RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
+    void* const handle = dlopen(procPath(fd).c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle) {
         why = failed("dlopen", dlerror());
         close(fd);
@@ -102,33 +126,40 @@ void* EmbeddedModule::fromMemoryFile(std::string& why) const {
     return handle;
 }
 
-// The module's bytes in a file of a fresh folder only this user may enter, made in `parent`,
-// created exclusively and never through a link, loaded, then removed with its folder.
+// The module's bytes in a file of a fresh folder only this user may enter, made in `parent`
+// (a folder no other user can change, see ClosedFolder), created exclusively and never
+// through a link, loaded, then removed with its folder. The loader maps the very file written:
+// through /proc/self/fd where /proc shows it (the descriptor is then kept, as for a memory
+// file); else by its path, which reaches that file again because no other user can change
+// any folder or link on the way to it, nor the fresh folder, so no one can put another file
+// there between the write and the load.
 void* EmbeddedModule::fromPrivateFile(const std::string& parent, std::string& why) const {
-    why = unsafeParent(parent.c_str());
-    if (!why.empty()) return nullptr;
-    std::string folder = parent + "/quillmoor-XXXXXX";
-    if (!mkdtemp(folder.data())) {  // made 0700
-        why = failed("mkdtemp", std::strerror(errno));
+    const ClosedFolder closed(parent);
+    if (closed.fd() < 0) {
+        why = closed.problem();
         return nullptr;
     }
+    std::string folder;
+    const int dir = freshFolder(closed.fd(), folder, why);
+    if (dir < 0) return nullptr;
     const std::string name = std::string(memoryFileName_) + ".so";
     void* handle = nullptr;
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const int fd = dir < 0 ? -1 : openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
+    const int fd = openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
     if (fd < 0) {
         why = failed("open", std::strerror(errno));
     } else {
         why = writeAll(fd, begin_, end_);
-        if (close(fd) != 0 && why.empty()) why = failed("close", std::strerror(errno));
+        const bool throughProc = procShows(fd);
+        const std::string path = throughProc ? procPath(fd) : closed.resolved() + "/" + folder + "/" + name;
         if (why.empty()) {
-            handle = dlopen((folder + "/" + name).c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
+            handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
             if (!handle) why = failed("dlopen", dlerror());
         }
+        if (!handle || !throughProc) close(fd);
         unlinkat(dir, name.c_str(), 0);
     }
-    if (dir >= 0) close(dir);
-    rmdir(folder.c_str());
+    close(dir);
+    unlinkat(closed.fd(), folder.c_str(), AT_REMOVEDIR);
     return handle;
 }
 

@@ -9,8 +9,9 @@
 // update that replaces the program file replaces its modules with it, and a start that needs
 // none of them never maps the libraries they link. Where the kernel forbids executable memory
 // files (vm.memfd_noexec), or there is no /proc to load one through, the bytes go to a file
-// in a fresh folder only the user can enter (in $XDG_RUNTIME_DIR, else the temporary folder),
-// removed once loaded.
+// in a fresh folder only the user can enter, made in $XDG_RUNTIME_DIR, else the temporary
+// folder, where that is a folder no other user can change (ClosedFolder), and removed once
+// loaded.
 //
 // A module offers each interface through one entry point with C linkage whose name carries
 // the interface's version: an interface that changes gets a new name, so a stale module is

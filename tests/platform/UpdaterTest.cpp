@@ -140,7 +140,11 @@ TEST_F(UpdaterTest, DownloadThatFailsAnyCheckLeavesTheProgramAsItWas) {
         {"redirect loop", newer(), {302, "", server.url("pkg").toString().toUtf8()},
          "download failed: The server kept sending the request for " + server.url("pkg").toString() +
              " on to other addresses (a redirect loop)."},
-        {"redirected to a closed port", newer(), {302, "", "http://127.0.0.1:1/pkg"}, "download failed: Connection refused"},
+        {"a closed port", newer("http://127.0.0.1:1/pkg"), {200, newProgram},
+         "download failed: http://127.0.0.1:1/pkg: Connection refused"},
+        {"redirected to a closed port", newer(), {302, "", "http://127.0.0.1:1/pkg"},
+         "download failed: http://127.0.0.1:1/pkg (where the server sent the request for " + server.url("pkg").toString() +
+             "): Connection refused"},
         {"redirected to a file", newer(), {302, "", "file:///etc/passwd"},
          "download failed: The server sent the request for " + server.url("pkg").toString() +
              " on to file:///etc/passwd, which isn’t an http:// or https:// address, so it wasn’t followed."},
@@ -207,6 +211,8 @@ TEST_F(UpdaterTest, FeedProblemsStopTheCycle) {
         {"server error", LoopbackHttpServer::Response{500, "oops"}, here,
          "stopped: The update feed couldn’t be read. The server answered 500 Internal Server Error for " + here + "."},
         {"not JSON", LoopbackHttpServer::Response{200, "<html>"}, here, "stopped: The update feed isn’t valid JSON"},
+        {"a closed port", std::nullopt, "http://127.0.0.1:1/feed.json",
+         "stopped: The update feed couldn’t be read. http://127.0.0.1:1/feed.json: Connection refused"},
         {"no feed", std::nullopt, "", "stopped: No update feed is set."},
         {"plain http elsewhere", std::nullopt, "http://example.org/feed.json",
          "stopped: The update feed couldn’t be read. http://example.org/feed.json isn’t an https:// address"},
