@@ -1,5 +1,6 @@
 #include "import/ImportEngine.h"
 #include "import/CardReadAhead.h"
+#include "import/ImportSafety.h"
 #include "import/VerifiedCopy.h"
 #include "platform/Leftovers.h"
 #include "platform/SafeFiles.h"
@@ -92,6 +93,13 @@ ImportEngine::Result ImportEngine::run(const Emit& emit) {
     std::int64_t total = 0;
     for (int i : news) total += plan.files[i].size;
 
+    // The folders may have changed since the plan was checked (a link or a mount made in
+    // the meantime): nothing is written while the plan breaks a rule.
+    if (const QStringList refused = ImportSafety::problems(plan); !refused.isEmpty()) {
+        r.halted = refused.front();
+        r.finished = now();
+        return r;
+    }
     for (const ImportTarget& t : plan.targets) {
         const QString folderName = QFileInfo(t.folder).fileName();
         // A drive that is not plugged in leaves only its empty mount folder on the

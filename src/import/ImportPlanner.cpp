@@ -177,7 +177,8 @@ ImportPlan plan(const ImportSource& source, const ScanResult& scan, const QStrin
                 continue;
             }
             const auto entry = existing.constFind(f.name().toLower());
-            if (entry != existing.constEnd() && regularSize(*entry) == f.size) {
+            // The card's own file, met through a link, a mount or a hard link, is no copy of it.
+            if (entry != existing.constEnd() && regularSize(*entry) == f.size && !sameFile(*entry, f.path)) {
                 const auto cardHash = hashing.ofCard(i, f);
                 const auto entryHash = cardHash ? hashing.of(*entry) : std::nullopt;
                 if (cardHash && entryHash && *cardHash == *entryHash) {

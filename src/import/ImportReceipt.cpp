@@ -1,5 +1,6 @@
 #include "import/ImportReceipt.h"
 #include "import/FileHasher.h"
+#include "import/ImportSafety.h"
 #include "import/SourceWords.h"
 #include "library/ByteCount.h"
 #include "library/ShownName.h"
@@ -151,8 +152,11 @@ QStringList write(const ImportPlan& plan, const ImportEngine::Result& result,
     const QByteArray receipt = text(plan, result, camera).toUtf8();
     const QString stamp = britishTime(result.finished, QStringLiteral("yyyy-MM-dd HH.mm"));
     QStringList written;
-    for (const ImportTarget& t : plan.targets) {
-        if (!QFileInfo(t.folder).isDir()) continue;
+    for (std::size_t k = 0; k < plan.targets.size(); ++k) {
+        const ImportTarget& t = plan.targets[k];
+        // Asked again at the end: a folder that now leads onto the card gets nothing.
+        const auto role = k == 0 ? ImportSafety::Role::main : ImportSafety::Role::backup;
+        if (!QFileInfo(t.folder).isDir() || ImportSafety::destinationProblem(role, t.base, plan.source, plan.folderName)) continue;
         for (int n = 1; n <= 99; ++n) {
             const QString path = t.folder + QStringLiteral("/Quillmoor Import ") + stamp +
                                  (n == 1 ? QString() : u'-' + QString::number(n)) + QStringLiteral(".txt");

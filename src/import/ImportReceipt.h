@@ -15,9 +15,10 @@ Counts counts(const ImportPlan& plan, const ImportEngine::Result& result);
 QString text(const ImportPlan& plan, const ImportEngine::Result& result, const std::optional<QString>& camera);
 // The history object as one compact JSON line with sorted keys, without the "\n".
 QByteArray historyLine(const ImportPlan& plan, const ImportEngine::Result& result);
-// Writes a receipt into every target folder that exists (never over a file) and the
-// history line into `historyFolder` (the app-support folder when absent). Returns the
-// receipts written, in target order. Never fails.
+// Writes a receipt into every target folder that exists and breaks no safety rule
+// (ImportSafety), never over a file, and the history line into `historyFolder` (the
+// app-support folder when absent). Returns the receipts written, in target order. Never
+// fails.
 QStringList write(const ImportPlan& plan, const ImportEngine::Result& result,
                   const std::optional<QString>& camera, const std::optional<QString>& historyFolder);
 // "Quillmoor" in the user's application-data folder; not created here.

@@ -1,9 +1,9 @@
 #include "import/ImportSafety.h"
 #include "import/Cards.h"
 #include "platform/Paths.h"
+#include "platform/Volumes.h"
 #include <QDir>
 #include <QFileInfo>
-#include <sys/stat.h>
 
 namespace ImportSafety {
 namespace {
@@ -11,10 +11,8 @@ QString roleName(Role role) { return role == Role::main ? QStringLiteral("main")
 
 bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
-std::optional<std::pair<dev_t, ino_t>> fileId(const QString& path) {
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
-    return std::make_pair(st.st_dev, st.st_ino);
+bool below(const QString& path, const QString& folder) {
+    return path == folder || folder == QLatin1String("/") || path.startsWith(folder + u'/');
 }
 }  // namespace
 
@@ -42,15 +40,17 @@ QString resolvedPath(const QString& path) {
 }
 
 bool sameFolder(const QString& a, const QString& b) {
-    if (resolvedPath(a) == resolvedPath(b)) return true;
     // A bind mount shows one folder at two places.
-    const auto ia = fileId(a), ib = fileId(b);
-    return ia && ib && *ia == *ib;
+    return resolvedPath(a) == resolvedPath(b) || sameFile(a, b);
 }
 
 bool within(const QString& path, const QString& folder) {
     const QString p = resolvedPath(path), f = resolvedPath(folder);
-    return p == f || f == QLatin1String("/") || p.startsWith(f + u'/');
+    if (below(p, f)) return true;
+    // A bind mount shows a folder at a second place, where its path tells nothing: where
+    // both lie on their file systems does.
+    const auto pp = Volumes::placeOf(p), fp = Volumes::placeOf(f);
+    return pp && fp && pp->major == fp->major && pp->minor == fp->minor && below(pp->path, fp->path);
 }
 
 std::optional<QString> destinationProblem(Role role, const QString& base,
@@ -59,13 +59,20 @@ std::optional<QString> destinationProblem(Role role, const QString& base,
     const QString who = roleName(role);
     if (Cards::isOnCard(existingAncestor(base)))
         return QStringLiteral("The %1 copy can’t go on a card. Choose a folder on your computer or another drive.").arg(who);
-    if (!source) return std::nullopt;
-    if (within(base, source->root))
+    if (source && within(base, source->root))
         return QStringLiteral("The %1 copy can’t go inside the folder you’re importing from. Choose a folder somewhere else.").arg(who);
-    // Only the import's own folder is written to: the source may sit beside it.
-    const QString folder = folderNameAcceptable(folderName) ? base + u'/' + folderName : base;
-    if (within(source->root, folder))
+    // Only the import's own folder is written to: the source may sit beside it. Where that
+    // folder leads counts as much as the base, since a link or a mount of its name may lead
+    // anywhere.
+    const bool named = folderNameAcceptable(folderName);
+    const QString folder = named ? base + u'/' + folderName : base;
+    if (source && within(source->root, folder))
         return QStringLiteral("The folder you’re importing from is inside the %1 copy’s folder. Choose another place for the %1 copy.").arg(who);
+    if (!named) return std::nullopt;
+    const QString leads = QStringLiteral("The folder “%1” in the %2 copy’s folder leads %3. Choose another name, or another place for the %2 copy.");
+    if (source && within(folder, source->root))
+        return leads.arg(folderName, who, QStringLiteral("into the folder you’re importing from"));
+    if (Cards::isOnCard(existingAncestor(folder))) return leads.arg(folderName, who, QStringLiteral("onto a card"));
     return std::nullopt;
 }
 

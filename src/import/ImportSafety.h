@@ -5,11 +5,12 @@
 #include <optional>
 
 // The rules no import may break, whoever starts it: a card is never written to, the
-// copies never land inside the folder being imported from (nor that folder inside
-// them), the folder name stays one plain folder, and main and backup are two folders.
-// The ready screen shows them as blocking checks; the import run refuses to start a plan
-// that breaks one. The texts are whole sentences ready to show. Any thread; reads only
-// the file system's names and the card cache.
+// copies never land inside the folder being imported from (nor that folder inside them),
+// also where a link or a bind mount leads there, the folder name stays one plain folder,
+// and main and backup are two folders. The ready screen shows them as blocking checks;
+// the import run refuses to start a plan that breaks one, and the engine and the receipts
+// ask again right before they write. The texts are whole sentences ready to show. Any
+// thread; reads only the file system's names, the mount table and the card cache.
 namespace ImportSafety {
 enum class Role { main, backup };
 
@@ -25,12 +26,14 @@ inline const char* const folderNameProblem = "Give the folder a name (without / 
 QString resolvedPath(const QString& path);
 // The two paths name one folder: equal once resolved, or the same file on disk.
 bool sameFolder(const QString& a, const QString& b);
-// `path` is `folder` or lies below it, once both are resolved.
+// `path` is `folder` or lies below it, once both are resolved; also where a bind mount
+// shows one of them at a second place.
 bool within(const QString& path, const QString& folder);
 
 // What stops a destination (its base folder) from taking an import of `source` into a
-// folder called `folderName`: a camera card, or a folder that holds or lies in the source.
-// None when it may.
+// folder called `folderName`: a camera card, or a folder that holds or lies in the source,
+// whether the base is one or the import folder leads into one (a link or a mount of that
+// name). None when it may.
 std::optional<QString> destinationProblem(Role role, const QString& base,
                                           const std::optional<ImportSource>& source,
                                           const QString& folderName);

@@ -1,5 +1,6 @@
 #include "platform/Paths.h"
 #include <QDir>
+#include <QFile>
 #include <sys/stat.h>
 
 QString existingAncestor(const QString& path) {
@@ -11,4 +12,10 @@ QString existingAncestor(const QString& path) {
         const qsizetype slash = p.lastIndexOf(u'/');
         p = slash <= 0 ? QStringLiteral("/") : p.left(slash);
     }
+}
+
+bool sameFile(const QString& a, const QString& b) {
+    struct stat sa, sb;
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }

@@ -206,6 +206,14 @@ std::optional<MountInstance> mountOf(const QString& path) {
                          BlockDevices::diskSequence(best->major, best->minor)};
 }
 
+std::optional<FileSystemPlace> placeOf(const QString& resolved) {
+    const std::vector<MountEntry> entries = MountInfo::read();
+    const MountEntry* best = deepest(entries, resolved, [](const MountEntry& e) -> const QString& { return e.mountPoint; });
+    if (!best) return std::nullopt;
+    const QString below = best->mountPoint == QLatin1String("/") ? resolved : resolved.mid(best->mountPoint.size());
+    return FileSystemPlace{best->major, best->minor, QDir::cleanPath(best->fsRoot + u'/' + below)};
+}
+
 std::optional<std::int64_t> freeBytes(const QString& path) {
     struct statvfs st;
     if (::statvfs(existingAncestor(path).toUtf8().constData(), &st) != 0) return std::nullopt;

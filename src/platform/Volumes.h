@@ -53,6 +53,17 @@ std::optional<VolumeInfo> holding(const QString& path);
 // Which mounting holds an existing path, from the mount table and the disk's sequence
 // number alone: no device is asked.
 std::optional<MountInstance> mountOf(const QString& path);
+// Where a path lies on its file system: the device and the path below that file system's
+// own root, from the system's mount table. A bind mount shows a folder at a second place;
+// both places give the same answer. `resolved` is absolute, without links, "." or "..";
+// its end need not exist (the answer is then where it would be made). None when the mount
+// table can't be read. Always the system's table, also while a test table is installed:
+// that one stands for volumes, not for where folders lie.
+struct FileSystemPlace {
+    unsigned major = 0, minor = 0;
+    QString path;
+};
+std::optional<FileSystemPlace> placeOf(const QString& resolved);
 // Free bytes for an unprivileged writer on the volume holding `path`; none when unknown.
 std::optional<std::int64_t> freeBytes(const QString& path);
 // False for a path whose drive is not plugged in, where writing would fill the disk

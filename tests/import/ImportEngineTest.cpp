@@ -2,6 +2,7 @@
 #include "import/FileHasher.h"
 #include "import/ImportEngine.h"
 #include "import/ImportPlanner.h"
+#include "import/ImportReceipt.h"
 #include "import/ImportRecord.h"
 #include "ImportFixtures.h"
 #include <QFile>
@@ -268,6 +269,26 @@ TEST_F(Engine, FolderProblemsHaltBeforeAnything) {
     EXPECT_EQ(u.halted, QString("Couldn't make the folder “Job”: the drive it goes on isn't connected "
                                 "(/media/quillmoor-test/Backup SSD)"));
     EXPECT_FALSE(QFileInfo::exists("/media/quillmoor-test"));
+}
+
+TEST_F(Engine, AFolderThatLeadsIntoTheCardSinceThePlanGetsNothing) {
+    // Checked and planned, then the import folder became a link into the card: the engine
+    // asks again, and neither it nor the receipt writes anything there.
+    const ImportPlan p = plan({dir.file("main")});
+    dir.mkdir("main");
+    QFile::link(dir.file("card/DCIM/100EOSR5"), dir.file("main/Job"));
+    dir.write("card/DCIM/100EOSR5/.KT1_0009.CR3.quillmoor-partial", "the card's own");
+    const QStringList before = snapshot();
+    const QStringList names = entries(dir.file("card/DCIM/100EOSR5"));
+    ImportEngine engine(p);
+    const auto r = run(engine);
+    EXPECT_EQ(r.halted, QString("The folder “Job” in the main copy’s folder leads into the folder you’re importing from. "
+                                "Choose another name, or another place for the main copy."));
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(r.copied.empty());
+    EXPECT_TRUE(ImportReceipt::write(p, r, std::nullopt, dir.file("history")).isEmpty());
+    EXPECT_EQ(entries(dir.file("card/DCIM/100EOSR5")), names);
+    EXPECT_EQ(snapshot(), before);
 }
 
 TEST(TemporaryName, FitsTheNameLimit) {

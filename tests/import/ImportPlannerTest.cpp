@@ -1,9 +1,11 @@
 #include "import/CardScanner.h"
 #include "import/ImportPlanner.h"
 #include "import/ImportRecord.h"
+#include "BindMount.h"
 #include "FakeVolumes.h"
 #include "ImportFixtures.h"
 #include <QFile>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -105,6 +107,28 @@ TEST_F(Planner, NamesAvoidClashesAndKeepPairsTogether) {
     }
     EXPECT_EQ(t.renamed, 5);
     EXPECT_EQ(t.bytes, 900 + 300 + 120 + 500 + 50 + 60);
+}
+
+TEST_F(Planner, TheCardsOwnFilesAreNeverInTheFolder) {
+    // The import folder shows the card's own files: through a link, a bind mount, or a hard
+    // link of one file. None of them is a copy, however identical its bytes.
+    const QString raw = cardFile("DCIM/100CANON/IMG_0001.CR3", 400, 1);
+    cardFile("DCIM/100CANON/IMG_0002.JPG", 200, 2);
+    dir.mkdir("linked");
+    QFile::link(dir.file("card/DCIM/100CANON"), dir.file("linked/Job"));
+    dir.mkdir("hard/Job");
+    ASSERT_EQ(::link(QFile::encodeName(raw).constData(), QFile::encodeName(dir.file("hard/Job/IMG_0001.CR3")).constData()), 0);
+    const BindMount bound(dir.file("card/DCIM/100CANON"), dir.file("bound/Job"));
+    QStringList bases = {dir.file("linked"), dir.file("hard")};
+    if (bound.made()) bases << dir.file("bound");
+    const ImportPlan p = plan(bases);
+    for (const ImportTarget& t : p.targets) {
+        SCOPED_TRACE(t.base.toStdString());
+        EXPECT_TRUE(t.present.isEmpty());
+        EXPECT_EQ(t.names.size(), 2);
+    }
+    EXPECT_TRUE(p.doneIndices().empty());
+    if (!bound.made()) GTEST_SKIP() << "no bind mount here (" << bound.problem.toStdString() << "); the links were checked";
 }
 
 TEST_F(Planner, NamesThatDifferOnlyInCaseAreLeftOutWithThatReason) {

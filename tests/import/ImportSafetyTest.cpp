@@ -1,6 +1,7 @@
 #include "import/Cards.h"
 #include "import/ImportSafety.h"
 #include "import/ImportSources.h"
+#include "BindMount.h"
 #include "FakeVolumes.h"
 #include "TestFolder.h"
 #include <QFile>
@@ -61,11 +62,22 @@ TEST_F(Destinations, CardsAndFoldersAroundTheSourceAreRefused) {
     const QString onCard = "The main copy can’t go on a card. Choose a folder on your computer or another drive.";
     const QString inSource = "The backup copy can’t go inside the folder you’re importing from. Choose a folder somewhere else.";
     const QString holdsSource = "The folder you’re importing from is inside the main copy’s folder. Choose another place for the main copy.";
-    const struct {
+    const QString leadsIn = "The folder “Shoot” in the main copy’s folder leads into the folder you’re importing from. "
+                            "Choose another name, or another place for the main copy.";
+    const QString leadsOnCard = "The folder “Card” in the main copy’s folder leads onto a card. "
+                                "Choose another name, or another place for the main copy.";
+    // The import folder itself leads elsewhere: by a link, or by a bind mount.
+    dir.mkdir("linked");
+    QFile::link(dir.file("pictures/incoming/DCIM"), dir.file("linked/Shoot"));
+    QFile::link(dir.file("card/DCIM/100EOS"), dir.file("linked/Card"));
+    const BindMount intoSource(dir.file("pictures/incoming/DCIM"), dir.file("bound/Shoot"));
+    const BindMount aroundSource(dir.file("pictures"), dir.file("around/Shoot"));
+    struct Case {
         Role role;
         QString base, folder;
         std::optional<QString> problem;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {Role::main, dir.file("pictures"), "2026-03-14", std::nullopt},  // beside the source
         {Role::main, dir.file("elsewhere/not/made/yet"), "Shoot", std::nullopt},
         {Role::main, dir.file("card"), "Shoot", onCard},
@@ -75,13 +87,25 @@ TEST_F(Destinations, CardsAndFoldersAroundTheSourceAreRefused) {
         {Role::backup, dir.file("into-source/x"), "Shoot", inSource},  // through a link
         {Role::main, dir.file("pictures"), "incoming", holdsSource},
         {Role::main, dir.path(), "pictures", holdsSource},
+        {Role::main, dir.file("linked"), "Shoot", leadsIn},
+        {Role::main, dir.file("linked"), "Card", leadsOnCard},
+        {Role::main, dir.file("linked"), "Other", std::nullopt},
     };
+    if (intoSource.made() && aroundSource.made()) {
+        cases.push_back({Role::main, dir.file("bound"), "Shoot", leadsIn});
+        cases.push_back({Role::backup, dir.file("bound/Shoot"), "x", inSource});
+        cases.push_back({Role::main, dir.file("around"), "Shoot", holdsSource});
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE((c.base + " / " + c.folder).toStdString());
         EXPECT_EQ(ImportSafety::destinationProblem(c.role, c.base, source, c.folder), c.problem);
     }
     // Without a source only the card is asked about.
     EXPECT_FALSE(ImportSafety::destinationProblem(Role::main, source.root, std::nullopt, "Shoot"));
+    EXPECT_EQ(ImportSafety::destinationProblem(Role::main, dir.file("linked"), std::nullopt, "Card"), leadsOnCard);
+    if (!intoSource.made() || !aroundSource.made())
+        GTEST_SKIP() << "the bind-mount rows need a bind mount (" << intoSource.problem.toStdString()
+                     << aroundSource.problem.toStdString() << "); the other rows passed";
 }
 
 TEST_F(Destinations, APlanIsRefusedForEveryRuleItBreaks) {

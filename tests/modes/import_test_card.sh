@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # --import-test on a loop-mounted ext4 card labelled EOS_DIGITAL: a first run copies the
-# new photos, a second finds nothing new and ejects the card, and SIGTERM in the middle of a
-# copy leaves no partial file. Needs root (loop devices).
+# new photos, a second finds nothing new and ejects the card, an import folder leading into
+# the card is refused, and SIGTERM in the middle of a copy leaves no partial file. Needs root
+# (loop devices).
 set -u
 bin=$1
 source "$(dirname "$0")/common.bash"
@@ -60,6 +61,26 @@ printf '%s\n' "$out" | grep -qxF "  DCIM/100EOSR5/IMG_0001.JPG  not copied (its 
 printf '%s\n' "$out" | grep -qx "All import checks passed" && fail "passed with photos left behind" "$out"
 grep -qF "NOT EVERYTHING WAS COPIED" "$work"/casedmain/*/Quillmoor\ Import\ *.txt || fail "the receipt does not say so" "$out"
 umount "$work/cased"
+
+# An import folder that is a link or a bind mount into the card's own folder: refused with
+# the reason, the card's photos never count as imported, and nothing is written anywhere.
+mkdir -p "$work/intocontent/DCIM/100CANON" "$work/into" "$work/intomain" "$work/intobackup"
+for n in 1 2; do head -c $((10000 * n)) /dev/urandom > "$work/intocontent/DCIM/100CANON/IMG_000$n.JPG"; done
+loop_card 8M "$work/into.img" "$work/intocontent" "$work/into"
+into="$work/intomain/2026-11-21 Greta & Olav"
+card_before=$(find "$work/into" -printf '%p %s %T@\n' | sort)
+for how in link bind; do
+  if [ $how = link ]; then ln -s "$work/into/DCIM/100CANON" "$into"
+  else rm "$into"; mkdir "$into"; mount --bind "$work/into/DCIM/100CANON" "$into" || { echo "skipped: bind mount refused"; exit 77; }; fi
+  out=$("$bin" --import-test "$work/into" "$work/intomain" "$work/intobackup" 2>&1); status=$?
+  [ $how = bind ] && umount "$into"
+  [ $status -eq 1 ] || fail "an import folder that is a $how into the card passed" "$out"
+  printf '%s\n' "$out" | grep -qxF "Refused: The folder “2026-11-21 Greta & Olav” in the main copy’s folder leads into the folder you’re importing from. Choose another name, or another place for the main copy." || fail "no refusal for a $how into the card" "$out"
+  printf '%s\n' "$out" | grep -q "already imported: 0 " || fail "the card's photos counted as imported through a $how" "$out"
+  [ "$(find "$work/into" -printf '%p %s %T@\n' | sort)" = "$card_before" ] || fail "the card changed through a $how" "$out"
+  [ -z "$(ls -A "$work/intobackup")" ] || fail "the backup was written through a refused $how" "$out"
+done
+umount "$work/into"
 
 # SIGTERM while a photo is being copied: the run stops as Stop does and leaves no partial file.
 mkdir -p "$work/bigcontent/DCIM/100EOSR5" "$work/big" "$work/bigmain" "$work/bigbackup"

@@ -2,9 +2,25 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <ftw.h>
+#include <cstdio>
 #include <stdexcept>
 
-TestFolder::TestFolder() : dir_(QDir::tempPath() + "/quillmoor-test-XXXXXX") {}
+TestFolder::TestFolder() : dir_(QDir::tempPath() + "/quillmoor-test-XXXXXX") {
+    // QTemporaryDir removes through QString names, which can't spell a name that isn't UTF-8.
+    dir_.setAutoRemove(false);
+}
+
+TestFolder::~TestFolder() {
+    if (!dir_.isValid()) return;
+    // Depth first, links not followed, mount points not entered.
+    ::nftw(QFile::encodeName(dir_.path()).constData(),
+           [](const char* path, const struct stat*, int, struct FTW*) {
+               std::remove(path);  // a mount left inside keeps only the folders above it
+               return 0;
+           },
+           16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
+}
 
 QString TestFolder::write(const QString& name, const QByteArray& bytes) const {
     const QString p = file(name);

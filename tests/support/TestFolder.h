@@ -3,10 +3,12 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// A temporary folder for one test, removed with everything in it afterwards.
+// A temporary folder for one test, removed with everything in it afterwards: by the names'
+// bytes, so names that are not UTF-8 go too, and never across a mount left inside it.
 class TestFolder {
 public:
     TestFolder();
+    ~TestFolder();
     QString path() const { return dir_.path(); }
     QString file(const QString& name) const { return dir_.filePath(name); }
     // Writes bytes to a file below the folder, making sub-folders as needed; returns its path.
