@@ -29,7 +29,7 @@ Outcome previewWalk(const ByteSource& source) {
 
 Outcome embeddedPreview(const ByteSource& source) { return {EmbeddedPreviews::largest(source).has_value()}; }
 
-constexpr int64_t KiB = 1024;
+constexpr int64_t KiB = 1024, MiB = 1024 * KiB;
 
 }  // namespace
 
@@ -45,7 +45,7 @@ TEST(HostileShapes, WorkAndMemoryStayBounded) {
         int maxNamed;
     };
     const SparseFile chained = subIfdFlood(Flood::chained), every = subIfdFlood(Flood::everyDirectory);
-    const SparseFile markerless = markerlessPreview();
+    const SparseFile markerless = markerlessPreview(), claim = claimedPreview(255 * MiB);
     const Row rows[] = {
         // Every directory is read once at most, and no more offsets are taken from the entries
         // than a real file names: a few readings of the directories at most.
@@ -56,6 +56,8 @@ TEST(HostileShapes, WorkAndMemoryStayBounded) {
         // The region is measured once, and gives up after 64 KiB without a marker.
         {"RW2 naming one markerless region 999 times: preview", markerless, embeddedPreview, false, 96 * KiB,
          4 * KiB, 0, 0},
+        // Longer than any preview: not measured, never copied.
+        {"NEF claiming a 255 MB preview: preview", claim, embeddedPreview, false, 4 * KiB, 16, 0, 0},
     };
     TestFolder folder;
     int n = 0;
