@@ -1,8 +1,9 @@
 // Any bytes as a CR2, another TIFF-based RAW, an ORF, a RW2, a RAF or a CRW: the metadata
-// walk and the preview searches must answer or give nothing.
+// walk, the preview searches and the metadata copy must answer or give nothing.
 #include "formats/EmbeddedPreviews.h"
 #include "formats/RawExif.h"
 #include "formats/RawPreview.h"
+#include "formats/TiffMetadataCopy.h"
 #include "formats/TiffPreviews.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -13,5 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)RawExif::jpegExif(source, info);
     (void)TiffPreviews::largest(source);
     (void)EmbeddedPreviews::largest(source);
+    // With a head of the first bytes kept as they are, and with the header alone.
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    (void)TiffMetadataCopy::make(source, bytes.left(bytes.size() / 2));
+    (void)TiffMetadataCopy::make(source, bytes.left(8));
     return 0;
 }

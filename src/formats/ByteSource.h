@@ -18,8 +18,9 @@ public:
     // A copy of from..<to, or nothing when the range is out of bounds, reversed or above `limit`.
     std::optional<QByteArray> copy(int64_t from, int64_t to, int64_t limit = maxCopy) const;
 
-    // The largest range ever copied out (an embedded JPEG); real previews are far smaller.
-    static constexpr int64_t maxCopy = int64_t(256) << 20;
+    // The largest range ever copied out (an embedded JPEG). A camera's full-size JPEG is a few
+    // tens of MB at most; a longer claim is a damaged or hostile file, not a preview.
+    static constexpr int64_t maxCopy = int64_t(64) << 20;
 };
 
 // The bytes of a buffer held in memory.

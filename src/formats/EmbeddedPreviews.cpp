@@ -1,6 +1,7 @@
 #include "formats/EmbeddedPreviews.h"
 
 #include "formats/Bytes.h"
+#include "formats/PreviewCandidates.h"
 #include "formats/RawExif.h"
 #include "formats/TiffPreviews.h"
 
@@ -17,10 +18,9 @@ constexpr int64_t rafJpegOffset = 84, rafJpegLength = 88;
 int64_t pixels(const QSize& size) { return int64_t(size.width()) * size.height(); }
 
 // Keeps begin..<end in `best` when it is a JPEG with a frame of more pixels than best's.
-void keepLarger(std::optional<Found>& best, const ByteSource& source, int64_t begin, int64_t end) {
-    if (Bytes{&source, false}.u16(begin) != 0xFFD8) return;
-    const auto size = RawExif::jpegSize(source, begin, end);
-    if (!size || size->isEmpty() || (best && pixels(*size) <= pixels(best->size))) return;
+void keepLarger(std::optional<Found>& best, PreviewCandidates& candidates, int64_t begin, int64_t end) {
+    const auto size = candidates.frame(begin, end);
+    if (!size || (best && pixels(*size) <= pixels(best->size))) return;
     const int orientation = best ? best->orientation : 1;
     best = Found{begin, end, *size, orientation};
 }
@@ -32,7 +32,8 @@ std::optional<Found> raf(const ByteSource& source) {
     int64_t end = 0;
     if (begin <= 0 || !addChecked(begin, length, end) || end > source.size()) return std::nullopt;
     std::optional<Found> best;
-    keepLarger(best, source, begin, end);
+    PreviewCandidates candidates(source);
+    keepLarger(best, candidates, begin, end);
     const Slice jpeg(source, begin, end);
     const auto block = RawExif::jpegExifBlock(jpeg);
     if (!block) return best;
@@ -40,7 +41,7 @@ std::optional<Found> raf(const ByteSource& source) {
     const auto scan = TiffPreviews::scan(exif);
     if (!scan) return best;
     const int64_t at = begin + *block;
-    if (scan->largest) keepLarger(best, source, at + scan->largest->begin, at + scan->largest->end);
+    if (scan->largest) keepLarger(best, candidates, at + scan->largest->begin, at + scan->largest->end);
     if (best) best->orientation = scan->orientation;
     return best;
 }
@@ -53,7 +54,8 @@ struct Ciff {
     static constexpr int64_t maxRecords = 1024;
     const ByteSource& source;
     Bytes b;
-    std::optional<Found> best;
+    PreviewCandidates candidates{source};
+    std::optional<Found> best = {};
     int orientation = 1;
     int heaps = 0;
 
@@ -71,7 +73,7 @@ struct Ciff {
             if (!addChecked(begin, b.u32(p + 6), at) || !addChecked(at, b.u32(p + 2), past) || past > end) continue;
             const uint16_t kind = tag & 0x3800, id = tag & 0x3FFF;
             if (kind == 0x2800 || kind == 0x3000) heap(at, past, depth + 1);
-            else if (id == 0x2007 || id == 0x2008) keepLarger(best, source, at, past);
+            else if (id == 0x2007 || id == 0x2008) keepLarger(best, candidates, at, past);
             else if (id == 0x1810 && past - at >= 16) orientation = fromRotation(int32_t(b.u32(at + 12)));
         }
     }

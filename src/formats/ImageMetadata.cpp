@@ -1,11 +1,10 @@
 #include "formats/ImageMetadata.h"
+#include "formats/ByteSource.h"
+#include "formats/TiffLayout.h"
+#include "formats/TiffMetadataCopy.h"
 #include "platform/Exiv2Module.h"
-#include "platform/SafeFiles.h"
-#include <QFile>
 #include <algorithm>
-#include <fcntl.h>
 #include <string_view>
-#include <unistd.h>
 
 namespace ImageMetadata {
 namespace {
@@ -16,20 +15,26 @@ namespace {
 constexpr qint64 readPrefixes[] = {64 * 1024, 1024 * 1024};
 constexpr qint64 wholeFileLimit = qint64(512) << 20;
 
-// Whether a file may keep metadata beyond its first part: it begins as a container whose
-// directories or boxes can lie further in (TIFF and the RAW formats built on it, RAF, CRW,
-// ISO base media as in HEIF and CR3, PNG, JPEG). What Exiv2 did not take from the first
-// megabyte of anything else it will not take from the whole file, so a large file of another
-// kind (a RAW name on other data) is never read whole.
+// Whether a file that is no TIFF may keep metadata beyond its first part: it begins as a
+// container whose boxes or chunks can lie further in (RAF, CRW, ISO base media as in HEIF and
+// CR3, PNG, JPEG). What Exiv2 did not take from the first megabyte of anything else it will
+// not take from the whole file, so a large file of another kind (a RAW name on other data) is
+// never read whole.
 bool mayKeepMetadataFurtherIn(const QByteArray& head) {
     using namespace std::string_view_literals;
-    static constexpr std::string_view starts[] = {"II*\0"sv, "MM\0*"sv, "IIRO"sv, "IIRS"sv, "MMOR"sv, "IIU\0"sv,
-                                                  "FUJIFILMCCD-RAW"sv, "\x89PNG"sv, "\xFF\xD8"sv};
+    static constexpr std::string_view starts[] = {"FUJIFILMCCD-RAW"sv, "\x89PNG"sv, "\xFF\xD8"sv};
     const std::string_view h(head.constData(), size_t(head.size()));
     for (const std::string_view start : starts)
         if (h.starts_with(start)) return true;
     return h.substr(std::min<size_t>(h.size(), 4), 4) == "ftyp"sv ||
            (h.starts_with("II"sv) && h.substr(std::min<size_t>(h.size(), 6), 8) == "HEAPCCDR"sv);
+}
+
+// Reads the file's bytes up to `to` onto the end of `bytes`; false when they cannot be read.
+bool extend(const ByteSource& source, QByteArray& bytes, qint64 to) {
+    const qint64 from = bytes.size();
+    bytes.resize(qsizetype(to));
+    return source.read(from, bytes.data() + from, to - from);
 }
 
 Codec* codec() {
@@ -42,24 +47,13 @@ Codec* codec() {
 
 }  // namespace
 
-std::unique_ptr<Image> open(const QString& path) {
+std::unique_ptr<Image> open(const ByteSource& source) {
     Codec* const exiv2 = codec();
     if (!exiv2) return nullptr;
-    // Opened without touching the access time: the file may lie on a camera card.
-    const int fd = SafeFiles::openUntouched(AT_FDCWD, QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0) return nullptr;
-    // The prefixes below are all that is read of nearly every file: no read-ahead beyond them.
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return nullptr;
-    }
-    const qint64 size = file.size();
+    const qint64 size = source.size();
     QByteArray head;
     for (const qint64 prefix : readPrefixes) {
-        if (!head.isEmpty() && head.size() >= size) break;
-        head += file.read(prefix - head.size());
+        if (!extend(source, head, std::min(prefix, size))) return nullptr;
         const bool whole = head.size() >= size;
         // A parse of the first part of a file succeeds with whatever lay inside it: a TIFF-based
         // RAW (DNG, NEF) keeps its Exif directory and its full-size sub-image far in, so a parse
@@ -68,12 +62,24 @@ std::unique_ptr<Image> open(const QString& path) {
         if (image && (whole || (image->pixelSize().width() > 0 && image->readEveryDirectory()))) return image;
         if (whole) return nullptr;
     }
-    // The metadata lies further in: read the whole file rather than let Exiv2 map it, so a
-    // card pulled mid-read is an error and not a crash.
+    // The metadata lies further in. A TIFF's directories and the values they name are read by
+    // their offsets (a scanner's TIFF keeps them after all its image data); another container
+    // is read whole rather than let Exiv2 map it, so a card pulled mid-read is an error and
+    // not a crash.
+    if (Tiff::Header::read(source)) {
+        const auto copy = TiffMetadataCopy::make(source, std::move(head));
+        return copy ? exiv2->read(copy->bytes) : nullptr;
+    }
     if (size > wholeFileLimit || !mayKeepMetadataFurtherIn(head)) return nullptr;
-    head += file.read(size - head.size());
-    if (head.size() < size) return nullptr;
+    if (!extend(source, head, size)) return nullptr;
     return exiv2->read(head);
+}
+
+std::unique_ptr<Image> open(const QString& path) {
+    // Opened without touching the access time (the file may lie on a camera card) and read
+    // in the few ranges asked for, with no read-ahead beyond them.
+    const auto source = FileSource::open(path);
+    return source ? open(*source) : nullptr;
 }
 
 std::unique_ptr<Image> read(const QByteArray& bytes) {

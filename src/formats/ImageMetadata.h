@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+class ByteSource;
+
 // The EXIF and XMP of images that our own readers do not take (PNG, TIFF, most RAW formats,
 // a HEIF's EXIF item) and the previews Exiv2 finds in a RAW file (which the thumbnails no
 // longer take: our own readers find them by their offsets), read with Exiv2 in the Exiv2 module
@@ -77,10 +79,13 @@ protected:
 inline constexpr char codecEntry[] = "quillmoor_image_metadata_v1";
 
 // The file's metadata, or null. Only the first part of the file is read where that holds the
-// metadata, as it does for nearly every photo; the whole file is read (never mapped) when the
-// metadata lies further in, which includes a part that holds IFD0 but not the directories it
-// points to.
+// metadata, as it does for nearly every photo. Where the metadata lies further in (which
+// includes a part that holds IFD0 but not the directories it points to), a TIFF-based file
+// gives Exiv2 its directories and the values they name (TiffMetadataCopy), a bounded copy
+// whatever the file's size; another container is read whole (never mapped), up to 512 MiB.
 std::unique_ptr<Image> open(const QString& path);
+// The same over bytes already open.
+std::unique_ptr<Image> open(const ByteSource& source);
 // The metadata of a whole file already in memory, with its previews.
 std::unique_ptr<Image> read(const QByteArray& bytes);
 // An EXIF block held in memory, or null.

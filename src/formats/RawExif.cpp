@@ -4,9 +4,11 @@
 #include "formats/ExifDate.h"
 #include "formats/FileNames.h"
 #include "formats/RawPreview.h"
+#include "formats/TiffLayout.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -22,9 +24,22 @@ constexpr int64_t maxText = 64 * 1024;
 // Canon's metadata box in a CR3: uuid 85c0b687-820f-11e0-8111-f4ce462b6a48.
 constexpr char canonUuid[] = "\x85\xC0\xB6\x87\x82\x0F\x11\xE0\x81\x11\xF4\xCE\x46\x2B\x6A\x48";
 
-int64_t valueSize(uint16_t type) {
-    static constexpr int sizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
-    return type < std::size(sizes) ? sizes[type] : 8;
+// A JPEG's headers reach its frame in a few segments, back to back. The size probe gives up
+// after this many segments, or this many bytes in all between them that hold no marker, so a
+// region of other data costs a bounded read whatever length is claimed for it.
+constexpr int maxSegments = 1024;
+constexpr int64_t maxStrayBytes = 64 * 1024;
+
+// The first FF byte at from <= k < to, read in blocks, looking at no more than `budget` bytes.
+std::optional<int64_t> nextFF(const ByteSource& source, int64_t from, int64_t to, int64_t budget) {
+    char buf[4096];
+    to = std::min(to, from + budget);
+    for (int64_t at = from; at < to; at += int64_t(sizeof buf)) {
+        const int64_t n = std::min<int64_t>(sizeof buf, to - at);
+        if (!source.read(at, buf, n)) return std::nullopt;
+        if (const void* ff = std::memchr(buf, 0xFF, size_t(n))) return at + (static_cast<const char*>(ff) - buf);
+    }
+    return std::nullopt;
 }
 
 QStringView trimSpacesAndTabs(QStringView s) {
@@ -98,9 +113,9 @@ bool tiff(const ByteSource& source, int64_t base, Info& info) {
         for (int64_t i = 0; i < n; ++i) {
             const int64_t p = position + 2 + 12 * i;
             if (!b.has(p, 12)) break;
-            const uint16_t tag = b.u16(p), type = b.u16(p + 2);
-            const int64_t count = b.u32(p + 4);
-            const int64_t v = count * valueSize(type) <= 4 ? p + 8 : base + int64_t(b.u32(p + 8));
+            const Tiff::Entry e = Tiff::Entry::at(b, p, base);
+            const uint16_t tag = e.tag, type = e.type;
+            const int64_t count = e.count, v = e.value;
             const auto number = [&] { return type == 3 ? int64_t(b.u16(v)) : int64_t(b.u32(v)); };
             switch (tag) {
             case 254: subfileType = number(); break;
@@ -200,11 +215,13 @@ std::optional<QSize> jpegSize(const ByteSource& source, int64_t begin, int64_t e
     const Slice slice(source, begin, end);
     const Bytes b{&slice, false};
     const int64_t n = slice.size();
-    int64_t i = 2;
-    while (i + 9 < n) {
+    int64_t i = 2, stray = 0;
+    for (int segments = 0; i + 9 < n && segments < maxSegments; ++segments) {
         if (b.u8(i) != 0xFF) {
-            ++i;
-            continue;
+            const auto ff = nextFF(slice, i, n - 9, maxStrayBytes - stray);
+            if (!ff) return std::nullopt;
+            stray += *ff - i;
+            i = *ff;
         }
         const uint8_t m = b.u8(i + 1);
         if (m == 0x01 || m == 0xD8 || (m >= 0xD0 && m <= 0xD7)) {

@@ -56,6 +56,8 @@ bool jpegExif(const ByteSource& source, Info& info);
 std::optional<int64_t> jpegExifBlock(const ByteSource& source);
 
 // The frame size of a JPEG (its first start-of-frame marker), over the JPEG's bytes or a range.
+// Nothing when no frame comes within 1,024 segments, or within 64 KiB of bytes between them
+// that are no marker: only the headers are read, whatever the length of the range.
 std::optional<QSize> jpegSize(const QByteArray& jpeg);
 std::optional<QSize> jpegSize(const ByteSource& source, int64_t begin, int64_t end);
 

@@ -1,7 +1,8 @@
 #include "formats/TiffPreviews.h"
 
 #include "formats/Bytes.h"
-#include "formats/RawExif.h"
+#include "formats/PreviewCandidates.h"
+#include "formats/TiffLayout.h"
 
 #include <algorithm>
 #include <vector>
@@ -9,19 +10,13 @@
 namespace TiffPreviews {
 namespace {
 
-// Bounds for a damaged or hostile file: directories visited, entries per directory, and
-// the SubIFD offsets taken from one entry.
+// Bounds for a damaged or hostile file: directories visited, directory offsets taken from
+// the entries (every one counts, read or not), entries per directory, and the SubIFD offsets
+// taken from one entry.
 constexpr int maxDirectories = 32;
+constexpr size_t maxPending = 256;
 constexpr int64_t maxEntries = 999;
 constexpr int64_t maxSubIFDs = 16;
-
-// The numbers a header may carry at offset 2: TIFF, Olympus ORF ("RO" and "RS") and Panasonic RW2.
-constexpr uint16_t tiffMagic = 42, orfMagic = 0x4F52, orfMagicS = 0x5352, rw2Magic = 0x55;
-
-int64_t valueSize(uint16_t type) {
-    static constexpr int sizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
-    return type < std::size(sizes) ? sizes[type] : 8;
-}
 
 // Where a directory comes from decides which private tags it may hold.
 enum class Kind {
@@ -44,17 +39,21 @@ struct Directory {
 struct Walk {
     const ByteSource& source;
     bool rw2 = false;
-    std::vector<Directory> pending;
-    std::vector<int64_t> visited;
-    Scan found;
+    std::vector<Directory> pending = {};  // in the order named; read from the front
+    size_t next = 0;
+    std::vector<int64_t> visited = {};
+    PreviewCandidates candidates{source};
+    Scan found = {};
+
+    void name(const Directory& d) {
+        if (pending.size() < maxPending) pending.push_back(d);
+    }
 
     void consider(int64_t begin, int64_t length) {
         int64_t end = 0;
-        if (begin <= 0 || length < 3 || !addChecked(begin, length, end) || end > source.size()) return;
-        const Bytes b{&source, false};
-        if (b.u16(begin) != 0xFFD8) return;
-        const auto size = RawExif::jpegSize(source, begin, end);
-        if (!size || size->isEmpty()) return;
+        if (begin <= 0 || length < 3 || !addChecked(begin, length, end)) return;
+        const auto size = candidates.frame(begin, end);
+        if (!size) return;
         const int64_t pixels = int64_t(size->width()) * size->height();
         const auto& best = found.largest;
         if (!best || pixels > int64_t(best->size.width()) * best->size.height())
@@ -67,7 +66,7 @@ struct Walk {
         const int64_t base = at + 10;
         Bytes inner{&source, b.u8(base) == 0x49};
         if (inner.u16(base + 2) != 42) return;
-        pending.push_back({base + inner.u32(base + 4), base, inner.little, Kind::nikonNote});
+        name({base + inner.u32(base + 4), base, inner.little, Kind::nikonNote});
     }
 
     // An Olympus maker note: the newer ones ("OLYMPUS\0" or "OM SYSTEM\0\0\0", then a byte
@@ -75,11 +74,11 @@ struct Walk {
     // file's header.
     void olympusNote(const Bytes& b, int64_t at, int64_t count, const Directory& d) {
         if (count >= 16 && b.matches(at, "OLYMPUS\0", 8))
-            pending.push_back({at + 12, at, b.u8(at + 8) == 0x49, Kind::olympusNote});
+            name({at + 12, at, b.u8(at + 8) == 0x49, Kind::olympusNote});
         else if (count >= 20 && b.matches(at, "OM SYSTEM\0\0\0", 12))
-            pending.push_back({at + 16, at, b.u8(at + 12) == 0x49, Kind::olympusNote});
+            name({at + 16, at, b.u8(at + 12) == 0x49, Kind::olympusNote});
         else if (count >= 12 && b.matches(at, "OLYMP\0", 6))
-            pending.push_back({at + 8, d.base, d.little, Kind::olympusNote});
+            name({at + 8, d.base, d.little, Kind::olympusNote});
     }
 
     void read(const Directory& d) {
@@ -90,9 +89,9 @@ struct Walk {
         for (int64_t i = 0; i < n; ++i) {
             const int64_t p = d.position + 2 + 12 * i;
             if (!b.has(p, 12)) break;
-            const uint16_t tag = b.u16(p), type = b.u16(p + 2);
-            const int64_t count = b.u32(p + 4);
-            const int64_t v = count * valueSize(type) <= 4 ? p + 8 : d.base + int64_t(b.u32(p + 8));
+            const Tiff::Entry e = Tiff::Entry::at(b, p, d.base);
+            const uint16_t tag = e.tag, type = e.type;
+            const int64_t count = e.count, v = e.value;
             const int64_t number = type == 3 ? b.u16(v) : b.u32(v);
             if (d.kind == Kind::olympusSettings) {  // numbers of its own, ImageLength's among them
                 if (tag == 0x0101) jpeg = d.base + number;
@@ -113,10 +112,10 @@ struct Walk {
             case 513: jpeg = d.base + number; break;
             case 514: jpegLength = number; break;
             case 330:  // SubIFDs: the full-size image and further previews
-                for (int64_t k = 0; k < std::min(count, maxSubIFDs); ++k)
-                    pending.push_back({d.base + b.u32(v + 4 * k), d.base, d.little});
+                for (int64_t k = 0; k < std::min(count, maxSubIFDs) && pending.size() < maxPending; ++k)
+                    name({d.base + b.u32(v + 4 * k), d.base, d.little});
                 break;
-            case 34665: pending.push_back({d.base + number, d.base, d.little}); break;
+            case 34665: name({d.base + number, d.base, d.little}); break;
             case 37500:
                 nikonNote(b, v, count);
                 olympusNote(b, v, count, d);
@@ -125,7 +124,7 @@ struct Walk {
                 if (count > 20 && b.matches(v, "Adobe\0MakN", 10)) nikonNote(b, v + 20, count - 20);
                 break;
             case 0x0011:  // PreviewIFD, a tag of the Nikon maker note's directory only
-                if (d.kind == Kind::nikonNote) pending.push_back({d.base + number, d.base, d.little});
+                if (d.kind == Kind::nikonNote) name({d.base + number, d.base, d.little});
                 break;
             case 0x0088:  // PreviewImageStart and its length, in an older Olympus maker note
                 if (d.kind == Kind::olympusNote) jpeg = d.base + number;
@@ -135,7 +134,7 @@ struct Walk {
                 break;
             case 0x2020:  // CameraSettings: an IFD by offset, or stored in place as bytes
                 if (d.kind == Kind::olympusNote)
-                    pending.push_back({type == 7 ? v : d.base + number, d.base, d.little, Kind::olympusSettings});
+                    name({type == 7 ? v : d.base + number, d.base, d.little, Kind::olympusSettings});
                 break;
             default: break;
             }
@@ -146,29 +145,28 @@ struct Walk {
         if ((compression == 6 || compression == 7) && (subfileType & 1)) consider(strip, stripLength);
         const int64_t next = b.u32(d.position + 2 + 12 * n);
         const Kind chained = d.kind == Kind::ifd0 ? Kind::plain : d.kind;
-        if (next != 0) pending.push_back({d.base + next, d.base, d.little, chained});
+        if (next != 0) name({d.base + next, d.base, d.little, chained});
     }
 };
 
 }  // namespace
 
 std::optional<Scan> scan(const ByteSource& source) {
-    const Bytes header{&source, false};
-    const bool little = header.u8(0) == 0x49;
-    const Bytes b{&source, little};
-    const uint16_t magic = b.u16(2);
-    if (source.size() < 8 || (magic != tiffMagic && magic != orfMagic && magic != orfMagicS && magic != rw2Magic))
-        return std::nullopt;
-    Walk walk{source, magic == rw2Magic, {{int64_t(b.u32(4)), 0, little, Kind::ifd0}}, {}, {}};
-    while (!walk.pending.empty() && int(walk.visited.size()) < maxDirectories) {
-        const Directory d = walk.pending.front();
-        walk.pending.erase(walk.pending.begin());
+    const auto header = Tiff::Header::read(source);
+    if (!header) return std::nullopt;
+    const Bytes b{&source, header->little};
+    Walk walk{source, header->rw2};
+    walk.name({header->firstDirectory, 0, header->little, Kind::ifd0});
+    while (walk.next < walk.pending.size() && int(walk.visited.size()) < maxDirectories) {
+        const Directory d = walk.pending[walk.next++];
         if (d.position <= 0 || !b.has(d.position, 2) ||
             std::find(walk.visited.begin(), walk.visited.end(), d.position) != walk.visited.end())
             continue;
         walk.visited.push_back(d.position);
         walk.read(d);
     }
+    walk.found.directories = int(walk.visited.size());
+    walk.found.named = int(walk.pending.size());
     return walk.found;
 }
 

@@ -24,6 +24,10 @@ struct Candidate {
 struct Scan {
     std::optional<Candidate> largest;
     int orientation = 1;
+    // What the walk cost: directories read (at most 32), and directory offsets taken from the
+    // entries, read or not (at most 256).
+    int directories = 0;
+    int named = 0;
 };
 
 // Nothing when the source does not begin with a TIFF, ORF or RW2 header.

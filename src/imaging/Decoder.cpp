@@ -157,7 +157,9 @@ DecodedImage decode(const QString& path, MediaKind kind, std::optional<int> orie
         const auto range = file ? RawPreview::locate(*file, path) : std::nullopt;
         if (range) {
             out.label = range->label;
-            const auto jpeg = file->copy(range->begin, range->end);
+            // Copied only once its headers show a frame: a JPEG without one cannot be decoded.
+            const bool framed = RawExif::jpegSize(*file, range->begin, range->end).has_value();
+            const auto jpeg = framed ? file->copy(range->begin, range->end) : std::nullopt;
             if (!orientation) {
                 const auto info = RawExif::read(*file, path);
                 orientation = info ? info->orientation : 1;

@@ -1,4 +1,5 @@
 #pragma once
+#include "formats/ByteSource.h"
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -12,4 +13,7 @@ struct Preview {
     int orientation = 1;  // the RAW file's EXIF orientation
 };
 std::optional<Preview> largestPreview(const QString& path);
+// The same over bytes already open. The preview is copied only once its headers are checked
+// and when it is no longer than a preview can be (ByteSource::maxCopy).
+std::optional<Preview> largestPreview(const ByteSource& source);
 }  // namespace RawThumbnail

@@ -19,13 +19,15 @@ qint64 bytesReadSoFar() {
 }  // namespace
 
 // A large file that begins as no container Exiv2 takes (a RAW name on other data) is read no
-// further than its first megabyte; one that begins as a TIFF is still read whole when its
-// first part does not parse, as its directories may lie further in.
+// further than its first megabyte, nor is one that begins as a TIFF, whose directories are read
+// by their offsets; another container is still read whole when its first part does not parse,
+// as its boxes or chunks may lie further in.
 TEST(ImageMetadata, OnlyAContainerIsReadWholeForItsMetadata) {
     struct Case { const char* name; QByteArray start; bool readWhole; };
     const Case cases[] = {
         {"other.nef", QByteArray(16, '\0'), false},
-        {"tiff.nef", QByteArray("II*\0\xF0\xFF\xFF\x0F", 8), true},  // IFD0 far past the end
+        {"tiff.nef", QByteArray("II*\0\xF0\xFF\xFF\x0F", 8), false},  // IFD0 far past the end
+        {"late.png", QByteArray("\x89PNG\r\n\x1A\n", 8), true},
     };
     constexpr qint64 size = 40 << 20;
     TestFolder folder;

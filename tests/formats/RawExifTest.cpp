@@ -239,6 +239,28 @@ TEST(RawExif, JpegSizeSkipsSegmentsUpToTheFrame) {
     EXPECT_FALSE(RawExif::jpegSize(QByteArray()));
 }
 
+// The size probe reads a JPEG's headers only: it gives up after 64 KiB of bytes between
+// segments that are no marker, or after 1,024 segments, however long the range.
+TEST(RawExif, JpegSizeGivesUpOnARangeWithoutAFrame) {
+    const QByteArray jpeg = Fixture::jpeg(300, 200);
+    const auto afterSoi = [&](const QByteArray& filler) { return jpeg.left(2) + filler + jpeg.mid(2); };
+    QByteArray segments;
+    for (int i = 0; i < 1000; ++i) segments += QByteArray("\xFF\xE0\x00\x02", 4);
+    struct Case { const char* name; QByteArray bytes; bool found; };
+    const Case cases[] = {
+        {"60,000 stray bytes", afterSoi(QByteArray(60000, '\0')), true},
+        {"70,000 stray bytes", afterSoi(QByteArray(70000, '\0')), false},
+        {"two runs of 40,000 stray bytes",
+         afterSoi(QByteArray(40000, '\0') + segments.left(4) + QByteArray(40000, '\0')), false},
+        {"1,000 empty segments", afterSoi(segments), true},
+        {"1,100 empty segments", afterSoi(segments + segments.left(400)), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RawExif::jpegSize(c.bytes).has_value(), c.found);
+    }
+}
+
 TEST(RawExif, DngSizeIsTheFullSizeImagesDefaultCrop) {
     constexpr uint16_t subIFDs = 330, newSubfileType = 254, dngVersion = 50706, defaultCrop = 50720;
     const TiffEntry version{dngVersion, 1, 4, 0, QByteArray("\x01\x04\x00\x00", 4)};

@@ -4,6 +4,7 @@
 #include "formats/EmbeddedPreviews.h"
 #include "formats/RawExif.h"
 #include "formats/RawPreview.h"
+#include "formats/TiffMetadataCopy.h"
 #include "formats/TiffPreviews.h"
 #include "imaging/Decoder.h"
 #include "imaging/JpegImage.h"
@@ -23,6 +24,7 @@ void readEverything(const QByteArray& bytes, const QString& name) {
     (void)RawExif::jpegExif(source, info);
     (void)TiffPreviews::largest(source);
     (void)EmbeddedPreviews::largest(source);
+    (void)TiffMetadataCopy::make(source, bytes.left(16));
 }
 
 const char* const sampleFiles[] = {

@@ -1,9 +1,13 @@
 // The largest previews of other makers' RAW files, read by their offsets: the same picture as
-// Exiv2 finds in the whole file, and never the whole file read to find it.
+// Exiv2 finds in the whole file, never the whole file read to find it, and never a claimed
+// range copied that cannot be a preview.
+#include "CountingSource.h"
+#include "HostileShapes.h"
 #include "ImageDifference.h"
 #include "TestFolder.h"
 #include "formats/ByteSource.h"
 #include "formats/ImageMetadata.h"
+#include "imaging/Decoder.h"
 #include "imaging/RawThumbnail.h"
 
 #include <QFile>
@@ -93,4 +97,42 @@ TEST(RawThumbnail, ReadsThePreviewAndItsDirectoriesOnly) {
         ASSERT_TRUE(preview);
         EXPECT_LT(ByteSourceStats::totalRead(), preview->data.size() + 256 * 1024);
     }
+}
+
+// A preview is copied only once its headers show a frame, and only when it is no longer than a
+// preview can be: a RAW file claiming hundreds of megabytes of preview costs a few reads.
+TEST(RawThumbnail, ClaimedPreviewsAreCopiedOnlyWhereTheyCanBePreviews) {
+    struct Case { const char* name; SparseFile shape; bool copied; int64_t maxLargest; };
+    const int64_t MiB = 1 << 20;
+    const Case cases[] = {
+        {"a 255 MB claim", HostileShapes::claimedPreview(255 * MiB), false, 16},
+        {"a claim one byte longer than any preview", HostileShapes::claimedPreview(ByteSource::maxCopy + 1), false,
+         16},
+        {"a 1 MB preview", HostileShapes::claimedPreview(MiB), true, MiB},
+    };
+    TestFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.file(QStringLiteral("claim.nef"));
+        ASSERT_TRUE(c.shape.write(path));
+        const auto file = FileSource::open(path);
+        ASSERT_TRUE(file);
+        const CountingSource counted(*file);
+        const auto preview = RawThumbnail::largestPreview(counted);
+        EXPECT_EQ(preview.has_value(), c.copied);
+        EXPECT_LE(counted.largestRead(), c.maxLargest);
+        EXPECT_LE(counted.bytesRead(), c.maxLargest + 16 * 1024);
+    }
+}
+
+// The Canon road copies a CR2's JPEG only once its headers are checked and within the same
+// bound; a claim of 255 MB falls through to the other road, which refuses it too.
+TEST(RawThumbnail, DecoderReadsLittleOfAClaimedCanonPreview) {
+    TestFolder folder;
+    const QString path = folder.file(QStringLiteral("claim.cr2"));
+    ASSERT_TRUE(HostileShapes::claimedPreview(int64_t(255) << 20, true).write(path));
+    ByteSourceStats::reset();
+    const DecodedImage decoded = Decoder::decode(path, MediaKind::raw, std::nullopt, 448);
+    EXPECT_TRUE(decoded.image.isNull());
+    EXPECT_LT(ByteSourceStats::totalRead(), 256 * 1024);
 }

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 struct TiffEntry {
     uint16_t tag;
@@ -35,6 +36,9 @@ public:
     }
     // A directory at `at`; `count` overrides the declared entry count when not negative.
     void ifd(int at, std::initializer_list<TiffEntry> entries, uint32_t next = 0, int count = -1) {
+        ifd(at, std::vector<TiffEntry>(entries), next, count);
+    }
+    void ifd(int at, const std::vector<TiffEntry>& entries, uint32_t next = 0, int count = -1) {
         u16(at, uint16_t(count >= 0 ? count : int(entries.size())));
         int p = at + 2;
         for (const TiffEntry& e : entries) {
@@ -47,6 +51,12 @@ public:
             p += 12;
         }
         u32(p, next);
+    }
+    // A directory alone, to be placed at the offsets its entries were written for.
+    static QByteArray directory(const std::vector<TiffEntry>& entries, uint32_t next = 0, bool little = true) {
+        Fixture f(int(2 + 12 * entries.size() + 4), little);
+        f.ifd(0, entries, next);
+        return f.bytes();
     }
     // A JPEG of the given frame size: SOI, an optional APP1 of `app1` bytes, DHT, SOF, EOI.
     static QByteArray jpeg(int width, int height, int app1 = 0, uint8_t sof = 0xC0) {
