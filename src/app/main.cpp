@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/DisplayStart.h"
 #include "app/LaunchAnswer.h"
 #include "app/LaunchOptions.h"
 #include "app/SingleInstance.h"
@@ -30,12 +31,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Without a display the run ends here, in one line, before any setting is written.
+    const std::unique_ptr<QApplication> app = DisplayStart::open(argc, argv);
     Migration::fromWisp();
-    QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmoor"));
     QApplication::setDesktopFileName(QStringLiteral("quillmoor"));
     QImageReader::setAllocationLimit(2048);  // megabytes: 100-megapixel photos decode
-    DarkAppearance::apply(app);
+    DarkAppearance::apply(*app);
 
     // One copy per user: a plain launch hands over to a running copy. Automated runs keep
     // to themselves and never answer for the user's own copy either.
@@ -56,7 +58,7 @@ int main(int argc, char** argv) {
         });
         if (!alone) instance.listen([&delegate] { delegate.raiseFrontWindow(); });
         QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
-        status = app.exec();
+        status = app->exec();
         if (endedBy != 0) status = delegate.statusAfterSignal(endedBy, status);
     }
     // An update that replaced the program starts it again, now that this copy's socket is
