@@ -16,6 +16,17 @@ void refuse(LaunchOptions& options, const QString& problem) {
     options.answer = LaunchOptions::Answer::refused;
     options.problem = problem;
 }
+
+// The first value the switch does not take, refused in a line that names it.
+bool refusesValue(LaunchOptions& options, const LaunchSwitches::Switch& s, const QStringList& values) {
+    if (!s.takes) return false;
+    for (const QString& value : values) {
+        if (s.takes(value)) continue;
+        refuse(options, QStringLiteral("%1 takes %2, not “%3”").arg(QLatin1String(s.name), QString::fromUtf8(s.value), value));
+        return true;
+    }
+    return false;
+}
 }  // namespace
 
 LaunchOptions LaunchOptions::parse(const QStringList& arguments) {
@@ -38,6 +49,7 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments) {
             refuse(options, QStringLiteral("%1 needs %2").arg(QLatin1String(s->name), QString::fromUtf8(s->value)));
             break;
         }
+        if (refusesValue(options, *s, values)) break;
         options.automated = options.automated || s->automated;
         s->apply(reading, values);
     }

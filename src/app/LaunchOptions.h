@@ -44,7 +44,7 @@ struct LaunchOptions {
     bool runsUITest() const { return uiTest && !renamePreview; }
 
     // Reads the arguments after the program path in order. A switch that occurs again
-    // overrides the earlier value; a malformed size leaves none. The first "--help" or
-    // "--version", unknown argument or switch without its value ends the reading.
+    // overrides the earlier value. The first "--help" or "--version", unknown argument,
+    // switch without its value or with a value it does not take ends the reading.
     static LaunchOptions parse(const QStringList& arguments);
 };

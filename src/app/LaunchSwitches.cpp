@@ -23,10 +23,16 @@ std::optional<QSizeF> sizeOf(const QString& value) {
     return QSizeF(numbers[0], numbers[1]);
 }
 
+bool takesSize(const QString& value) {
+    const auto size = sizeOf(value);
+    return size && size->width() > 0 && size->height() > 0;
+}
+
+// A whole number of photos, none or more.
 std::optional<int> countOf(const QString& value) {
     bool ok = false;
     const int n = value.toInt(&ok);
-    return ok ? std::optional<int>(n) : std::nullopt;
+    return ok && n >= 0 ? std::optional<int>(n) : std::nullopt;
 }
 
 constexpr Values none = Values::none, one = Values::one, optional = Values::optional, three = Values::three;
@@ -40,9 +46,10 @@ const Switch table[] = {
     {"--open", nullptr, "<folder>", one, true, "open this folder in the first window",
      [](Reading& r, const QStringList& v) { r.options.folder = absolute(v[0]); }},
     {"--view", nullptr, "full", one, true, "start on the second photo in the full view",
-     [](Reading& r, const QStringList& v) { r.options.view = v[0] == QLatin1String("full") ? ViewMode::full : ViewMode::grid; }},
+     [](Reading& r, const QStringList&) { r.options.view = ViewMode::full; },
+     [](const QString& v) { return v == QLatin1String("full"); }},
     {"--size", nullptr, "<width>x<height>", one, true, "the content size of browser windows, such as 1200x800",
-     [](Reading& r, const QStringList& v) { if (auto size = sizeOf(v[0])) r.options.size = size; }},
+     [](Reading& r, const QStringList& v) { r.options.size = sizeOf(v[0]); }, takesSize},
     {"--demo", nullptr, "", none, false, "leave the home folder out of the sidebar’s Locations",
      [](Reading& r, const QStringList&) { r.options.demo = true; }},
     {"--selftest", nullptr, "", none, false, "check the program end to end in a temporary folder, then exit",
@@ -50,7 +57,8 @@ const Switch table[] = {
     {"--import-test", nullptr, "<card> <main> <backup>", three, false, "import a mounted card into two folders and check every copy, then exit",
      [](Reading& r, const QStringList& v) { r.importTest = true; r.importCard.places = v; }},
     {"--expect-new", nullptr, "<count>", one, false, "with --import-test: how many photos must be new",
-     [](Reading& r, const QStringList& v) { r.importCard.expectNew = countOf(v[0]); }},
+     [](Reading& r, const QStringList& v) { r.importCard.expectNew = countOf(v[0]); },
+     [](const QString& v) { return countOf(v).has_value(); }},
     {"--eject", nullptr, "", none, false, "with --import-test: eject the card after the checks",
      [](Reading& r, const QStringList&) { r.importCard.eject = true; }},
     {"--bench", nullptr, "<folder>", one, false, "time reading and decoding every photo of a folder, then exit",

@@ -28,6 +28,9 @@ struct Switch {
     bool automated;  // its presence makes the run automated (see LaunchOptions::automated)
     const char* help;  // its line in --help; null for one the user never types
     void (*apply)(Reading& reading, const QStringList& values);
+    // Whether a value is one the switch takes; null when any value will do. A value it
+    // does not take refuses the command line.
+    bool (*takes)(const QString& value) = nullptr;
 };
 
 std::span<const Switch> all();

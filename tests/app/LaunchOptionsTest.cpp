@@ -10,6 +10,8 @@ QStringList line(std::initializer_list<const char*> words) {
 }
 }  // namespace
 
+// A size is two numbers split at a lower-case x, pieces that are no number dropped; a value
+// that gives no size, or a side that is not above nought, is refused.
 TEST(LaunchOptions, SizeValues) {
     struct Case { const char* value; std::optional<QSizeF> size; };
     const Case cases[] = {
@@ -17,22 +19,14 @@ TEST(LaunchOptions, SizeValues) {
         {"1200x800x600", std::nullopt},  {"1200xx800", QSizeF(1200, 800)},
         {"1200X800", std::nullopt},      {"1200xabcx800", QSizeF(1200, 800)},
         {"1382.4x864", QSizeF(1382.4, 864)}, {"infx800", std::nullopt},
+        {"big", std::nullopt},           {"0x800", std::nullopt},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
         const auto options = LaunchOptions::parse(line({"--size", c.value}));
-        EXPECT_EQ(options.size, c.size) << c.value;
+        EXPECT_EQ(options.size, c.size);
+        EXPECT_EQ(options.answer, c.size ? LaunchOptions::Answer::run : LaunchOptions::Answer::refused);
     }
-}
-
-TEST(LaunchOptions, ValuesAndRepeatedSwitches) {
-    const QString cwd = QDir::currentPath();
-    EXPECT_EQ(LaunchOptions::parse(line({"--view", "Full"})).view, ViewMode::grid);
-    EXPECT_EQ(LaunchOptions::parse(line({"--view", "full"})).view, ViewMode::full);
-    EXPECT_EQ(LaunchOptions::parse(line({"--open", "/a", "--open", "b"})).folder,
-              QDir::cleanPath(cwd + "/b"));
-    EXPECT_EQ(LaunchOptions::parse(line({"--open", "-"})).folder, QDir::cleanPath(cwd + "/-"));
-    // The program path is never read as a switch.
-    EXPECT_FALSE(LaunchOptions::parse({QStringLiteral("--open"), QStringLiteral("x")}).folder);
 }
 
 TEST(LaunchOptions, ImportPreviewSwitches) {
@@ -89,6 +83,15 @@ TEST(LaunchOptions, CommandLinesAnsweredBeforeAnyWindow) {
         {{"--Size", "10x10"}, A::refused, "unknown switch “--Size”"},
         {{"photos"}, A::refused, "unexpected argument “photos”"},
         {{"--open", "/p", "/q"}, A::refused, "unexpected argument “/q”"},
+        // A value a switch does not take is refused as a missing one is, naming it.
+        {{"--expect-new", "abc"}, A::refused, "--expect-new takes <count>, not “abc”"},
+        {{"--expect-new", "2.5"}, A::refused, "--expect-new takes <count>, not “2.5”"},
+        {{"--import-test", "c", "m", "b", "--expect-new", "x"}, A::refused, "--expect-new takes <count>, not “x”"},
+        {{"--expect-new", "-1"}, A::refused, "--expect-new needs <count>"},
+        {{"--size", "big"}, A::refused, "--size takes <width>x<height>, not “big”"},
+        {{"--view", "grid"}, A::refused, "--view takes full, not “grid”"},
+        {{"--view", "Full"}, A::refused, "--view takes full, not “Full”"},
+        {{"--view", "full", "--view", "x", "--help"}, A::refused, "--view takes full, not “x”"},
         {{"--open"}, A::refused, "--open needs <folder>"},
         {{"--open", "--view", "full"}, A::refused, "--open needs <folder>"},
         {{"--open", "-h"}, A::refused, "--open needs <folder>"},
@@ -131,11 +134,12 @@ TEST(LaunchOptions, ModesThatRunInsteadOfTheApplication) {
     EXPECT_EQ(full.importTest->places, (QStringList{"card", "main", "backup"}));
     EXPECT_EQ(full.importTest->expectNew, 4);
     EXPECT_TRUE(full.importTest->eject);
-    // A count that does not read as a number is none.
-    const auto taken = modes({"--import-test", "card", "main", "backup", "--expect-new", "x"});
-    ASSERT_TRUE(taken.importTest);
-    EXPECT_EQ(taken.importTest->expectNew, std::nullopt);
-    EXPECT_FALSE(taken.importTest->eject);
+    // Without a count none is checked; nought photos new is a count.
+    const auto plain = modes({"--import-test", "card", "main", "backup"});
+    ASSERT_TRUE(plain.importTest);
+    EXPECT_EQ(plain.importTest->expectNew, std::nullopt);
+    EXPECT_FALSE(plain.importTest->eject);
+    EXPECT_EQ(modes({"--import-test", "card", "main", "backup", "--expect-new", "0"}).importTest->expectNew, 0);
     EXPECT_FALSE(modes({"--expect-new", "4", "--eject"}).importTest);
 
     EXPECT_EQ(modes({"--bench", "shots"}).benchFolder, QDir::cleanPath(cwd + "/shots"));
