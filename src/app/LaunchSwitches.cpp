@@ -1,6 +1,9 @@
 #include "app/LaunchSwitches.h"
 #include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 #include <cmath>
+#include <vector>
 
 namespace {
 using LaunchSwitches::Reading;
@@ -33,6 +36,24 @@ std::optional<int> countOf(const QString& value) {
     bool ok = false;
     const int n = value.toInt(&ok);
     return ok && n >= 0 ? std::optional<int>(n) : std::nullopt;
+}
+
+// The folder an argument names, made absolute: a path, or a "file:" address of this
+// computer (percent-encoded, as the desktop gives it). None for anything else, also a
+// file or a folder that does not exist.
+std::optional<QString> folderOf(const QString& value) {
+    QString path = value;
+    if (value.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        // A '#' or '?' left unencoded would cut the path short: such an address is refused.
+        const QUrl url(value);
+        if (!url.isValid() || !url.isLocalFile() || !url.host().isEmpty() || url.hasQuery() || url.hasFragment())
+            return std::nullopt;
+        path = url.toLocalFile();
+    }
+    if (path.isEmpty()) return std::nullopt;
+    path = absolute(path);
+    if (!QFileInfo(path).isDir()) return std::nullopt;
+    return path;
 }
 
 constexpr Values none = Values::none, one = Values::one, optional = Values::optional, three = Values::three;
@@ -95,18 +116,26 @@ const Switch table[] = {
     {"-style", nullptr, "<name>", one, false, nullptr, [](Reading&, const QStringList&) {}},
     {"-reverse", nullptr, "", none, false, nullptr, [](Reading&, const QStringList&) {}},
 };
+
+const Switch cardOrFolder =
+    {"", nullptr, "<folder>", one, false, "a camera card to import from, or a folder to open (a path or a file: address)",
+     [](Reading& r, const QStringList& v) { r.options.cardOrFolder = folderOf(v[0]); },
+     [](const QString& v) { return folderOf(v).has_value(); }};
 // clang-format on
 
 QString heading(const Switch& s) {
-    QString text = QString::fromUtf8(s.name);
-    if (s.shortName) text.prepend(QString::fromUtf8(s.shortName) + QStringLiteral(", "));
-    if (*s.value) text += u' ' + QString::fromUtf8(s.value);
-    return text;
+    QStringList words;
+    if (s.shortName) words << QString::fromUtf8(s.shortName) + u',';
+    if (*s.name) words << QString::fromUtf8(s.name);
+    if (*s.value) words << QString::fromUtf8(s.value);
+    return words.join(u' ');
 }
 }  // namespace
 
 namespace LaunchSwitches {
 std::span<const Switch> all() { return table; }
+
+const Switch& folderArgument() { return cardOrFolder; }
 
 const Switch* find(const QString& argument) {
     for (const Switch& s : table)
@@ -117,13 +146,16 @@ const Switch* find(const QString& argument) {
 bool looksLikeSwitch(const QString& argument) { return argument.size() > 1 && argument.startsWith(u'-'); }
 
 QString helpText() {
+    std::vector<const Switch*> listed;
+    for (const Switch& s : table)
+        if (s.help) listed.push_back(&s);
+    listed.push_back(&cardOrFolder);
     qsizetype width = 0;
-    for (const Switch& s : table)
-        if (s.help) width = std::max(width, heading(s).size());
-    QString text = QStringLiteral("Usage: quillmoor [switch …]\n"
+    for (const Switch* s : listed) width = std::max(width, heading(*s).size());
+    QString text = QStringLiteral("Usage: quillmoor [switch …] [folder]\n"
                                   "Browses and tags a shoot, and imports camera cards with every copy checked.\n\n");
-    for (const Switch& s : table)
-        if (s.help) text += QStringLiteral("  ") + heading(s).leftJustified(width + 2) + QString::fromUtf8(s.help) + u'\n';
+    for (const Switch* s : listed)
+        text += QStringLiteral("  ") + heading(*s).leftJustified(width + 2) + QString::fromUtf8(s->help) + u'\n';
     return text;
 }
 }  // namespace LaunchSwitches

@@ -36,6 +36,9 @@ struct Switch {
 std::span<const Switch> all();
 // The switch an argument names exactly, by its name or its short name; null for any other.
 const Switch* find(const QString& argument);
+// What an argument that is not a switch gives: a folder, or a "file:" address of one, as
+// the desktop's card offer hands the card's mount point over. It has no name, one value.
+const Switch& folderArgument();
 // Whether an argument is a switch rather than a value.
 bool looksLikeSwitch(const QString& argument);
 // The text of --help: a usage line, then one line per switch.

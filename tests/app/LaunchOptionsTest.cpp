@@ -1,5 +1,7 @@
 #include "app/LaunchOptions.h"
+#include "TestFolder.h"
 #include <QDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,8 +83,15 @@ TEST(LaunchOptions, CommandLinesAnsweredBeforeAnyWindow) {
         {{"-platform"}, A::refused, "-platform needs <name>"},
         {{"-nograb"}, A::refused, "unknown switch “-nograb”"},
         {{"--Size", "10x10"}, A::refused, "unknown switch “--Size”"},
-        {{"photos"}, A::refused, "unexpected argument “photos”"},
-        {{"--open", "/p", "/q"}, A::refused, "unexpected argument “/q”"},
+        {{"photos"}, A::refused, "“photos” is not a folder"},
+        {{"--open", "/p", "/q"}, A::refused, "“/q” is not a folder"},
+        {{"/", "/"}, A::refused, "unexpected argument “/”"},  // one folder at most
+        {{"file://server/photos"}, A::refused, "“file://server/photos” is not a folder"},
+        {{"gphoto2://[usb:001,005]/"}, A::refused, "“gphoto2://[usb:001,005]/” is not a folder"},
+        // A folder where the run opens none of the usual windows would go unused.
+        {{"--selftest", "/"}, A::refused, "unexpected argument “/”"},
+        {{"/", "--import-preview"}, A::refused, "unexpected argument “/”"},
+        {{"--bench", "/", "/"}, A::refused, "unexpected argument “/”"},
         // A value a switch does not take is refused as a missing one is, naming it.
         {{"--expect-new", "abc"}, A::refused, "--expect-new takes <count>, not “abc”"},
         {{"--expect-new", "2.5"}, A::refused, "--expect-new takes <count>, not “2.5”"},
@@ -144,4 +153,42 @@ TEST(LaunchOptions, ModesThatRunInsteadOfTheApplication) {
 
     EXPECT_EQ(modes({"--bench", "shots"}).benchFolder, QDir::cleanPath(cwd + "/shots"));
     EXPECT_FALSE(modes({"--open", "x"}).selftest || modes({"--open", "x"}).importTest || modes({"--open", "x"}).benchFolder);
+}
+
+// A folder given without a switch, as the desktop's card offer gives a card's mount point:
+// a path (relative ones from the current folder) or a "file:" address, percent-encoded.
+// It is no automated run: it hands over to a running copy and watches cards.
+TEST(LaunchOptions, FolderGivenWithoutASwitch) {
+    TestFolder dir;
+    const QString card = dir.mkdir("EOS DIGITAL é#1");
+    dir.mkdir("EOS DIGITAL é");
+    dir.write("photo.jpg");
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const struct {
+        QString argument;
+        std::optional<QString> folder;
+    } cases[] = {
+        {card, card},
+        {card + "/", card},
+        {"EOS DIGITAL é#1", card},
+        {QString::fromUtf8(QUrl::fromLocalFile(card).toEncoded()), card},
+        {"file://" + dir.file("EOS DIGITAL é"), dir.file("EOS DIGITAL é")},  // typed, not encoded
+        {"file://" + card, std::nullopt},  // the '#' would cut it short
+        {"FILE:" + QString::fromUtf8(QUrl::fromLocalFile(card).toEncoded()).mid(5), card},
+        {"photo.jpg", std::nullopt},
+        {QString::fromUtf8(QUrl::fromLocalFile(dir.file("photo.jpg")).toEncoded()), std::nullopt},
+        {"file:", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument.toStdString());
+        const auto options = LaunchOptions::parse({QStringLiteral("quillmoor"), c.argument});
+        EXPECT_EQ(options.cardOrFolder, c.folder);
+        EXPECT_EQ(options.answer, c.folder ? LaunchOptions::Answer::run : LaunchOptions::Answer::refused);
+        EXPECT_FALSE(options.automated);
+    }
+    const auto withSwitches = LaunchOptions::parse(line({"--demo", "EOS DIGITAL é#1", "--size", "900x600"}));
+    EXPECT_EQ(withSwitches.cardOrFolder, card);
+    EXPECT_TRUE(withSwitches.demo);
+    QDir::setCurrent(cwd);
 }

@@ -30,13 +30,16 @@ cases=(
   "--open|2||quillmoor: --open needs <folder>; see --help"
   "--size 1200x800 --bench|2||quillmoor: --bench needs <folder>; see --help"
   "--import-test /card /main|2||quillmoor: --import-test needs <card> <main> <backup>; see --help"
-  "Pictures|2||quillmoor: unexpected argument “Pictures”; see --help"
+  "Pictures|2||quillmoor: “Pictures” is not a folder; see --help"
+  "home home|2||quillmoor: unexpected argument “home”; see --help"
   "--expect-new abc|2||quillmoor: --expect-new takes <count>, not “abc”; see --help"
   "--import-test /card /main /backup --expect-new abc|2||quillmoor: --expect-new takes <count>, not “abc”; see --help"
   "--size big|2||quillmoor: --size takes <width>x<height>, not “big”; see --help"
   "--view grid|2||quillmoor: --view takes full, not “grid”; see --help"
+  "--selftest home|2||quillmoor: unexpected argument “home”; see --help"
   # A start that reads well but finds no display says so, having written nothing.
   "--demo|1||quillmoor: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)"
+  "home|1||quillmoor: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r args want out err <<<"$c"
