@@ -136,12 +136,18 @@ BrowserRuns AppDelegate::browserRuns() const {
 }
 
 void AppDelegate::openFirstWindow() {
+    // A card given at launch opens the import window over the first window, as a card put
+    // in afterwards would; any other folder given is the first window's.
+    std::optional<ImportSource> card;
+    if (options_.cardOrFolder) card = ImportWindows::cardHolding(*options_.cardOrFolder);
     std::optional<QString> folder = options_.folder;
+    if (!folder && !card) folder = options_.cardOrFolder;
     if (!folder) folder = Prefs::shared().lastFolder();
     if (!folder) folder = picturesFolder();
     BrowserWindowController* first = makeBrowser(folder, options_.view);
     BrowserAutomation::attachFirst(*first->browser, browserRuns());
     first->showWindow();
+    if (card) importWindows_.show(std::move(card));
 }
 
 BrowserWindowController* AppDelegate::makeBrowser(std::optional<QString> folder, ViewMode view) {
@@ -233,6 +239,23 @@ void AppDelegate::releaseCard(const QString& cardPath) {
         if (!next) next = picturesFolder();
         if (next) c->browser->load(*next);
     }
+}
+
+void AppDelegate::openCardOrFolder(const QString& folder) {
+    if (auto card = ImportWindows::cardHolding(folder)) {
+        importWindows_.show(std::move(card));
+        return;
+    }
+    const QString wanted = QDir::cleanPath(folder);
+    for (const auto& c : controllers) {
+        const auto& shown = c->browser->state->folder();
+        if (shown && QDir::cleanPath(*shown) == wanted && c->window() && c->window()->isVisible()) {
+            c->window()->setWindowState(c->window()->windowState() & ~Qt::WindowMinimized);
+            c->showWindow();
+            return;
+        }
+    }
+    makeBrowser(wanted, ViewMode::grid)->showWindow();
 }
 
 void AppDelegate::raiseFrontWindow() {

@@ -60,6 +60,11 @@ public:
     void releaseCard(const QString& cardPath);
     // Brings the first visible browser window to the front (a second launch asks this).
     void raiseFrontWindow();
+    // A card or folder handed to the program (the desktop's offer for a card put in, a later
+    // launch): a camera card, or a folder on one, opens the import window on the card
+    // whatever "importOnCardInsert" says, since the user chose it; any other folder is
+    // brought forward in a browser window, made when none shows it.
+    void openCardOrFolder(const QString& folder);
     // Commands of the menu bar and of the browser's tag-colour buttons.
     void showSettings();
     // Raises the open form, switched to `kind` with what was typed kept, else opens a new one.

@@ -3,6 +3,7 @@
 #include "importwindow/ImportWindowController.h"
 #include "library/Prefs.h"
 #include "platform/MountWatcher.h"
+#include "platform/Volumes.h"
 #include <QPointer>
 #include <QWidget>
 
@@ -44,6 +45,11 @@ void ImportWindows::show(std::optional<ImportSource> source) {
 }
 
 void ImportWindows::showFirstCard() { show(Cards::firstMounted()); }
+
+std::optional<ImportSource> ImportWindows::cardHolding(const QString& folder) {
+    const auto volume = Volumes::holding(folder);
+    return volume ? Cards::source(volume->root) : std::nullopt;
+}
 
 void ImportWindows::watchCards() {
     if (watching_) return;

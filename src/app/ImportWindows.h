@@ -31,6 +31,8 @@ public:
     void show(std::optional<ImportSource> source);
     // "Import from Card…": the window with the first card mounted, or with none.
     void showFirstCard();
+    // The camera card whose volume holds `folder` (its mount point or a folder on it), if any.
+    static std::optional<ImportSource> cardHolding(const QString& folder);
     // Keeps `window` (made elsewhere, such as a preview's) in place of the one kept, which
     // goes once it has delivered the event in hand.
     void adopt(std::unique_ptr<ImportWindowController> window);

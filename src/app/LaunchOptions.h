@@ -22,6 +22,10 @@ struct LaunchOptions {
     TestModes::Request testModes;
 
     std::optional<QString> folder;   // "--open <folder>", made absolute
+    // A folder given without a switch (or its "file:" address), made absolute: a camera
+    // card, or a folder on one, opens the import window on that card; any other folder is
+    // the first window's. The desktop's offer for a card put in gives its mount point so.
+    std::optional<QString> cardOrFolder;
     ViewMode view = ViewMode::grid;  // "--view full"
     std::optional<QSizeF> size;      // "--size 1200x800": content size of browser windows
 
@@ -44,7 +48,9 @@ struct LaunchOptions {
     bool runsUITest() const { return uiTest && !renamePreview; }
 
     // Reads the arguments after the program path in order. A switch that occurs again
-    // overrides the earlier value; a malformed size leaves none. The first "--help" or
-    // "--version", unknown argument or switch without its value ends the reading.
+    // overrides the earlier value. The first "--help" or "--version", unknown switch,
+    // switch without its value or with a value it does not take, or argument that is no
+    // folder ends the reading; so does a second folder. A folder together with a mode that
+    // runs instead of the windows (a test mode, the update test, a preview) is refused.
     static LaunchOptions parse(const QStringList& arguments);
 };

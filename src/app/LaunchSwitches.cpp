@@ -1,6 +1,9 @@
 #include "app/LaunchSwitches.h"
 #include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 #include <cmath>
+#include <vector>
 
 namespace {
 using LaunchSwitches::Reading;
@@ -23,10 +26,34 @@ std::optional<QSizeF> sizeOf(const QString& value) {
     return QSizeF(numbers[0], numbers[1]);
 }
 
+bool takesSize(const QString& value) {
+    const auto size = sizeOf(value);
+    return size && size->width() > 0 && size->height() > 0;
+}
+
+// A whole number of photos, none or more.
 std::optional<int> countOf(const QString& value) {
     bool ok = false;
     const int n = value.toInt(&ok);
-    return ok ? std::optional<int>(n) : std::nullopt;
+    return ok && n >= 0 ? std::optional<int>(n) : std::nullopt;
+}
+
+// The folder an argument names, made absolute: a path, or a "file:" address of this
+// computer (percent-encoded, as the desktop gives it). None for anything else, also a
+// file or a folder that does not exist.
+std::optional<QString> folderOf(const QString& value) {
+    QString path = value;
+    if (value.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        // A '#' or '?' left unencoded would cut the path short: such an address is refused.
+        const QUrl url(value);
+        if (!url.isValid() || !url.isLocalFile() || !url.host().isEmpty() || url.hasQuery() || url.hasFragment())
+            return std::nullopt;
+        path = url.toLocalFile();
+    }
+    if (path.isEmpty()) return std::nullopt;
+    path = absolute(path);
+    if (!QFileInfo(path).isDir()) return std::nullopt;
+    return path;
 }
 
 constexpr Values none = Values::none, one = Values::one, optional = Values::optional, three = Values::three;
@@ -40,9 +67,10 @@ const Switch table[] = {
     {"--open", nullptr, "<folder>", one, true, "open this folder in the first window",
      [](Reading& r, const QStringList& v) { r.options.folder = absolute(v[0]); }},
     {"--view", nullptr, "full", one, true, "start on the second photo in the full view",
-     [](Reading& r, const QStringList& v) { r.options.view = v[0] == QLatin1String("full") ? ViewMode::full : ViewMode::grid; }},
+     [](Reading& r, const QStringList&) { r.options.view = ViewMode::full; },
+     [](const QString& v) { return v == QLatin1String("full"); }},
     {"--size", nullptr, "<width>x<height>", one, true, "the content size of browser windows, such as 1200x800",
-     [](Reading& r, const QStringList& v) { if (auto size = sizeOf(v[0])) r.options.size = size; }},
+     [](Reading& r, const QStringList& v) { r.options.size = sizeOf(v[0]); }, takesSize},
     {"--demo", nullptr, "", none, false, "leave the home folder out of the sidebar’s Locations",
      [](Reading& r, const QStringList&) { r.options.demo = true; }},
     {"--selftest", nullptr, "", none, false, "check the program end to end in a temporary folder, then exit",
@@ -50,7 +78,8 @@ const Switch table[] = {
     {"--import-test", nullptr, "<card> <main> <backup>", three, false, "import a mounted card into two folders and check every copy, then exit",
      [](Reading& r, const QStringList& v) { r.importTest = true; r.importCard.places = v; }},
     {"--expect-new", nullptr, "<count>", one, false, "with --import-test: how many photos must be new",
-     [](Reading& r, const QStringList& v) { r.importCard.expectNew = countOf(v[0]); }},
+     [](Reading& r, const QStringList& v) { r.importCard.expectNew = countOf(v[0]); },
+     [](const QString& v) { return countOf(v).has_value(); }},
     {"--eject", nullptr, "", none, false, "with --import-test: eject the card after the checks",
      [](Reading& r, const QStringList&) { r.importCard.eject = true; }},
     {"--bench", nullptr, "<folder>", one, false, "time reading and decoding every photo of a folder, then exit",
@@ -87,18 +116,26 @@ const Switch table[] = {
     {"-style", nullptr, "<name>", one, false, nullptr, [](Reading&, const QStringList&) {}},
     {"-reverse", nullptr, "", none, false, nullptr, [](Reading&, const QStringList&) {}},
 };
+
+const Switch cardOrFolder =
+    {"", nullptr, "<folder>", one, false, "a camera card to import from, or a folder to open (a path or a file: address)",
+     [](Reading& r, const QStringList& v) { r.options.cardOrFolder = folderOf(v[0]); },
+     [](const QString& v) { return folderOf(v).has_value(); }};
 // clang-format on
 
 QString heading(const Switch& s) {
-    QString text = QString::fromUtf8(s.name);
-    if (s.shortName) text.prepend(QString::fromUtf8(s.shortName) + QStringLiteral(", "));
-    if (*s.value) text += u' ' + QString::fromUtf8(s.value);
-    return text;
+    QStringList words;
+    if (s.shortName) words << QString::fromUtf8(s.shortName) + u',';
+    if (*s.name) words << QString::fromUtf8(s.name);
+    if (*s.value) words << QString::fromUtf8(s.value);
+    return words.join(u' ');
 }
 }  // namespace
 
 namespace LaunchSwitches {
 std::span<const Switch> all() { return table; }
+
+const Switch& folderArgument() { return cardOrFolder; }
 
 const Switch* find(const QString& argument) {
     for (const Switch& s : table)
@@ -109,13 +146,16 @@ const Switch* find(const QString& argument) {
 bool looksLikeSwitch(const QString& argument) { return argument.size() > 1 && argument.startsWith(u'-'); }
 
 QString helpText() {
+    std::vector<const Switch*> listed;
+    for (const Switch& s : table)
+        if (s.help) listed.push_back(&s);
+    listed.push_back(&cardOrFolder);
     qsizetype width = 0;
-    for (const Switch& s : table)
-        if (s.help) width = std::max(width, heading(s).size());
-    QString text = QStringLiteral("Usage: quillmoor [switch …]\n"
+    for (const Switch* s : listed) width = std::max(width, heading(*s).size());
+    QString text = QStringLiteral("Usage: quillmoor [switch …] [folder]\n"
                                   "Browses and tags a shoot, and imports camera cards with every copy checked.\n\n");
-    for (const Switch& s : table)
-        if (s.help) text += QStringLiteral("  ") + heading(s).leftJustified(width + 2) + QString::fromUtf8(s.help) + u'\n';
+    for (const Switch* s : listed)
+        text += QStringLiteral("  ") + heading(*s).leftJustified(width + 2) + QString::fromUtf8(s->help) + u'\n';
     return text;
 }
 }  // namespace LaunchSwitches

@@ -28,11 +28,17 @@ struct Switch {
     bool automated;  // its presence makes the run automated (see LaunchOptions::automated)
     const char* help;  // its line in --help; null for one the user never types
     void (*apply)(Reading& reading, const QStringList& values);
+    // Whether a value is one the switch takes; null when any value will do. A value it
+    // does not take refuses the command line.
+    bool (*takes)(const QString& value) = nullptr;
 };
 
 std::span<const Switch> all();
 // The switch an argument names exactly, by its name or its short name; null for any other.
 const Switch* find(const QString& argument);
+// What an argument that is not a switch gives: a folder, or a "file:" address of one, as
+// the desktop's card offer hands the card's mount point over. It has no name, one value.
+const Switch& folderArgument();
 // Whether an argument is a switch rather than a value.
 bool looksLikeSwitch(const QString& argument);
 // The text of --help: a usage line, then one line per switch.

@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/DisplayStart.h"
 #include "app/LaunchAnswer.h"
 #include "app/LaunchOptions.h"
 #include "app/SingleInstance.h"
@@ -30,20 +31,22 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Without a display the run ends here, in one line, before any setting is written.
+    const std::unique_ptr<QApplication> app = DisplayStart::open(argc, argv);
     Migration::fromWisp();
-    QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmoor"));
     QApplication::setDesktopFileName(QStringLiteral("quillmoor"));
     QImageReader::setAllocationLimit(2048);  // megabytes: 100-megapixel photos decode
-    DarkAppearance::apply(app);
+    DarkAppearance::apply(*app);
 
-    // One copy per user: a plain launch hands over to a running copy. Automated runs keep
-    // to themselves and never answer for the user's own copy either.
+    // One copy per user: a plain launch hands over to a running copy, with the card or
+    // folder it was given. Automated runs keep to themselves and never answer for the
+    // user's own copy either.
     const bool alone = options.automated;
     int status = 0;
     {
         SingleInstance instance;
-        if (!alone && SingleInstance::raiseRunning()) return 0;
+        if (!alone && SingleInstance::handOver(options.cardOrFolder)) return 0;
 
         AppDelegate delegate(options, options.importPreviewOptions);
         // Asked to end by the system, Ctrl-C or a closed terminal, the program stops its work
@@ -54,9 +57,13 @@ int main(int argc, char** argv) {
             if (endedBy == 0) endedBy = signal;
             delegate.quitGuard().stopAndQuit();
         });
-        if (!alone) instance.listen([&delegate] { delegate.raiseFrontWindow(); });
+        if (!alone)
+            instance.listen([&delegate](const std::optional<QString>& cardOrFolder) {
+                if (cardOrFolder) delegate.openCardOrFolder(*cardOrFolder);
+                else delegate.raiseFrontWindow();
+            });
         QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
-        status = app.exec();
+        status = app->exec();
         if (endedBy != 0) status = delegate.statusAfterSignal(endedBy, status);
     }
     // An update that replaced the program starts it again, now that this copy's socket is

@@ -1,8 +1,12 @@
 // The shell's side of the import window: opening it, cards mounted and unmounted, and the
 // quit guard.
 #include "app/AppDelegate.h"
+#include "browser/BrowserViewController.h"
+#include "browser/BrowserWindow.h"
+#include "browser/BrowserWindowController.h"
 #include "import/Cards.h"
 #include "importwindow/ImportWindowController.h"
+#include "library/MetadataLoader.h"
 #include "library/Prefs.h"
 #include "FakeVolumes.h"
 #include "TestFolder.h"
@@ -94,6 +98,65 @@ TEST_F(Hookup, TheWindowIsOpenedRaisedOrRetargetedButNeverReplacedWhileImporting
     EXPECT_EQ(delegate.importWindows().window(), &busy);
     EXPECT_EQ(busy.source(), card);
     EXPECT_TRUE(busy.window()->isVisible());
+}
+
+// The desktop's offer for a card put in, or a later launch, hands a card or folder over: a
+// card, or a folder on one, opens the import window on the card even with the setting off
+// (the user chose it); an import that runs keeps its card; any other folder is shown in a
+// browser window, one per folder.
+TEST_F(Hookup, ACardOrFolderHandedOver) {
+    Prefs::shared().setImportOnCardInsert(false);
+    ImportWindows& imports = delegate.importWindows();
+    delegate.openCardOrFolder(dir.file("card/DCIM/100TEST"));
+    ASSERT_TRUE(imports.window() && imports.window()->window()->isVisible());
+    EXPECT_EQ(imports.window()->source(), card);
+    delegate.openCardOrFolder(dir.file("other"));
+    EXPECT_EQ(imports.window()->source(), other);
+    EXPECT_TRUE(delegate.controllers.empty());
+
+    const QString shoot = dir.mkdir("shoot");
+    delegate.openCardOrFolder(shoot);
+    ASSERT_EQ(delegate.controllers.size(), 1u);
+    EXPECT_EQ(delegate.controllers[0]->browser->state->folder(), shoot);
+    EXPECT_TRUE(delegate.controllers[0]->window()->isVisible());
+    delegate.openCardOrFolder(shoot + "/");  // shown already: brought forward
+    EXPECT_EQ(delegate.controllers.size(), 1u);
+    delegate.openCardOrFolder(dir.mkdir("more"));
+    ASSERT_EQ(delegate.controllers.size(), 2u);
+    EXPECT_EQ(delegate.controllers[0]->browser->state->folder(), shoot);
+    EXPECT_EQ(imports.window()->source(), other);
+
+    ImportWindowController& busy = importing();
+    delegate.openCardOrFolder(dir.file("other"));
+    EXPECT_EQ(imports.window(), &busy);
+    EXPECT_EQ(busy.source(), card);
+    busy.stopImport();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return busy.phase() == Phase::done; }, 10000));
+    delegate.controllers.clear();
+    MetadataLoader::shared().waitForIdle();
+}
+
+// Started with a card, the program opens the import window on it over its first window,
+// which shows what it would without one; started with another folder, the first window
+// shows that folder.
+TEST_F(Hookup, ACardOrFolderGivenAtLaunch) {
+    Prefs::shared().setImportOnCardInsert(false);
+    const QString shoot = dir.mkdir("shoot");
+    Prefs::shared().setLastFolder(shoot);
+    for (const QString& given : {dir.file("card"), dir.mkdir("elsewhere")}) {
+        SCOPED_TRACE(given.toStdString());
+        const bool isCard = given == dir.file("card");
+        LaunchOptions options;
+        options.cardOrFolder = given;
+        AppDelegate launched(options);
+        launched.openFirstWindow();
+        ASSERT_EQ(launched.controllers.size(), 1u);
+        EXPECT_EQ(launched.controllers[0]->browser->state->folder(), isCard ? shoot : given);
+        EXPECT_EQ(launched.importWindows().window() != nullptr, isCard);
+        if (isCard) EXPECT_EQ(launched.importWindows().window()->source(), card);
+        launched.controllers.clear();
+        MetadataLoader::shared().waitForIdle();
+    }
 }
 
 TEST_F(Hookup, CardsMountedAndUnmounted) {

@@ -1,5 +1,7 @@
 #include "app/LaunchOptions.h"
+#include "TestFolder.h"
 #include <QDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -10,6 +12,8 @@ QStringList line(std::initializer_list<const char*> words) {
 }
 }  // namespace
 
+// A size is two numbers split at a lower-case x, pieces that are no number dropped; a value
+// that gives no size, or a side that is not above nought, is refused.
 TEST(LaunchOptions, SizeValues) {
     struct Case { const char* value; std::optional<QSizeF> size; };
     const Case cases[] = {
@@ -17,22 +21,14 @@ TEST(LaunchOptions, SizeValues) {
         {"1200x800x600", std::nullopt},  {"1200xx800", QSizeF(1200, 800)},
         {"1200X800", std::nullopt},      {"1200xabcx800", QSizeF(1200, 800)},
         {"1382.4x864", QSizeF(1382.4, 864)}, {"infx800", std::nullopt},
+        {"big", std::nullopt},           {"0x800", std::nullopt},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
         const auto options = LaunchOptions::parse(line({"--size", c.value}));
-        EXPECT_EQ(options.size, c.size) << c.value;
+        EXPECT_EQ(options.size, c.size);
+        EXPECT_EQ(options.answer, c.size ? LaunchOptions::Answer::run : LaunchOptions::Answer::refused);
     }
-}
-
-TEST(LaunchOptions, ValuesAndRepeatedSwitches) {
-    const QString cwd = QDir::currentPath();
-    EXPECT_EQ(LaunchOptions::parse(line({"--view", "Full"})).view, ViewMode::grid);
-    EXPECT_EQ(LaunchOptions::parse(line({"--view", "full"})).view, ViewMode::full);
-    EXPECT_EQ(LaunchOptions::parse(line({"--open", "/a", "--open", "b"})).folder,
-              QDir::cleanPath(cwd + "/b"));
-    EXPECT_EQ(LaunchOptions::parse(line({"--open", "-"})).folder, QDir::cleanPath(cwd + "/-"));
-    // The program path is never read as a switch.
-    EXPECT_FALSE(LaunchOptions::parse({QStringLiteral("--open"), QStringLiteral("x")}).folder);
 }
 
 TEST(LaunchOptions, ImportPreviewSwitches) {
@@ -87,8 +83,24 @@ TEST(LaunchOptions, CommandLinesAnsweredBeforeAnyWindow) {
         {{"-platform"}, A::refused, "-platform needs <name>"},
         {{"-nograb"}, A::refused, "unknown switch “-nograb”"},
         {{"--Size", "10x10"}, A::refused, "unknown switch “--Size”"},
-        {{"photos"}, A::refused, "unexpected argument “photos”"},
-        {{"--open", "/p", "/q"}, A::refused, "unexpected argument “/q”"},
+        {{"photos"}, A::refused, "“photos” is not a folder"},
+        {{"--open", "/p", "/q"}, A::refused, "“/q” is not a folder"},
+        {{"/", "/"}, A::refused, "unexpected argument “/”"},  // one folder at most
+        {{"file://server/photos"}, A::refused, "“file://server/photos” is not a folder"},
+        {{"gphoto2://[usb:001,005]/"}, A::refused, "“gphoto2://[usb:001,005]/” is not a folder"},
+        // A folder where the run opens none of the usual windows would go unused.
+        {{"--selftest", "/"}, A::refused, "unexpected argument “/”"},
+        {{"/", "--import-preview"}, A::refused, "unexpected argument “/”"},
+        {{"--bench", "/", "/"}, A::refused, "unexpected argument “/”"},
+        // A value a switch does not take is refused as a missing one is, naming it.
+        {{"--expect-new", "abc"}, A::refused, "--expect-new takes <count>, not “abc”"},
+        {{"--expect-new", "2.5"}, A::refused, "--expect-new takes <count>, not “2.5”"},
+        {{"--import-test", "c", "m", "b", "--expect-new", "x"}, A::refused, "--expect-new takes <count>, not “x”"},
+        {{"--expect-new", "-1"}, A::refused, "--expect-new needs <count>"},
+        {{"--size", "big"}, A::refused, "--size takes <width>x<height>, not “big”"},
+        {{"--view", "grid"}, A::refused, "--view takes full, not “grid”"},
+        {{"--view", "Full"}, A::refused, "--view takes full, not “Full”"},
+        {{"--view", "full", "--view", "x", "--help"}, A::refused, "--view takes full, not “x”"},
         {{"--open"}, A::refused, "--open needs <folder>"},
         {{"--open", "--view", "full"}, A::refused, "--open needs <folder>"},
         {{"--open", "-h"}, A::refused, "--open needs <folder>"},
@@ -131,13 +143,52 @@ TEST(LaunchOptions, ModesThatRunInsteadOfTheApplication) {
     EXPECT_EQ(full.importTest->places, (QStringList{"card", "main", "backup"}));
     EXPECT_EQ(full.importTest->expectNew, 4);
     EXPECT_TRUE(full.importTest->eject);
-    // A count that does not read as a number is none.
-    const auto taken = modes({"--import-test", "card", "main", "backup", "--expect-new", "x"});
-    ASSERT_TRUE(taken.importTest);
-    EXPECT_EQ(taken.importTest->expectNew, std::nullopt);
-    EXPECT_FALSE(taken.importTest->eject);
+    // Without a count none is checked; nought photos new is a count.
+    const auto plain = modes({"--import-test", "card", "main", "backup"});
+    ASSERT_TRUE(plain.importTest);
+    EXPECT_EQ(plain.importTest->expectNew, std::nullopt);
+    EXPECT_FALSE(plain.importTest->eject);
+    EXPECT_EQ(modes({"--import-test", "card", "main", "backup", "--expect-new", "0"}).importTest->expectNew, 0);
     EXPECT_FALSE(modes({"--expect-new", "4", "--eject"}).importTest);
 
     EXPECT_EQ(modes({"--bench", "shots"}).benchFolder, QDir::cleanPath(cwd + "/shots"));
     EXPECT_FALSE(modes({"--open", "x"}).selftest || modes({"--open", "x"}).importTest || modes({"--open", "x"}).benchFolder);
+}
+
+// A folder given without a switch, as the desktop's card offer gives a card's mount point:
+// a path (relative ones from the current folder) or a "file:" address, percent-encoded.
+// It is no automated run: it hands over to a running copy and watches cards.
+TEST(LaunchOptions, FolderGivenWithoutASwitch) {
+    TestFolder dir;
+    const QString card = dir.mkdir("EOS DIGITAL é#1");
+    dir.mkdir("EOS DIGITAL é");
+    dir.write("photo.jpg");
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const struct {
+        QString argument;
+        std::optional<QString> folder;
+    } cases[] = {
+        {card, card},
+        {card + "/", card},
+        {"EOS DIGITAL é#1", card},
+        {QString::fromUtf8(QUrl::fromLocalFile(card).toEncoded()), card},
+        {"file://" + dir.file("EOS DIGITAL é"), dir.file("EOS DIGITAL é")},  // typed, not encoded
+        {"file://" + card, std::nullopt},  // the '#' would cut it short
+        {"FILE:" + QString::fromUtf8(QUrl::fromLocalFile(card).toEncoded()).mid(5), card},
+        {"photo.jpg", std::nullopt},
+        {QString::fromUtf8(QUrl::fromLocalFile(dir.file("photo.jpg")).toEncoded()), std::nullopt},
+        {"file:", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument.toStdString());
+        const auto options = LaunchOptions::parse({QStringLiteral("quillmoor"), c.argument});
+        EXPECT_EQ(options.cardOrFolder, c.folder);
+        EXPECT_EQ(options.answer, c.folder ? LaunchOptions::Answer::run : LaunchOptions::Answer::refused);
+        EXPECT_FALSE(options.automated);
+    }
+    const auto withSwitches = LaunchOptions::parse(line({"--demo", "EOS DIGITAL é#1", "--size", "900x600"}));
+    EXPECT_EQ(withSwitches.cardOrFolder, card);
+    EXPECT_TRUE(withSwitches.demo);
+    QDir::setCurrent(cwd);
 }
