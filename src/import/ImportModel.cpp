@@ -33,6 +33,13 @@ std::vector<int> ImportPlan::newIndices() const {
     return out;
 }
 
+std::vector<int> ImportPlan::freshIndices() const {
+    std::vector<int> out = newIndices();
+    const std::vector<int> unnamed = unnamedIndices();
+    std::erase_if(out, [&](int i) { return std::find(unnamed.begin(), unnamed.end(), i) != unnamed.end(); });
+    return out;
+}
+
 std::vector<int> ImportPlan::doneIndices() const {
     std::vector<int> out;
     const std::vector<int> unnamed = unnamedIndices();
@@ -52,6 +59,23 @@ std::vector<int> ImportPlan::unnamedIndices() const {
         for (const ImportTarget& t : targets)
             missing = missing || (!t.names.contains(i) && !t.present.contains(i));
         if (missing) out.push_back(i);
+    }
+    return out;
+}
+
+std::vector<std::pair<int, LeftOut>> ImportPlan::leftOut() const {
+    std::vector<std::pair<int, LeftOut>> out;
+    for (int i : unnamedIndices()) {
+        LeftOut why{LeftOut::noFreeName, QStringLiteral("not copied (no free name for it in the import folder)")};
+        if (files[std::size_t(i)].nameUnreadable())
+            why = {LeftOut::nameNotText, QStringLiteral("not copied (its name isn't valid UTF-8 text)")};
+        else
+            for (const ImportTarget& t : targets)
+                if (const auto it = t.unnamed.constFind(i); it != t.unnamed.constEnd()) {
+                    why = *it;
+                    break;
+                }
+        out.push_back({i, why});
     }
     return out;
 }

@@ -95,9 +95,10 @@ bool leaveOutCaseClashes(ImportTarget& t, const std::vector<SourceFile>& files, 
         QStringList others;
         for (const QString& n : byLower.value(own.toLower()))
             if (n != own) others << ShownName::of(n);
-        t.unnamed.insert(i, others.isEmpty()
-                                ? QStringLiteral("not copied (it goes with %1, whose names differ only in letter case)").arg(listed(clashing))
-                                : QStringLiteral("not copied (its name differs from %1 only in letter case)").arg(listed(others)));
+        t.unnamed.insert(i, {LeftOut::letterCase,
+                             others.isEmpty()
+                                 ? QStringLiteral("not copied (it goes with %1, whose names differ only in letter case)").arg(listed(clashing))
+                                 : QStringLiteral("not copied (its name differs from %1 only in letter case)").arg(listed(others))});
     }
     return true;
 }
@@ -144,7 +145,8 @@ void nameGroups(ImportTarget& t, const std::vector<SourceFile>& files, const std
             named = true;
         }
         if (!named)
-            for (int i : members) t.unnamed.insert(i, QStringLiteral("not copied (no free name for it in the import folder)"));
+            for (int i : members)
+                t.unnamed.insert(i, {LeftOut::noFreeName, QStringLiteral("not copied (no free name for it in the import folder)")});
     }
 }
 }  // namespace

@@ -13,13 +13,6 @@
 #include <QPainter>
 
 namespace {
-QStringList texts(QWidget* root) {
-    QStringList out;
-    for (QLabel* l : root->findChildren<QLabel*>())
-        if (!l->text().isEmpty()) out << l->text();
-    return out;
-}
-
 bool shown(QWidget* root, const QString& text) {
     for (QLabel* l : root->findChildren<QLabel*>())
         if (l->text() == text && l->isVisible()) return true;
