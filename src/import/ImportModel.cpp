@@ -94,6 +94,14 @@ int ImportPlan::renamedCount() const {
     return most;
 }
 
+QString driveOf(const QString& path) {
+    const QString anchor = existingAncestor(path);
+    const auto volume = Volumes::holding(anchor);
+    return volume ? volume->root : anchor;
+}
+
+bool onOneDrive(const QString& a, const QString& b) { return driveOf(a) == driveOf(b); }
+
 QString volumeName(const QString& path) {
     const QString anchor = existingAncestor(path);
     if (const auto volume = Volumes::holding(anchor); volume && !volume->name.isEmpty())

@@ -80,6 +80,8 @@ struct ImportPlan {
     QString folderName;
     std::vector<ImportTarget> targets;  // main first, then the backup
     std::optional<double> lastImport;
+    // The main and the backup folder lie on one drive: two copies, but not on two drives.
+    bool oneDrive = false;
 
     // Files at least one target copies, ascending.
     std::vector<int> newIndices() const;
@@ -102,3 +104,9 @@ struct ImportPlan {
 // The name of the drive a path lies on, also for a folder that does not exist yet: the
 // volume of its nearest existing ancestor, else that ancestor's last component.
 QString volumeName(const QString& path);
+// The drive a destination lies on, also before its folder is made: the mount point of the
+// volume of its nearest existing ancestor, else that ancestor itself.
+QString driveOf(const QString& path);
+// Whether two destinations lie on one drive (driveOf), so that they are not two copies on
+// two drives.
+bool onOneDrive(const QString& a, const QString& b);

@@ -195,6 +195,7 @@ ImportPlan plan(const ImportSource& source, const ScanResult& scan, const QStrin
         nameGroups(t, p.files, toCopy, taken);
         p.targets.push_back(std::move(t));
     }
+    p.oneDrive = p.targets.size() >= 2 && onOneDrive(p.targets[0].folder, p.targets[1].folder);
     return p;
 }
 
@@ -208,7 +209,7 @@ QStringList spaceProblems(const ImportPlan& plan, std::int64_t margin) {
         if (t.bytes <= 0) continue;
         const QString anchor = existingAncestor(t.folder);
         const auto volume = Volumes::holding(anchor);
-        const QString id = volume ? volume->root : anchor;
+        const QString id = driveOf(t.folder);
         auto d = std::find_if(drives.begin(), drives.end(), [&](const Drive& x) { return x.id == id; });
         if (d == drives.end()) {
             drives.push_back({id, QString(), 0, 0});

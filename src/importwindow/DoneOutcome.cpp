@@ -2,6 +2,7 @@
 #include "import/ImportReceipt.h"
 #include "import/LeftOutWords.h"
 #include "import/SourceWords.h"
+#include "importwindow/DrivePaths.h"
 #include <QDateTime>
 #include <QFileInfo>
 #include <cmath>
@@ -68,7 +69,7 @@ Texts texts(const ImportPlan& plan, const ImportEngine::Result& result, bool all
     const std::size_t copied = result.copied.size(), planned = plan.newIndices().size();
     const QString source = SourceWords::the(plan.source), onSource = SourceWords::onThe(plan.source);
     if (allSafe) {
-        const QString drives = plan.targets.size() >= 2 ? QStringLiteral("both drives") : QStringLiteral("the drive");
+        const QString drives = DrivePaths::copiesGoTo(plan);
         return {true,
                 copied == 1 ? QStringLiteral("The photo is safe.") : QStringLiteral("All ") + n(copied) + QStringLiteral(" photos are safe."),
                 QStringLiteral("Copied to ") + drives + QStringLiteral(" and checked against ") + source + QStringLiteral(". ") +
@@ -98,7 +99,9 @@ std::vector<Row> rows(const ImportPlan& plan, const ImportEngine::Result& result
             {QStringLiteral("Copied now"), count(n.copiedNow)},
             {QStringLiteral("Already in the folder"), count(n.already)},
             {QStringLiteral("Not copied"), count(n.notCopied), n.notCopied > 0 ? Row::red : Row::green},
-            {QStringLiteral("Copied to"), driveNames.join(QStringLiteral(", "))}};
+            {QStringLiteral("Copied to"), plan.oneDrive && !driveNames.isEmpty()
+                                              ? driveNames.first() + QStringLiteral(" (both folders)")
+                                              : driveNames.join(QStringLiteral(", "))}};
 }
 
 std::vector<CheckLine> checkLines(const ImportPlan& plan, const ImportEngine::Result& result, int receiptsSaved) {

@@ -3,6 +3,7 @@
 #include "import/LeftOutWords.h"
 #include "import/SourceWords.h"
 #include "import/UnshownFiles.h"
+#include "importwindow/DrivePaths.h"
 #include "platform/Volumes.h"
 #include <QDateTime>
 
@@ -59,6 +60,7 @@ void planRows(const Inputs& in, std::vector<Row>& rows) {
     for (const QString& p : in.spaceProblems) rows.push_back({p, problem});
     if (in.spaceProblems.isEmpty())
         rows.push_back({plan.targets.size() < 2 ? QStringLiteral("There’s room on the drive")
+                        : plan.oneDrive         ? QStringLiteral("There’s room on the drive for both copies")
                                                 : QStringLiteral("There’s room on both drives"),
                         ok});
     if (const int r = plan.renamedCount(); r == 0)
@@ -96,8 +98,7 @@ QString footerOf(const Inputs& in) {
         return QStringLiteral("Everything %1 is already in this folder.").arg(SourceWords::onThe(sourceOf(in)));
     QStringList text;
     if (news > 0 || leftOut == 0)
-        text << n(news) + QStringLiteral(" new will be copied to ") +
-                    (plan.targets.size() < 2 ? QStringLiteral("the drive") : QStringLiteral("both drives")) +
+        text << n(news) + QStringLiteral(" new will be copied to ") + DrivePaths::copiesGoTo(plan) +
                     QStringLiteral(" and checked.");
     if (earlier > 0) {
         const bool today = plan.lastImport &&

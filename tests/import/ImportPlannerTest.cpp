@@ -160,6 +160,9 @@ TEST_F(Planner, RoomIsCheckedPerDrive) {
     dir.mkdir("ssd");
     fake.add(dir.file("ssd"), "Backup SSD");
     ImportPlan p = plan({dir.file("ssd/main"), dir.file("ssd/backup")});
+    EXPECT_TRUE(p.oneDrive);  // two folders, one drive
+    EXPECT_FALSE(plan({dir.file("main"), dir.file("ssd/backup")}).oneDrive);
+    EXPECT_FALSE(plan({dir.file("ssd/main")}).oneDrive);
     EXPECT_TRUE(ImportPlanner::spaceProblems(p, 268435456).isEmpty());
     const QStringList problems = ImportPlanner::spaceProblems(p, 2305843009213693951);
     ASSERT_EQ(problems.size(), 1);  // one drive, both targets

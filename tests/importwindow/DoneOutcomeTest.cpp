@@ -59,6 +59,8 @@ TEST(DoneOutcome, TheFirstCaseThatAppliesSpeaks) {
     caseAndFailed.failed = {{3, "x"}};
     auto caseStopped = copiedFirst(2);
     caseStopped.stopped = true;
+    ImportPlan oneDrive = planOf(3, 2);
+    oneDrive.oneDrive = true;
     ImportPlan folder = planOf(2, 1);
     folder.source = {"/home/me/Shoot", "Shoot", false, std::nullopt};
     auto folderStopped = copiedFirst(1);
@@ -106,6 +108,9 @@ TEST(DoneOutcome, TheFirstCaseThatAppliesSpeaks) {
           "folder. Try Again copies just those. " + caseSentence}},
         {"two left out for their names, stopped", caseOnly, caseStopped, false, std::nullopt,
          {false, "Stopped. 2 of 4 photos are safe.", stoppedBody + " " + caseSentence}},
+        {"two folders on one drive", oneDrive, copiedFirst(3), true, std::nullopt,
+         {true, "All 3 photos are safe.",
+          "Copied to both folders on one drive and checked against the card. Nothing on the card was changed."}},
         {"from a folder", folder, copiedFirst(2), true, std::nullopt,
          {true, "All 2 photos are safe.",
           "Copied to the drive and checked against the source folder. Nothing in the source folder was changed."}},
@@ -169,6 +174,9 @@ TEST(DoneOutcome, ReceiptRowsAndCheckLines) {
                                         {"Not copied", "10", Row::red},
                                         {"Copied to", "Data, Data (backup)"}}));
     EXPECT_EQ(rows(plan, stopped, {}, QLocale(QLocale::German, QLocale::Germany))[0].value, "1.204");
+    plan.oneDrive = true;  // one drive, named once
+    EXPECT_EQ(rows(plan, stopped, {"Data", "Data (backup)"})[4], (Row{"Copied to", "Data (both folders)"}));
+    plan.oneDrive = false;
     EXPECT_EQ(rows(planOf(2, 1), copiedFirst(2), {"Data"})[3], (Row{"Not copied", "0", Row::green}));
     // A file that could be given no name (its name not UTF-8) is on the card and not copied.
     ImportPlan unnamed = planOf(3, 1);

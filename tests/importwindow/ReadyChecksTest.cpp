@@ -165,6 +165,13 @@ TEST_F(Checks, WhatThePlanWillDo) {
     EXPECT_TRUE(o.blocked);
     EXPECT_FALSE(o.importEnabled);
     EXPECT_EQ(o.footer, "7 new will be copied to both drives and checked. 5 were imported earlier and are skipped.");
+
+    // Main and backup on one drive: two folders, not two drives.
+    plan.oneDrive = true;
+    in.spaceProblems.clear();
+    o = evaluate(in);
+    EXPECT_EQ(o.rows[0].text, "There’s room on the drive for both copies");
+    EXPECT_EQ(o.footer, "7 new will be copied to both folders on one drive and checked. 5 were imported earlier and are skipped.");
 }
 
 // A card holding IMG_0001.JPG and IMG_0001.jpg: with IMG_0001.CR3, which goes with them, no
