@@ -36,7 +36,7 @@ std::vector<int> ImportPlan::newIndices() const {
 std::vector<int> ImportPlan::freshIndices() const {
     std::vector<int> out = newIndices();
     const std::vector<int> unnamed = unnamedIndices();
-    std::erase_if(out, [&](int i) { return std::find(unnamed.begin(), unnamed.end(), i) != unnamed.end(); });
+    std::erase_if(out, [&](int i) { return std::binary_search(unnamed.begin(), unnamed.end(), i); });
     return out;
 }
 

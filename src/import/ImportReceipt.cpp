@@ -44,17 +44,6 @@ int writeNew(const QString& path, const QByteArray& bytes) {
     return 0;
 }
 
-// The new files the engine did not copy, with its reason: another try may copy them.
-std::vector<std::pair<int, QString>> notReached(const ImportPlan& plan, const ImportEngine::Result& result) {
-    std::vector<std::pair<int, QString>> out;
-    for (int i : plan.newIndices()) {
-        if (contains(result.copied, i)) continue;
-        const auto f = result.failed.find(i);
-        out.push_back({i, f != result.failed.end() ? f->second : QStringLiteral("not copied (the import stopped first)")});
-    }
-    return out;
-}
-
 bool listed(const std::vector<std::pair<int, QString>>& files, int i) {
     return std::any_of(files.begin(), files.end(), [i](const auto& f) { return f.first == i; });
 }
@@ -86,6 +75,16 @@ QStringList notEverything(const ImportPlan& plan, const ImportEngine::Result& re
     return l;
 }
 }  // namespace
+
+std::vector<std::pair<int, QString>> notReached(const ImportPlan& plan, const ImportEngine::Result& result) {
+    std::vector<std::pair<int, QString>> out;
+    for (int i : plan.newIndices()) {
+        if (contains(result.copied, i)) continue;
+        const auto f = result.failed.find(i);
+        out.push_back({i, f != result.failed.end() ? f->second : QStringLiteral("not copied (the import stopped first)")});
+    }
+    return out;
+}
 
 std::vector<std::pair<int, QString>> notCopied(const ImportPlan& plan, const ImportEngine::Result& result) {
     std::vector<std::pair<int, QString>> out = notReached(plan, result);

@@ -25,12 +25,10 @@ QString clashingNames(const ImportPlan& plan, const Group& g) {
 }
 }  // namespace
 
-std::vector<Group> groups(const ImportPlan& plan) { return groups(plan, {}); }
-
 std::vector<Group> groups(const ImportPlan& plan, const std::vector<int>& except) {
     std::vector<Group> out{{LeftOut::letterCase, {}}, {LeftOut::noFreeName, {}}, {LeftOut::nameNotText, {}}};
     for (const auto& [i, why] : plan.leftOut())
-        if (std::find(except.begin(), except.end(), i) == except.end()) out[std::size_t(why.cause)].files.push_back(i);
+        if (!std::binary_search(except.begin(), except.end(), i)) out[std::size_t(why.cause)].files.push_back(i);
     std::erase_if(out, [](const Group& g) { return g.files.empty(); });
     return out;
 }

@@ -3,7 +3,7 @@
 #include <QString>
 #include <vector>
 
-// How the import window, the receipt and the import test speak of the files an import
+// How the import window and the receipt speak of the files an import
 // leaves out because no name could be given to them in a folder: grouped by why, each group
 // with its reason and what the photographer can do about it, since another try alone
 // changes none of that. Any thread.
@@ -15,10 +15,9 @@ struct Group {
 };
 // The plan's left-out files by why: letter case, then no free name, then a name that isn't
 // text; a group only where there are such files.
-std::vector<Group> groups(const ImportPlan& plan);
-// The same without `except`: new files an import tried to copy and didn't, which another try
-// may copy and which are told of as such.
-std::vector<Group> groups(const ImportPlan& plan, const std::vector<int>& except);
+// Without `except` (ascending): new files an import tried to copy and didn't, which another
+// try may copy and which are told of as such.
+std::vector<Group> groups(const ImportPlan& plan, const std::vector<int>& except = {});
 
 // "names on the card differ only in letter case (IMG_0001.JPG, IMG_0001.jpg)", "every
 // numbered name for them is taken in the folder", "its name isn’t valid UTF-8 text".

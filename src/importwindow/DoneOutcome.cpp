@@ -6,19 +6,16 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <cmath>
-#include <set>
 
 namespace DoneOutcome {
 namespace {
 QString n(std::size_t count) { return QString::number(count); }
 QString isOrAre(std::size_t count) { return count == 1 ? QStringLiteral("is") : QStringLiteral("are"); }
 
-// The new files the import tried and did not copy.
+// The new files the import tried and did not copy, ascending.
 std::vector<int> notReached(const ImportPlan& plan, const ImportEngine::Result& result) {
-    const std::set<int> copied(result.copied.begin(), result.copied.end());
     std::vector<int> out;
-    for (int i : plan.newIndices())
-        if (!copied.count(i)) out.push_back(i);
+    for (const auto& [i, why] : ImportReceipt::notReached(plan, result)) out.push_back(i);
     return out;
 }
 
