@@ -33,6 +33,13 @@ std::vector<int> ImportPlan::newIndices() const {
     return out;
 }
 
+std::vector<int> ImportPlan::freshIndices() const {
+    std::vector<int> out = newIndices();
+    const std::vector<int> unnamed = unnamedIndices();
+    std::erase_if(out, [&](int i) { return std::binary_search(unnamed.begin(), unnamed.end(), i); });
+    return out;
+}
+
 std::vector<int> ImportPlan::doneIndices() const {
     std::vector<int> out;
     const std::vector<int> unnamed = unnamedIndices();
@@ -56,6 +63,23 @@ std::vector<int> ImportPlan::unnamedIndices() const {
     return out;
 }
 
+std::vector<std::pair<int, LeftOut>> ImportPlan::leftOut() const {
+    std::vector<std::pair<int, LeftOut>> out;
+    for (int i : unnamedIndices()) {
+        LeftOut why{LeftOut::noFreeName, QStringLiteral("not copied (no free name for it in the import folder)")};
+        if (files[std::size_t(i)].nameUnreadable())
+            why = {LeftOut::nameNotText, QStringLiteral("not copied (its name isn't valid UTF-8 text)")};
+        else
+            for (const ImportTarget& t : targets)
+                if (const auto it = t.unnamed.constFind(i); it != t.unnamed.constEnd()) {
+                    why = *it;
+                    break;
+                }
+        out.push_back({i, why});
+    }
+    return out;
+}
+
 int ImportPlan::backupCatchUp() const {
     if (targets.size() < 2) return 0;
     int n = 0;
@@ -69,6 +93,14 @@ int ImportPlan::renamedCount() const {
     for (const ImportTarget& t : targets) most = std::max(most, t.renamed);
     return most;
 }
+
+QString driveOf(const QString& path) {
+    const QString anchor = existingAncestor(path);
+    const auto volume = Volumes::holding(anchor);
+    return volume ? volume->root : anchor;
+}
+
+bool onOneDrive(const QString& a, const QString& b) { return driveOf(a) == driveOf(b); }
 
 QString volumeName(const QString& path) {
     const QString anchor = existingAncestor(path);

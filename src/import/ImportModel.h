@@ -51,6 +51,16 @@ struct ScanResult {
     QStringList problems;
 };
 
+// Why a file to copy could be given no name in a destination, so that it is left out of
+// it: two names on the source that differ only in letter case (and the files that go with
+// them), every numbered name taken in the folder, or a name that is not UTF-8 text.
+struct LeftOut {
+    enum Cause { letterCase, noFreeName, nameNotText };
+    Cause cause = noFreeName;
+    QString why;  // as the receipt says it: "not copied (…)"
+    bool operator==(const LeftOut&) const = default;
+};
+
 // The plan for one destination.
 struct ImportTarget {
     QString base;    // the destination folder the user chose
@@ -59,9 +69,8 @@ struct ImportTarget {
     QSet<int> present;          // files this destination already has
     int renamed = 0;            // planned names carrying a "-n" suffix
     std::int64_t bytes = 0;     // sum of the sizes of the files in `names`
-    // Files to copy that could get no name here, each with why, as the receipt says it:
-    // "not copied (…)".
-    QHash<int, QString> unnamed;
+    // Files to copy that could get no name here, each with why.
+    QHash<int, LeftOut> unnamed;
 };
 
 struct ImportPlan {
@@ -71,9 +80,14 @@ struct ImportPlan {
     QString folderName;
     std::vector<ImportTarget> targets;  // main first, then the backup
     std::optional<double> lastImport;
+    // The main and the backup folder lie on one drive: two copies, but not on two drives.
+    bool oneDrive = false;
 
     // Files at least one target copies, ascending.
     std::vector<int> newIndices() const;
+    // The new files that no destination leaves out, ascending. With doneIndices and
+    // unnamedIndices they hold every file of the source, each in one of the three.
+    std::vector<int> freshIndices() const;
     // Files no target copies: shown and counted as imported earlier, ascending.
     std::vector<int> doneIndices() const;
     // Files the backup still needs that the main destination already has.
@@ -83,8 +97,16 @@ struct ImportPlan {
     // them there (names that differ only in letter case, no free suffix, or a name that
     // is not UTF-8): they are never counted as imported earlier.
     std::vector<int> unnamedIndices() const;
+    // Those files with why, from the first destination that gives a reason.
+    std::vector<std::pair<int, LeftOut>> leftOut() const;
 };
 
 // The name of the drive a path lies on, also for a folder that does not exist yet: the
 // volume of its nearest existing ancestor, else that ancestor's last component.
 QString volumeName(const QString& path);
+// The drive a destination lies on, also before its folder is made: the mount point of the
+// volume of its nearest existing ancestor, else that ancestor itself.
+QString driveOf(const QString& path);
+// Whether two destinations lie on one drive (driveOf), so that they are not two copies on
+// two drives.
+bool onOneDrive(const QString& a, const QString& b);

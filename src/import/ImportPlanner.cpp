@@ -95,9 +95,10 @@ bool leaveOutCaseClashes(ImportTarget& t, const std::vector<SourceFile>& files, 
         QStringList others;
         for (const QString& n : byLower.value(own.toLower()))
             if (n != own) others << ShownName::of(n);
-        t.unnamed.insert(i, others.isEmpty()
-                                ? QStringLiteral("not copied (it goes with %1, whose names differ only in letter case)").arg(listed(clashing))
-                                : QStringLiteral("not copied (its name differs from %1 only in letter case)").arg(listed(others)));
+        t.unnamed.insert(i, {LeftOut::letterCase,
+                             others.isEmpty()
+                                 ? QStringLiteral("not copied (it goes with %1, whose names differ only in letter case)").arg(listed(clashing))
+                                 : QStringLiteral("not copied (its name differs from %1 only in letter case)").arg(listed(others))});
     }
     return true;
 }
@@ -144,7 +145,8 @@ void nameGroups(ImportTarget& t, const std::vector<SourceFile>& files, const std
             named = true;
         }
         if (!named)
-            for (int i : members) t.unnamed.insert(i, QStringLiteral("not copied (no free name for it in the import folder)"));
+            for (int i : members)
+                t.unnamed.insert(i, {LeftOut::noFreeName, QStringLiteral("not copied (no free name for it in the import folder)")});
     }
 }
 }  // namespace
@@ -193,6 +195,7 @@ ImportPlan plan(const ImportSource& source, const ScanResult& scan, const QStrin
         nameGroups(t, p.files, toCopy, taken);
         p.targets.push_back(std::move(t));
     }
+    p.oneDrive = p.targets.size() >= 2 && onOneDrive(p.targets[0].folder, p.targets[1].folder);
     return p;
 }
 
@@ -206,7 +209,7 @@ QStringList spaceProblems(const ImportPlan& plan, std::int64_t margin) {
         if (t.bytes <= 0) continue;
         const QString anchor = existingAncestor(t.folder);
         const auto volume = Volumes::holding(anchor);
-        const QString id = volume ? volume->root : anchor;
+        const QString id = driveOf(t.folder);
         auto d = std::find_if(drives.begin(), drives.end(), [&](const Drive& x) { return x.id == id; });
         if (d == drives.end()) {
             drives.push_back({id, QString(), 0, 0});

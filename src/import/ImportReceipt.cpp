@@ -1,6 +1,7 @@
 #include "import/ImportReceipt.h"
 #include "import/FileHasher.h"
 #include "import/ImportSafety.h"
+#include "import/LeftOutWords.h"
 #include "import/SourceWords.h"
 #include "library/ByteCount.h"
 #include "library/ShownName.h"
@@ -42,28 +43,54 @@ int writeNew(const QString& path, const QByteArray& bytes) {
     ::close(fd);
     return 0;
 }
-// The planner's reason, from the first destination that gave one.
-QString whyUnnamed(const ImportPlan& plan, int i) {
-    if (plan.files[std::size_t(i)].nameUnreadable()) return QStringLiteral("not copied (its name isn't valid UTF-8 text)");
-    for (const ImportTarget& t : plan.targets)
-        if (const auto why = t.unnamed.constFind(i); why != t.unnamed.constEnd()) return *why;
-    return QStringLiteral("not copied (no free name for it in the import folder)");
+
+bool listed(const std::vector<std::pair<int, QString>>& files, int i) {
+    return std::any_of(files.begin(), files.end(), [i](const auto& f) { return f.first == i; });
+}
+
+// What was not copied: first what another try may copy, then what it can't until the
+// source or the folder name changes, each under a heading that says so.
+QStringList notEverything(const ImportPlan& plan, const ImportEngine::Result& result) {
+    QStringList l;
+    QString heading = QStringLiteral("NOT EVERYTHING WAS COPIED. ");
+    auto fileLine = [&](int i, const QString& why) {
+        l << QStringLiteral("  ") + plan.files[std::size_t(i)].shownRelative() + QStringLiteral("  ") + ShownName::line(why);
+    };
+    const auto again = notReached(plan, result);
+    if (!again.empty() || !plan.problems.isEmpty()) {
+        l << heading + QStringLiteral("These need another try:");
+        heading.clear();
+        for (const auto& [i, why] : again) fileLine(i, why);
+        for (const QString& p : plan.problems) l << QStringLiteral("  ") + ShownName::line(p);
+    }
+    std::vector<int> tried;
+    for (const auto& [i, why] : again) tried.push_back(i);
+    const auto leftOut = plan.leftOut();
+    for (const LeftOutWords::Group& group : LeftOutWords::groups(plan, tried)) {
+        l << heading + LeftOutWords::sentence(plan, group);
+        heading.clear();
+        for (const auto& [i, why] : leftOut)
+            if (contains(group.files, i)) fileLine(i, why.why);
+    }
+    return l;
 }
 }  // namespace
 
-std::vector<std::pair<int, QString>> notCopied(const ImportPlan& plan, const ImportEngine::Result& result) {
-    const std::vector<int> news = plan.newIndices();
-    const std::vector<int> unnamed = plan.unnamedIndices();
+std::vector<std::pair<int, QString>> notReached(const ImportPlan& plan, const ImportEngine::Result& result) {
     std::vector<std::pair<int, QString>> out;
-    for (int i = 0; i < int(plan.files.size()); ++i) {
-        if (contains(news, i) && !contains(result.copied, i)) {
-            const auto f = result.failed.find(i);
-            out.push_back({i, f != result.failed.end() ? f->second
-                                                        : QStringLiteral("not copied (the import stopped first)")});
-        } else if (contains(unnamed, i)) {
-            out.push_back({i, whyUnnamed(plan, i)});
-        }
+    for (int i : plan.newIndices()) {
+        if (contains(result.copied, i)) continue;
+        const auto f = result.failed.find(i);
+        out.push_back({i, f != result.failed.end() ? f->second : QStringLiteral("not copied (the import stopped first)")});
     }
+    return out;
+}
+
+std::vector<std::pair<int, QString>> notCopied(const ImportPlan& plan, const ImportEngine::Result& result) {
+    std::vector<std::pair<int, QString>> out = notReached(plan, result);
+    for (const auto& [i, why] : plan.leftOut())
+        if (!listed(out, i)) out.push_back({i, why.why});
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return out;
 }
 
@@ -99,10 +126,7 @@ QString text(const ImportPlan& plan, const ImportEngine::Result& result, const s
     l << QStringLiteral("Not copied:             ") + QString::number(n.notCopied);
     l << QString();
     if (!missing.empty() || !plan.problems.isEmpty()) {
-        l << QStringLiteral("NOT EVERYTHING WAS COPIED. These need another try:");
-        for (const auto& [i, why] : missing)
-            l << QStringLiteral("  ") + plan.files[std::size_t(i)].shownRelative() + QStringLiteral("  ") + ShownName::line(why);
-        for (const QString& p : plan.problems) l << QStringLiteral("  ") + ShownName::line(p);
+        l << notEverything(plan, result);
     } else {
         l << QStringLiteral("Every photo %1 is accounted for.").arg(source);
         l << QStringLiteral("Every copy was read back from the drive and matched %1 (SHA-256).").arg(SourceWords::the(plan.source));

@@ -23,6 +23,10 @@ QStringList write(const ImportPlan& plan, const ImportEngine::Result& result,
                   const std::optional<QString>& camera, const std::optional<QString>& historyFolder);
 // "Quillmoor" in the user's application-data folder; not created here.
 std::optional<QString> appSupportFolder();
-// The files not copied, ascending, with the reason to show for each.
+// The new files the engine did not copy, ascending, with its reason: another try may copy
+// them.
+std::vector<std::pair<int, QString>> notReached(const ImportPlan& plan, const ImportEngine::Result& result);
+// The files not copied, ascending, with the reason to show for each: those not reached and
+// those no name could be given to.
 std::vector<std::pair<int, QString>> notCopied(const ImportPlan& plan, const ImportEngine::Result& result);
 }  // namespace ImportReceipt

@@ -1,29 +1,33 @@
 #include "importwindow/CardGrid.h"
+#include "controls/PlainToolTip.h"
 #include "controls/Symbols.h"
 #include "controls/UiFont.h"
 #include "formats/MediaKind.h"
 #include "imaging/ImagePipeline.h"
+#include "importwindow/SignalColours.h"
 #include "library/Palette.h"
+#include "library/ShownName.h"
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QToolTip>
 
 namespace {
 // One file of the card: its picture cropped to fill a 3:2 box, its name under it, a grey
-// tick on a file imported earlier (which is dimmed), "▶ MOV" on a clip, the extension in
-// the middle of a file that has no picture.
+// tick on a file imported earlier (which is dimmed), an amber warning on one that can't be
+// copied, "▶ MOV" on a clip, the extension in the middle of a file that has no picture.
 class CardCell : public GridCell {
 public:
     static constexpr const char* id = "ImportThumb";
     QString name, extension;
-    bool imported = false, video = false, hasKind = false;
+    bool imported = false, leftOut = false, video = false, hasKind = false;
 
     void prepareForReuse() override {
         GridCell::prepareForReuse();
         name.clear();
         extension.clear();
-        imported = video = hasKind = false;
+        imported = leftOut = video = hasKind = false;
     }
 
     void paint(QPainter& p, const QSizeF& size) const override {
@@ -45,6 +49,8 @@ public:
         }
         if (imported)
             Symbols::paint(p, QRectF(box.right() - 4 - 13, 4, 13, 13), QStringLiteral("check-circle"), Theme::quiet());
+        if (leftOut)
+            Symbols::paint(p, QRectF(box.right() - 4 - 13, 4, 13, 13), QStringLiteral("warning"), SignalColours::warnAmber());
         if (video) {
             const QFont font = UiFont::font(9.5, QFont::DemiBold);
             const QString badge = QStringLiteral(" ▶ ") + extension.toUpper() + u' ';
@@ -96,11 +102,14 @@ void CardGrid::showSections(const std::optional<ImportPlan>& plan, std::vector<G
     plan_ = plan;
     sections_ = plan ? std::move(sections) : std::vector<GridSections::GridSection>{};
     files_.clear();
-    imported_.clear();
-    for (const auto& s : sections_) {
-        files_.insert(files_.end(), s.items.begin(), s.items.end());
-        imported_.insert(imported_.end(), s.items.size(), s.imported);
+    sectionOf_.clear();
+    for (std::size_t k = 0; k < sections_.size(); ++k) {
+        files_.insert(files_.end(), sections_[k].items.begin(), sections_[k].items.end());
+        sectionOf_.insert(sectionOf_.end(), sections_[k].items.size(), k);
     }
+    whyLeftOut_.clear();
+    if (plan_)
+        for (const auto& [file, why] : plan_->leftOut()) whyLeftOut_.insert(file, why.why);
     reloadData();
     scrollToTop();
 }
@@ -110,6 +119,16 @@ int CardGrid::fileAt(int item) const { return item >= 0 && item < int(files_.siz
 void CardGrid::resizeEvent(QResizeEvent* event) {
     GridCollectionView::resizeEvent(event);
     if (event->size().width() != event->oldSize().width()) invalidateLayout();  // the item size follows the width
+}
+
+bool CardGrid::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return GridCollectionView::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const auto item = itemAt(help->pos());
+    const QString why = item ? whyLeftOut_.value(fileAt(*item)) : QString();
+    if (why.isEmpty()) QToolTip::hideText();
+    else QToolTip::showText(help->globalPos(), plainToolTip(ShownName::line(why)), viewport());
+    return true;
 }
 
 QSize CardGrid::sizeForItems(GridCollectionView*) { return GridSections::itemSize(viewport()->width()); }
@@ -130,7 +149,9 @@ std::shared_ptr<GridCell> CardGrid::cellForItem(GridCollectionView* view, int it
     cell->representedURL = f.path;
     cell->name = f.shownName();
     cell->extension = info.suffix();
-    cell->imported = imported_[std::size_t(item)];
+    const auto& section = sections_[sectionOf_[std::size_t(item)]];
+    cell->imported = section.imported;
+    cell->leftOut = section.leftOut;
     cell->hasKind = kind.has_value();
     cell->video = kind == MediaKind::video;
     if (!kind) return cell;
@@ -164,6 +185,8 @@ void CardGrid::paintHeader(GridCollectionView*, QPainter& p, int section, const 
     const QPointF mark(rect.left() + 22 + 4, rect.center().y() + 2);
     if (s.imported) {
         Symbols::paint(p, QRectF(mark.x() - 6, mark.y() - 6, 12, 12), QStringLiteral("check-circle"), Theme::quiet());
+    } else if (s.leftOut) {
+        Symbols::paint(p, QRectF(mark.x() - 6, mark.y() - 6, 12, 12), QStringLiteral("warning"), SignalColours::warnAmber());
     } else {
         p.setPen(Qt::NoPen);
         p.setBrush(Theme::text());
@@ -176,10 +199,10 @@ void CardGrid::paintHeader(GridCollectionView*, QPainter& p, int section, const 
     const int detailWidth = p.fontMetrics().horizontalAdvance(s.detail);
     p.setFont(UiFont::font(12.5, QFont::DemiBold));
     const int titleWidth = std::min(p.fontMetrics().horizontalAdvance(s.title), std::max(0, detailRight - titleLeft) / 2);
-    const QRect titleArea(titleLeft, int(mark.y()) - 10, std::max(titleWidth, detailRight - detailWidth - 12 - titleLeft), 20);
+    // A few pixels to spare: a fractional font's advance and its eliding round apart.
+    const QRect titleArea(titleLeft, int(mark.y()) - 10, std::max(titleWidth + 4, detailRight - detailWidth - 12 - titleLeft), 20);
     p.setPen(Theme::text2());
     p.drawText(titleArea, Qt::AlignLeft | Qt::AlignVCenter, p.fontMetrics().elidedText(s.title, Qt::ElideMiddle, titleArea.width()));
-    // A few pixels to spare: a fractional font's advance and its eliding round apart.
     const int detailLeft = std::max(titleLeft + titleWidth + 12, detailRight - detailWidth - 4);
     p.setFont(UiFont::font(11.5));
     p.setPen(Theme::text3());

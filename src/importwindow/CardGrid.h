@@ -4,8 +4,9 @@
 #include "importwindow/GridSections.h"
 #include <unordered_map>
 
-// The ready screen's grid of what is on the card: the plan's files in sections ("New",
-// "Imported earlier") under a header each, as thumbnails with their names. Only the cells
+// The ready screen's grid of what is on the card: the plan's files in sections ("Can’t be
+// copied", "New", "Imported earlier") under a header each, as thumbnails with their names; a
+// file that can't be copied says why in its tool tip. Only the cells
 // on screen exist and only they ask the image pipeline for pictures (normal priority,
 // above the ledger's); a request whose cell scrolled away is dropped before it decodes, and
 // a late picture never lands on a cell that shows another file. A file without a picture
@@ -25,6 +26,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     int numberOfItems(GridCollectionView*) override { return int(files_.size()); }
@@ -38,7 +40,8 @@ private:
     std::optional<ImportPlan> plan_;
     std::vector<GridSections::GridSection> sections_;
     std::vector<int> files_;  // the plan's file at each item, section after section
-    std::vector<bool> imported_;
+    std::vector<std::size_t> sectionOf_;  // the section of each item
+    QHash<int, QString> whyLeftOut_;       // by file
     ThumbnailRequests requests_;
     std::unordered_map<const GridCell*, ThumbnailRequests::Ticket> tickets_;
 };

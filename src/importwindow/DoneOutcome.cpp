@@ -1,40 +1,64 @@
 #include "importwindow/DoneOutcome.h"
 #include "import/ImportReceipt.h"
+#include "import/LeftOutWords.h"
 #include "import/SourceWords.h"
+#include "importwindow/DrivePaths.h"
 #include <QDateTime>
 #include <QFileInfo>
 #include <cmath>
-#include <set>
 
 namespace DoneOutcome {
 namespace {
 QString n(std::size_t count) { return QString::number(count); }
 QString isOrAre(std::size_t count) { return count == 1 ? QStringLiteral("is") : QStringLiteral("are"); }
 
-// Every new file was copied, yet the card holds more: files the scan couldn’t read, or
-// files the plan could give no name in the folder.
+// The new files the import tried and did not copy, ascending.
+std::vector<int> notReached(const ImportPlan& plan, const ImportEngine::Result& result) {
+    std::vector<int> out;
+    for (const auto& [i, why] : ImportReceipt::notReached(plan, result)) out.push_back(i);
+    return out;
+}
+
+// One sentence for each reason files were left out, which another try alone can't change:
+// " 3 couldn’t be copied because names on the card differ only in letter case (…); rename
+// one on the card, then import again."
+QString leftOutText(const ImportPlan& plan, const std::vector<LeftOutWords::Group>& groups) {
+    QString text;
+    for (const LeftOutWords::Group& g : groups)
+        text += u' ' + n(g.files.size()) + QStringLiteral(" couldn’t be copied because ") + LeftOutWords::reason(plan, g) +
+                QStringLiteral("; ") + LeftOutWords::remedy(plan, g) + QStringLiteral(", then import again.");
+    return text;
+}
+
+// Files were not copied, or the scan couldn't read some: what failed (Try Again copies
+// it), what was left out and why, and what couldn't be read.
 Texts shortOfTheCopy(const ImportPlan& plan, const ImportEngine::Result& result) {
-    const std::size_t copied = result.copied.size(), leftOut = ImportReceipt::counts(plan, result).notCopied;
-    const QString safe = n(copied) + u' ' + isOrAre(copied) + QStringLiteral(" safe and checked. ");
+    const std::vector<int> tried = notReached(plan, result);
+    const std::size_t copied = result.copied.size(), failed = tried.size();
+    const auto groups = LeftOutWords::groups(plan, tried);
+    std::size_t leftOut = 0;
+    for (const auto& g : groups) leftOut += g.files.size();
+    const QString safe = n(copied) + u' ' + isOrAre(copied) + QStringLiteral(" safe and checked.");
     const QString unread = QStringLiteral("Some files ") + SourceWords::onThe(plan.source) + QStringLiteral(" couldn’t be read");
-    if (leftOut == 0)
-        return {false, unread + u'.', safe + QStringLiteral("The files that couldn’t be read are listed in the receipt.")};
-    const QString headline = n(leftOut) + (leftOut == 1 ? QStringLiteral(" photo") : QStringLiteral(" photos")) +
-                             QStringLiteral(" couldn’t be copied.");
-    const QString why = leftOut == 1 ? QStringLiteral("The one left out couldn’t be given a name in the folder")
-                                     : QStringLiteral("The ones left out couldn’t be given a name in the folder");
-    if (plan.problems.isEmpty())
-        return {false, headline, safe + why + QStringLiteral("; the receipt says why for each.")};
-    return {false, headline, safe + why + QStringLiteral(", and ") + unread.at(0).toLower() + unread.mid(1) +
-                                 QStringLiteral("; the receipt lists them all.")};
+    if (failed + leftOut == 0)
+        return {false, unread + u'.', safe + QStringLiteral(" The files that couldn’t be read are listed in the receipt.")};
+    QString body = safe;
+    if (failed > 0)
+        body += QStringLiteral(" The ones that failed are listed in the receipt and haven’t been given a name in the folder. Try Again copies just those.");
+    body += leftOutText(plan, groups);
+    if (failed == 0 && !plan.problems.isEmpty()) body += u' ' + unread + QStringLiteral("; the receipt lists them.");
+    return {false,
+            n(failed + leftOut) + (failed + leftOut == 1 ? QStringLiteral(" photo") : QStringLiteral(" photos")) +
+                QStringLiteral(" couldn’t be copied."),
+            body};
 }
 }  // namespace
 
-int notCopied(const ImportPlan& plan, const ImportEngine::Result& result) {
-    const std::set<int> copied(result.copied.begin(), result.copied.end());
-    int missing = 0;
-    for (int i : plan.newIndices()) missing += copied.count(i) ? 0 : 1;
-    return missing;
+int notCopied(const ImportPlan& plan, const ImportEngine::Result& result) { return int(notReached(plan, result).size()); }
+
+bool tryAgainHelps(const ImportPlan& plan, const ImportEngine::Result& result) {
+    return !result.failed.empty() || result.stopped || result.halted || !plan.problems.isEmpty() ||
+           notCopied(plan, result) > 0;
 }
 
 Texts texts(const ImportPlan& plan, const ImportEngine::Result& result, bool allSafe,
@@ -42,26 +66,23 @@ Texts texts(const ImportPlan& plan, const ImportEngine::Result& result, bool all
     const std::size_t copied = result.copied.size(), planned = plan.newIndices().size();
     const QString source = SourceWords::the(plan.source), onSource = SourceWords::onThe(plan.source);
     if (allSafe) {
-        const QString drives = plan.targets.size() >= 2 ? QStringLiteral("both drives") : QStringLiteral("the drive");
+        const QString drives = DrivePaths::copiesGoTo(plan);
         return {true,
                 copied == 1 ? QStringLiteral("The photo is safe.") : QStringLiteral("All ") + n(copied) + QStringLiteral(" photos are safe."),
                 QStringLiteral("Copied to ") + drives + QStringLiteral(" and checked against ") + source + QStringLiteral(". ") +
                     note.value_or(QStringLiteral("Nothing ") + onSource + QStringLiteral(" was changed."))};
     }
+    // What another try can't copy is said after what it can.
+    const QString leftOut = leftOutText(plan, LeftOutWords::groups(plan, notReached(plan, result)));
     if (result.stopped)
         return {false, QStringLiteral("Stopped. ") + n(copied) + QStringLiteral(" of ") + n(planned) + QStringLiteral(" photos are safe."),
                 QStringLiteral("The rest are still ") + onSource +
-                    QStringLiteral(". Press Import again to copy them; the ones already done are skipped.")};
+                    QStringLiteral(". Press Import again to copy them; the ones already done are skipped.") + leftOut};
     if (result.halted)
         return {false, n(copied) + QStringLiteral(" of ") + n(planned) + QStringLiteral(" photos are safe."),
-                *result.halted + QStringLiteral(" Photos already copied are safe and checked. Fix the problem, then press Try Again to copy the rest.")};
-    const int missing = notCopied(plan, result);
-    if (missing == 0) return shortOfTheCopy(plan, result);
-    return {false,
-            n(std::size_t(missing)) + (missing == 1 ? QStringLiteral(" photo") : QStringLiteral(" photos")) +
-                QStringLiteral(" couldn’t be copied."),
-            n(copied) + u' ' + isOrAre(copied) +
-                QStringLiteral(" safe and checked. The ones that failed are listed in the receipt and haven’t been given a name in the folder. Try Again copies just those.")};
+                *result.halted + QStringLiteral(" Photos already copied are safe and checked. Fix the problem, then press Try Again to copy the rest.") +
+                    leftOut};
+    return shortOfTheCopy(plan, result);
 }
 
 std::vector<Row> rows(const ImportPlan& plan, const ImportEngine::Result& result, const QStringList& driveNames,
@@ -75,7 +96,9 @@ std::vector<Row> rows(const ImportPlan& plan, const ImportEngine::Result& result
             {QStringLiteral("Copied now"), count(n.copiedNow)},
             {QStringLiteral("Already in the folder"), count(n.already)},
             {QStringLiteral("Not copied"), count(n.notCopied), n.notCopied > 0 ? Row::red : Row::green},
-            {QStringLiteral("Copied to"), driveNames.join(QStringLiteral(", "))}};
+            {QStringLiteral("Copied to"), plan.oneDrive && !driveNames.isEmpty()
+                                              ? driveNames.first() + QStringLiteral(" (both folders)")
+                                              : driveNames.join(QStringLiteral(", "))}};
 }
 
 std::vector<CheckLine> checkLines(const ImportPlan& plan, const ImportEngine::Result& result, int receiptsSaved) {

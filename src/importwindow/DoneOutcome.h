@@ -13,6 +13,10 @@ namespace DoneOutcome {
 // The new files the import did not copy (failed or not reached); the rows count every
 // file not copied, those no name could be given too (ImportReceipt::counts).
 int notCopied(const ImportPlan& plan, const ImportEngine::Result& result);
+// Whether another try may copy more: something failed, stopped or halted the import, or
+// the scan couldn't read everything. Not when the only files missing are those no name can
+// be given to as things stand (names that differ only in letter case, …).
+bool tryAgainHelps(const ImportPlan& plan, const ImportEngine::Result& result);
 
 struct Texts {
     bool safe = false;  // the green tick; else the amber warning

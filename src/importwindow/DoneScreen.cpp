@@ -77,11 +77,13 @@ DoneScreen::DoneScreen(const ImportWindowState& state) : state_(state) {
     buttons->setSpacing(10);
     FlatButton* show = button(QStringLiteral("Show Receipt in File Manager"), false);
     connect(show, &FlatButton::clicked, this, &DoneScreen::receiptsAsked);
-    FlatButton* open = button(QStringLiteral("Open in Quillmoor"), safe);
+    // Try Again only where another try may copy more; otherwise the photos copied lead on.
+    const bool again = !safe && DoneOutcome::tryAgainHelps(*state_.importedPlan(), *state_.result());
+    FlatButton* open = button(QStringLiteral("Open in Quillmoor"), !again);
     connect(open, &FlatButton::clicked, this, &DoneScreen::openAsked);
     buttons->addWidget(show);
     buttons->addWidget(open);
-    if (!safe) {
+    if (again) {
         FlatButton* again = button(QStringLiteral("Try Again"), true);
         connect(again, &FlatButton::clicked, this, &DoneScreen::tryAgainAsked);
         buttons->addWidget(again);

@@ -69,4 +69,9 @@ QStringList driveNames(const ImportPlan& plan) {
     if (names.size() >= 2 && names[0] == names[1]) return {names[0], names[1] + QStringLiteral(" (backup)")};
     return names;
 }
+
+QString copiesGoTo(const ImportPlan& plan) {
+    if (plan.targets.size() < 2) return QStringLiteral("the drive");
+    return plan.oneDrive ? QStringLiteral("both folders on one drive") : QStringLiteral("both drives");
+}
 }  // namespace DrivePaths

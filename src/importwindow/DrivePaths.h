@@ -21,4 +21,7 @@ QString destinationDriveName(const QString& path);
 // One name per target of the plan; a backup on a drive of the main's name gets
 // " (backup)" after it.
 QStringList driveNames(const ImportPlan& plan);
+// Where the plan's copies go, to end "copied to …": "the drive", "both drives", or "both
+// folders on one drive" when the backup shares the main copy's drive.
+QString copiesGoTo(const ImportPlan& plan);
 }  // namespace DrivePaths

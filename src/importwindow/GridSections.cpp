@@ -1,4 +1,5 @@
 #include "importwindow/GridSections.h"
+#include "import/LeftOutWords.h"
 #include "library/ByteCount.h"
 #include <QLocale>
 #include <algorithm>
@@ -6,7 +7,7 @@
 
 namespace GridSections {
 std::vector<GridSection> build(const ImportPlan& plan, int filter, const QDateTime& now) {
-    const std::vector<int> news = plan.newIndices(), done = plan.doneIndices();
+    const std::vector<int> news = plan.freshIndices(), done = plan.doneIndices();
     std::int64_t bytes = 0;
     for (int i : news) bytes += plan.files[std::size_t(i)].size;
     GridSection fresh{sinceText(plan.lastImport, now),
@@ -17,9 +18,15 @@ std::vector<GridSection> build(const ImportPlan& plan, int filter, const QDateTi
                         QString::number(done.size()) + QStringLiteral(" · already in this folder, skipped"), done,
                         true};
     std::vector<GridSection> out;
-    if (filter == imported) out = {earlier};
-    else if (filter == GridSections::fresh) out = {fresh};
-    else out = {fresh, earlier};
+    if (filter != imported)
+        for (const LeftOutWords::Group& g : LeftOutWords::groups(plan))
+            out.push_back({QStringLiteral("Can’t be copied"),
+                           QString::number(g.files.size()) + QStringLiteral(" · ") + LeftOutWords::briefReason(g) +
+                               QStringLiteral(" · ") + LeftOutWords::remedy(plan, g),
+                           g.files, false, true});
+    if (filter == imported) out.push_back(earlier);
+    else if (filter == GridSections::fresh) out.push_back(fresh);
+    else out.insert(out.end(), {fresh, earlier});
     std::erase_if(out, [](const GridSection& s) { return s.items.empty(); });
     return out;
 }

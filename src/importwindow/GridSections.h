@@ -18,10 +18,13 @@ struct GridSection {
     QString detail;
     std::vector<int> items;  // indices into the plan's files, in plan order
     bool imported = false;   // files already in the folder, skipped
+    bool leftOut = false;    // files no try copies as things stand
     bool operator==(const GridSection&) const = default;
 };
 
-// "New" and "Imported earlier" as the filter asks, each only when it has files.
+// "New" and "Imported earlier" as the filter asks, each only when it has files. Files the
+// import leaves out come first, in a "Can’t be copied" section for each reason, under All
+// and New alike, since they are in no folder: so every file of the source is in one section.
 std::vector<GridSection> build(const ImportPlan& plan, int filter, const QDateTime& now = QDateTime::currentDateTime());
 // "New", or "New since 14:32" after an import today, "New since 3 Mar, 09:05" before.
 QString sinceText(std::optional<double> lastImport, const QDateTime& now = QDateTime::currentDateTime());

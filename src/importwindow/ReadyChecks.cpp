@@ -1,7 +1,9 @@
 #include "importwindow/ReadyChecks.h"
 #include "import/ImportSafety.h"
+#include "import/LeftOutWords.h"
 #include "import/SourceWords.h"
 #include "import/UnshownFiles.h"
+#include "importwindow/DrivePaths.h"
 #include "platform/Volumes.h"
 #include <QDateTime>
 
@@ -58,6 +60,7 @@ void planRows(const Inputs& in, std::vector<Row>& rows) {
     for (const QString& p : in.spaceProblems) rows.push_back({p, problem});
     if (in.spaceProblems.isEmpty())
         rows.push_back({plan.targets.size() < 2 ? QStringLiteral("There’s room on the drive")
+                        : plan.oneDrive         ? QStringLiteral("There’s room on the drive for both copies")
                                                 : QStringLiteral("There’s room on both drives"),
                         ok});
     if (const int r = plan.renamedCount(); r == 0)
@@ -74,16 +77,9 @@ void planRows(const Inputs& in, std::vector<Row>& rows) {
                             (k == 1 ? QStringLiteral("it’ll") : QStringLiteral("they’ll")) +
                             QStringLiteral(" be added to the backup."),
                         warn});
-    std::vector<int> unreadable;
-    for (int i : plan.unnamedIndices())
-        if (plan.files[std::size_t(i)].nameUnreadable()) unreadable.push_back(i);
-    if (unreadable.size() == 1)
-        rows.push_back({plan.files[std::size_t(unreadable.front())].shownRelative() +
-                            QStringLiteral(" can’t be copied: its name isn’t valid UTF-8 text"),
-                        problem});
-    else if (unreadable.size() > 1)
-        rows.push_back({n(qsizetype(unreadable.size())) + QStringLiteral(" files can’t be copied: their names aren’t valid UTF-8 text"),
-                        problem});
+    // Files no try will copy as things stand: why, and what to do about it.
+    for (const LeftOutWords::Group& group : LeftOutWords::groups(plan))
+        rows.push_back({LeftOutWords::sentence(plan, group), problem});
     for (qsizetype i = 0; i < std::min<qsizetype>(3, plan.problems.size()); ++i) rows.push_back({plan.problems[i], problem});
     if (plan.problems.size() > 3)
         rows.push_back({QStringLiteral("…and ") + n(plan.problems.size() - 3) + QStringLiteral(" more that couldn’t be read"), problem});
@@ -91,23 +87,31 @@ void planRows(const Inputs& in, std::vector<Row>& rows) {
     rows.push_back({QStringLiteral("Every photo is checked against %1 after copying").arg(SourceWords::the(sourceOf(in))), ok});
 }
 
+// What the import will do with every file of the source: copy it, skip it, or leave it
+// out; it never says all is in the folder while a file is left out.
 QString footerOf(const Inputs& in) {
     if (!in.plan) return in.source ? QStringLiteral("Reading %1…").arg(SourceWords::the(*in.source)) : QString();
     const ImportPlan& plan = *in.plan;
-    const qsizetype news = qsizetype(plan.newIndices().size()), earlier = qsizetype(plan.doneIndices().size());
-    if (news == 0 && !plan.files.empty())
+    const qsizetype news = qsizetype(plan.freshIndices().size()), earlier = qsizetype(plan.doneIndices().size()),
+                    leftOut = qsizetype(plan.unnamedIndices().size());
+    if (news == 0 && leftOut == 0 && !plan.files.empty())
         return QStringLiteral("Everything %1 is already in this folder.").arg(SourceWords::onThe(sourceOf(in)));
-    QString text = n(news) + QStringLiteral(" new will be copied to ") +
-                   (plan.targets.size() < 2 ? QStringLiteral("the drive") : QStringLiteral("both drives")) +
-                   QStringLiteral(" and checked.");
+    QStringList text;
+    if (news > 0 || leftOut == 0)
+        text << n(news) + QStringLiteral(" new will be copied to ") + DrivePaths::copiesGoTo(plan) +
+                    QStringLiteral(" and checked.");
     if (earlier > 0) {
         const bool today = plan.lastImport &&
                            QDateTime::fromMSecsSinceEpoch(qint64(*plan.lastImport * 1000.0)).date() == in.today;
-        text += u' ' + n(earlier) + (earlier == 1 ? QStringLiteral(" was") : QStringLiteral(" were")) +
-                QStringLiteral(" imported ") + (today ? QStringLiteral("earlier today") : QStringLiteral("earlier")) +
-                (earlier == 1 ? QStringLiteral(" and is skipped.") : QStringLiteral(" and are skipped."));
+        text << n(earlier) + (earlier == 1 ? QStringLiteral(" was") : QStringLiteral(" were")) +
+                    QStringLiteral(" imported ") + (today ? QStringLiteral("earlier today") : QStringLiteral("earlier")) +
+                    (earlier == 1 ? QStringLiteral(" and is skipped.") : QStringLiteral(" and are skipped."));
     }
-    return text;
+    if (leftOut > 0)
+        text << n(leftOut) +
+                    (leftOut == 1 ? QStringLiteral(" can’t be copied and stays only ") : QStringLiteral(" can’t be copied and stay only ")) +
+                    SourceWords::onThe(sourceOf(in)) + u'.';
+    return text.join(u' ');
 }
 }  // namespace
 
@@ -123,7 +127,9 @@ Outcome evaluate(const Inputs& in) {
     const qsizetype news = in.plan ? qsizetype(in.plan->newIndices().size()) : 0;
     out.importEnabled = in.plan && !out.blocked && news > 0 && in.hasScan;
     if (!in.plan) out.buttonLabel = QStringLiteral("Import");
-    else if (news == 0) out.buttonLabel = QStringLiteral("Nothing new to import");
+    else if (news == 0)
+        out.buttonLabel = in.plan->unnamedIndices().empty() ? QStringLiteral("Nothing new to import")
+                                                             : QStringLiteral("Nothing can be imported");
     else out.buttonLabel = QStringLiteral("Import ") + n(news) + (news == 1 ? QStringLiteral(" photo") : QStringLiteral(" photos"));
     out.footer = footerOf(in);
     return out;

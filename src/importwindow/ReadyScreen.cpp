@@ -453,19 +453,24 @@ QWidget* ReadyScreen::emptyRow(const QString& title, const QString& detail, cons
 
 void ReadyScreen::showDestinations() {
     ScreenParts::clear(destinations_);
-    if (const auto& main = state_.main())
+    const auto& main = state_.main();
+    const auto& backup = state_.backup();
+    if (main)
         destinations_->addWidget(destinationRow(*main, false));
     else
         destinations_->addWidget(emptyRow(QStringLiteral("Main copy"), QStringLiteral("Where the photos go"),
                                           QStringLiteral("Choose…"), false, QString()));
     destinations_->addWidget(fixedWidth(ScreenParts::rule(Qt::Horizontal), rowWidth));
-    if (const auto& backup = state_.backup())
+    if (backup)
         destinations_->addWidget(destinationRow(*backup, true));
     else
         destinations_->addWidget(emptyRow(QStringLiteral("Backup copy"), QStringLiteral("Another drive, copied at the same time"),
                                           QStringLiteral("Add…"), true, QStringLiteral("optional")));
-    folderHint_->setText(state_.backup() ? QStringLiteral("A folder with this name is made on both drives.")
-                                     : QStringLiteral("A folder with this name is made where the photos go."));
+    QString hint = QStringLiteral("A folder with this name is made where the photos go.");
+    if (backup)
+        hint = main && onOneDrive(*main, *backup) ? QStringLiteral("A folder with this name is made in both places on one drive.")
+                                                  : QStringLiteral("A folder with this name is made on both drives.");
+    folderHint_->setText(hint);
 }
 
 void ReadyScreen::showChecks() {

@@ -138,8 +138,14 @@ bool run(const Args& args) {
     for (const QString& problem : plan.problems) print(QStringLiteral("  ") + ShownName::line(problem));
     check(ImportChecks::copiesMatch(plan, result), QStringLiteral("every copy matches the card"));
 
+    // Files left out are in no folder: the card still holds something new.
     const ImportPlan after = waitForPlan(run, source, folderName, bases).plan;
-    check(after.newIndices().empty(), QStringLiteral("straight after, nothing on the card is new"));
+    const std::size_t newAfter = after.newIndices().size(), leftOutAfter = after.unnamedIndices().size();
+    QStringList still;
+    if (newAfter > 0) still << QStringLiteral("%1 new").arg(newAfter);
+    if (leftOutAfter > 0) still << QStringLiteral("%1 left out, in no folder").arg(leftOutAfter);
+    check(still.isEmpty(), QStringLiteral("straight after, nothing on the card is new") +
+                               (still.isEmpty() ? QString() : QStringLiteral(" (") + still.join(QStringLiteral(", ")) + u')'));
     check(ImportChecks::snapshot(source.root, true) == before, QStringLiteral("the card is exactly as it was"));
 
     if (args.eject) {

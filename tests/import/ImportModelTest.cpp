@@ -54,3 +54,26 @@ TEST(VolumeName, NamesTheDriveOfAFolderNotMadeYet) {
     EXPECT_EQ(volumeName(dir.file("ssd/Weddings 2026/Job")), "Backup SSD");
     EXPECT_EQ(volumeName(dir.path()), "this computer");
 }
+
+// Every file is new, imported earlier or left out, in exactly one of the three, and a file
+// left out says why: the destination's reason, or its name that isn't text.
+TEST(ImportPlan, EveryFileIsNewImportedEarlierOrLeftOut) {
+    ImportPlan p;
+    p.files.resize(5);
+    p.files[4].unreadableRelative = "B\xff.JPG";
+    ImportTarget main, backup;
+    main.names = {{0, "a"}};
+    main.present = {1};
+    main.unnamed = {{2, {LeftOut::letterCase, "not copied (case)"}}, {3, {LeftOut::noFreeName, "not copied (full)"}}};
+    backup.names = {{0, "a"}, {3, "d"}};
+    backup.present = {1};
+    backup.unnamed = {{2, {LeftOut::noFreeName, "not copied (full)"}}};
+    p.targets = {main, backup};
+    EXPECT_EQ(p.freshIndices(), (std::vector<int>{0}));
+    EXPECT_EQ(p.doneIndices(), (std::vector<int>{1}));
+    const auto leftOut = p.leftOut();
+    ASSERT_EQ(leftOut.size(), 3u);
+    EXPECT_EQ(leftOut[0], (std::pair<int, LeftOut>{2, {LeftOut::letterCase, "not copied (case)"}}));  // the main's reason
+    EXPECT_EQ(leftOut[1].first, 3);  // the backup gets it, the main can't
+    EXPECT_EQ(leftOut[2], (std::pair<int, LeftOut>{4, {LeftOut::nameNotText, "not copied (its name isn't valid UTF-8 text)"}}));
+}

@@ -143,9 +143,12 @@ TEST_F(Planner, NamesThatDifferOnlyInCaseAreLeftOutWithThatReason) {
     EXPECT_EQ(p.newIndices(), (std::vector<int>{index(p, "DCIM/100/b.jpg")}));
     EXPECT_TRUE(p.doneIndices().empty());
     EXPECT_EQ(p.unnamedIndices().size(), 3u);
-    EXPECT_EQ(t.unnamed.value(index(p, "DCIM/100/a.JPG")), "not copied (its name differs from a.jpg only in letter case)");
-    EXPECT_EQ(t.unnamed.value(index(p, "DCIM/100/a.jpg")), "not copied (its name differs from a.JPG only in letter case)");
-    const QString partner = t.unnamed.value(index(p, "DCIM/100/a.CR3"));
+    EXPECT_EQ(t.unnamed.value(index(p, "DCIM/100/a.JPG")),
+              (LeftOut{LeftOut::letterCase, "not copied (its name differs from a.jpg only in letter case)"}));
+    EXPECT_EQ(t.unnamed.value(index(p, "DCIM/100/a.jpg")),
+              (LeftOut{LeftOut::letterCase, "not copied (its name differs from a.JPG only in letter case)"}));
+    EXPECT_EQ(t.unnamed.value(index(p, "DCIM/100/a.CR3")).cause, LeftOut::letterCase);
+    const QString partner = t.unnamed.value(index(p, "DCIM/100/a.CR3")).why;
     EXPECT_TRUE(partner.startsWith("not copied (it goes with a.") && partner.contains("a.JPG") && partner.contains("a.jpg") &&
                 partner.endsWith(", whose names differ only in letter case)"))
         << partner.toStdString();
@@ -157,6 +160,9 @@ TEST_F(Planner, RoomIsCheckedPerDrive) {
     dir.mkdir("ssd");
     fake.add(dir.file("ssd"), "Backup SSD");
     ImportPlan p = plan({dir.file("ssd/main"), dir.file("ssd/backup")});
+    EXPECT_TRUE(p.oneDrive);  // two folders, one drive
+    EXPECT_FALSE(plan({dir.file("main"), dir.file("ssd/backup")}).oneDrive);
+    EXPECT_FALSE(plan({dir.file("ssd/main")}).oneDrive);
     EXPECT_TRUE(ImportPlanner::spaceProblems(p, 268435456).isEmpty());
     const QStringList problems = ImportPlanner::spaceProblems(p, 2305843009213693951);
     ASSERT_EQ(problems.size(), 1);  // one drive, both targets

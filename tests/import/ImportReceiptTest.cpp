@@ -115,7 +115,7 @@ TEST_F(Receipt, CleanHaltedAndUnnamedImports) {
     EXPECT_FALSE(unnamed.contains("accounted for"));
     EXPECT_TRUE(unnamed.contains("Not copied:             1\n"));
     EXPECT_TRUE(unnamed.contains("  DCIM/E.CR3  not copied (no free name for it in the import folder)\n"));
-    plan.targets[1].unnamed[4] = "not copied (its name differs from e.cr3 only in letter case)";
+    plan.targets[1].unnamed[4] = {LeftOut::letterCase, "not copied (its name differs from e.cr3 only in letter case)"};
     EXPECT_TRUE(ImportReceipt::text(plan, result, std::nullopt)
                     .contains("  DCIM/E.CR3  not copied (its name differs from e.cr3 only in letter case)\n"));
 }
@@ -228,4 +228,35 @@ TEST_F(Receipt, CountsAddUpWhenAFileReachedOnlyOneDestination) {
     EXPECT_EQ(n.notCopied, 1u);
     EXPECT_TRUE(ImportReceipt::text(plan, result, std::nullopt)
                     .contains("  DCIM/B.CR3  not copied (no free name for it in the import folder)\n"));
+}
+
+// Files no name can be given to in the folder are not told to need another try, which
+// would copy them no more than this one did: their heading says why and what to do.
+TEST_F(Receipt, FilesLeftOutHaveAHeadingOfTheirOwn) {
+    plan.files.push_back({"/media/card/DCIM/e.cr3", "DCIM/e.cr3", 1000, 0, {}});
+    for (ImportTarget& t : plan.targets) {
+        t.names.remove(4);
+        t.unnamed[4] = {LeftOut::letterCase, "not copied (its name differs from e.cr3 only in letter case)"};
+        t.unnamed[5] = {LeftOut::letterCase, "not copied (its name differs from E.CR3 only in letter case)"};
+    }
+    const QString leftOut =
+        "2 files can’t be copied: names on the card differ only in letter case (E.CR3, e.cr3). Rename one on the "
+        "card, then import again.\n"
+        "  DCIM/E.CR3  not copied (its name differs from e.cr3 only in letter case)\n"
+        "  DCIM/e.cr3  not copied (its name differs from E.CR3 only in letter case)\n"
+        "Nothing on the card was changed.\n";
+    const QString both = ImportReceipt::text(plan, result, std::nullopt);
+    EXPECT_TRUE(both.contains("Not copied:             3\n\n"
+                              "NOT EVERYTHING WAS COPIED. These need another try:\n"
+                              "  DCIM/C.CR3  The copy of C.CR3 on SSD didn't match the card\n"
+                              "  Couldn't read F.CR3 on the card\n" + leftOut))
+        << both.toStdString();
+
+    plan.problems.clear();
+    result.failed.clear();
+    result.stopped = false;
+    result.copied = {0, 1, 2};
+    const QString only = ImportReceipt::text(plan, result, std::nullopt);
+    EXPECT_TRUE(only.contains("Not copied:             2\n\nNOT EVERYTHING WAS COPIED. " + leftOut)) << only.toStdString();
+    EXPECT_FALSE(only.contains("another try:"));
 }

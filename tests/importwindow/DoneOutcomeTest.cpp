@@ -47,11 +47,20 @@ TEST(DoneOutcome, TheFirstCaseThatAppliesSpeaks) {
     // only in letter case), with and without a file the scan couldn't read.
     ImportPlan caseOnly = planOf(6, 1);
     for (int i : {4, 5}) {
+        caseOnly.files[std::size_t(i)].relative = i == 4 ? "DCIM/IMG_1.JPG" : "DCIM/IMG_1.jpg";
         caseOnly.targets[0].names.remove(i);
-        caseOnly.targets[0].unnamed[i] = "not copied (its name differs from … only in letter case)";
+        caseOnly.targets[0].unnamed[i] = {LeftOut::letterCase, "not copied (its name differs from … only in letter case)"};
     }
     ImportPlan caseAndUnreadable = caseOnly;
     caseAndUnreadable.problems = unreadable.problems;
+    const QString caseSentence = "2 couldn’t be copied because names on the card differ only in letter case (IMG_1.JPG, "
+                                 "IMG_1.jpg); rename one on the card, then import again.";
+    auto caseAndFailed = copiedFirst(3);
+    caseAndFailed.failed = {{3, "x"}};
+    auto caseStopped = copiedFirst(2);
+    caseStopped.stopped = true;
+    ImportPlan oneDrive = planOf(3, 2);
+    oneDrive.oneDrive = true;
     ImportPlan folder = planOf(2, 1);
     folder.source = {"/home/me/Shoot", "Shoot", false, std::nullopt};
     auto folderStopped = copiedFirst(1);
@@ -89,13 +98,19 @@ TEST(DoneOutcome, TheFirstCaseThatAppliesSpeaks) {
          {false, "Some files on the card couldn’t be read.",
           "4 are safe and checked. The files that couldn’t be read are listed in the receipt."}},
         {"every file read, two left out for their names", caseOnly, copiedFirst(4), false, std::nullopt,
-         {false, "2 photos couldn’t be copied.",
-          "4 are safe and checked. The ones left out couldn’t be given a name in the folder; the receipt says why "
-          "for each."}},
+         {false, "2 photos couldn’t be copied.", "4 are safe and checked. " + caseSentence}},
         {"two left out for their names, one file unreadable", caseAndUnreadable, copiedFirst(4), false, std::nullopt,
          {false, "2 photos couldn’t be copied.",
-          "4 are safe and checked. The ones left out couldn’t be given a name in the folder, and some files on the "
-          "card couldn’t be read; the receipt lists them all."}},
+          "4 are safe and checked. " + caseSentence + " Some files on the card couldn’t be read; the receipt lists them."}},
+        {"two left out for their names, one failed", caseOnly, caseAndFailed, false, std::nullopt,
+         {false, "3 photos couldn’t be copied.",
+          "3 are safe and checked. The ones that failed are listed in the receipt and haven’t been given a name in the "
+          "folder. Try Again copies just those. " + caseSentence}},
+        {"two left out for their names, stopped", caseOnly, caseStopped, false, std::nullopt,
+         {false, "Stopped. 2 of 4 photos are safe.", stoppedBody + " " + caseSentence}},
+        {"two folders on one drive", oneDrive, copiedFirst(3), true, std::nullopt,
+         {true, "All 3 photos are safe.",
+          "Copied to both folders on one drive and checked against the card. Nothing on the card was changed."}},
         {"from a folder", folder, copiedFirst(2), true, std::nullopt,
          {true, "All 2 photos are safe.",
           "Copied to the drive and checked against the source folder. Nothing in the source folder was changed."}},
@@ -107,6 +122,39 @@ TEST(DoneOutcome, TheFirstCaseThatAppliesSpeaks) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(texts(c.plan, c.result, c.allSafe, c.note), c.expected);
+    }
+}
+
+// Try Again is offered only where another try may copy more.
+TEST(DoneOutcome, TryAgainOnlyWhereItHelps) {
+    ImportPlan caseOnly = planOf(3, 1);
+    caseOnly.targets[0].names.remove(2);
+    caseOnly.targets[0].unnamed[2] = {LeftOut::letterCase, "not copied (…)"};
+    ImportPlan unreadable = caseOnly;
+    unreadable.problems = {"Couldn't read “DCIM/bad”"};
+    auto failed = copiedFirst(1);
+    failed.failed = {{1, "x"}};
+    auto stopped = copiedFirst(1);
+    stopped.stopped = true;
+    auto halted = copiedFirst(1);
+    halted.halted = "The card was taken out before the import finished.";
+    const struct {
+        const char* what;
+        ImportPlan plan;
+        ImportEngine::Result result;
+        bool helps;
+    } cases[] = {
+        {"all copied", planOf(2, 1), copiedFirst(2), false},
+        {"only files no name could be given", caseOnly, copiedFirst(2), false},
+        {"and a file that couldn't be read", unreadable, copiedFirst(2), true},
+        {"a failure", caseOnly, failed, true},
+        {"stopped", caseOnly, stopped, true},
+        {"halted", caseOnly, halted, true},
+        {"a file not reached", planOf(2, 1), copiedFirst(1), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(tryAgainHelps(c.plan, c.result), c.helps);
     }
 }
 
@@ -126,6 +174,9 @@ TEST(DoneOutcome, ReceiptRowsAndCheckLines) {
                                         {"Not copied", "10", Row::red},
                                         {"Copied to", "Data, Data (backup)"}}));
     EXPECT_EQ(rows(plan, stopped, {}, QLocale(QLocale::German, QLocale::Germany))[0].value, "1.204");
+    plan.oneDrive = true;  // one drive, named once
+    EXPECT_EQ(rows(plan, stopped, {"Data", "Data (backup)"})[4], (Row{"Copied to", "Data (both folders)"}));
+    plan.oneDrive = false;
     EXPECT_EQ(rows(planOf(2, 1), copiedFirst(2), {"Data"})[3], (Row{"Not copied", "0", Row::green}));
     // A file that could be given no name (its name not UTF-8) is on the card and not copied.
     ImportPlan unnamed = planOf(3, 1);

@@ -56,6 +56,30 @@ TEST(GridSections, TheFilterChoosesSectionsAndEmptyOnesGo) {
     EXPECT_TRUE(build(everythingBefore, fresh).empty());  // no header either
 }
 
+// Files no folder can take under their names have sections of their own, first, under All
+// and New: every file of the source is in exactly one section.
+TEST(GridSections, FilesLeftOutHaveASectionForEachReason) {
+    ImportPlan plan = mixed();
+    plan.source.isCard = true;
+    plan.files[0].relative = "DCIM/IMG_0.JPG";
+    plan.files.push_back({"/c/IMG_0.jpg", "DCIM/IMG_0.jpg", 700'000'000, 1, {}});
+    plan.files.push_back({QString(), "DCIM/B\xff.JPG", 5, 1, "DCIM/B\xff.JPG"});
+    ImportTarget& t = plan.targets[0];
+    t.names.remove(0);
+    for (int i : {0, 5}) t.unnamed[i] = {LeftOut::letterCase, "not copied (…)"};
+    const auto all = build(plan, GridSections::all);
+    ASSERT_EQ(titles(all), (std::vector<QString>{"Can’t be copied", "Can’t be copied", "New", "Imported earlier"}));
+    EXPECT_EQ(all[0], (GridSection{"Can’t be copied", "2 · names differ only in letter case · rename one on the card",
+                                   {0, 5}, false, true}));
+    EXPECT_EQ(all[1], (GridSection{"Can’t be copied", "1 · name isn’t valid UTF-8 text · rename it on the card", {6}, false, true}));
+    EXPECT_EQ(all[2], (GridSection{"New", "2 · 1.4 GB · will be copied", {2, 4}, false}));
+    std::size_t shown = 0;
+    for (const auto& section : all) shown += section.items.size();
+    EXPECT_EQ(shown, plan.files.size());
+    EXPECT_EQ(titles(build(plan, fresh)), (std::vector<QString>{"Can’t be copied", "Can’t be copied", "New"}));
+    EXPECT_EQ(titles(build(plan, imported)), (std::vector<QString>{"Imported earlier"}));
+}
+
 TEST(GridSections, ItemSizeKeepsAtLeastThreeColumns) {
     const struct {
         int width;

@@ -127,13 +127,18 @@ TEST_F(ImportWindowTest, EveryDoneScreenFitsTheSmallestWindowAtALargeFont) {
 }
 
 TEST_F(ImportWindowTest, TheDoneScreenOfAScanShortfallFitsTheSmallestWindowAtALargeFont) {
-    // A name that is not valid UTF-8: that file cannot be copied, everything else is.
+    // A name that is not valid UTF-8, and two names that differ only in letter case with a
+    // raw file that goes with them: those files cannot be copied, everything else is, and
+    // the screen says why for each reason.
     const QByteArray bad = QFile::encodeName(dir.file("card/DCIM/100TEST")) + "/BAD_\xff.JPG";
     ::close(::open(bad.constData(), O_WRONLY | O_CREAT, 0644));
+    cardFile("DCIM/100TEST/IMG_0001.jpg", 1000, 7);
+    cardFile("DCIM/100TEST/IMG_0001.CR3", 2000, 8);
     ImportWindowController c(card, into(*this, "short"));
     c.showWindow();
     ASSERT_TRUE(reaches(c, Phase::done));
     ASSERT_TRUE(c.state().result()->failed.empty() && !c.state().result()->stopped && !c.state().allSafe());
+    EXPECT_EQ(doneScreen(c)->headline(), "4 photos couldn’t be copied.");
     EXPECT_EQ(misfits(c.window(), doneScreen(c), "done-shortfall").join(u'\n').toStdString(), "");
 }
 

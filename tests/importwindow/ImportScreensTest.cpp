@@ -13,13 +13,6 @@
 #include <QPainter>
 
 namespace {
-QStringList texts(QWidget* root) {
-    QStringList out;
-    for (QLabel* l : root->findChildren<QLabel*>())
-        if (!l->text().isEmpty()) out << l->text();
-    return out;
-}
-
 bool shown(QWidget* root, const QString& text) {
     for (QLabel* l : root->findChildren<QLabel*>())
         if (l->text() == text && l->isVisible()) return true;
@@ -110,11 +103,37 @@ TEST_F(ImportWindowTest, TheLedgerAndTheReceiptFollowTheImport) {
     auto* done = c.window()->findChild<DoneScreen*>();
     ASSERT_TRUE(done);
     EXPECT_EQ(done->headline(), "All 3 photos are safe.");
-    EXPECT_TRUE(done->body().startsWith("Copied to both drives and checked against the card."));
+    // Both folders are in the test's folder: one drive, not two.
+    EXPECT_TRUE(done->body().startsWith("Copied to both folders on one drive and checked against the card."));
     const QStringList shown = texts(done);
     EXPECT_TRUE(shown.contains("Import receipt"));
     EXPECT_TRUE(shown.contains("This receipt is saved in both folders"));
-    EXPECT_TRUE(shown.contains(names.join(", ")));
+    EXPECT_TRUE(shown.contains(names[0] + " (both folders)"));
+}
+
+// A backup in another folder of the main copy's drive is not a second drive.
+TEST_F(ImportWindowTest, TheReadyScreenSaysWhenBothCopiesAreOnOneDrive) {
+    dir.mkdir("ssd");
+    fake.add(dir.file("ssd"), "Backup SSD");
+    const struct {
+        QString backup, hint, room, footer;
+    } cases[] = {
+        {dir.file("backup"), "A folder with this name is made in both places on one drive.",
+         "There’s room on the drive for both copies", "3 new will be copied to both folders on one drive and checked."},
+        {dir.file("ssd/Photos"), "A folder with this name is made on both drives.", "There’s room on both drives",
+         "3 new will be copied to both drives and checked."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.backup.toStdString());
+        auto p = preview(dir.file("main"), 0, false);
+        p.backup = c.backup;
+        ImportWindowController window(card, p);
+        ASSERT_TRUE(planned(window));
+        const QStringList shown = texts(ready(window));
+        EXPECT_TRUE(shown.contains(c.hint));
+        EXPECT_TRUE(shown.contains(c.room));
+        EXPECT_EQ(ready(window)->footerText(), c.footer);
+    }
 }
 
 TEST_F(ImportWindowTest, TheImportingScreenSaysTheComputerStaysAwakeOnlyWhileItIsHeld) {

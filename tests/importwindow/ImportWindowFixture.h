@@ -10,6 +10,7 @@
 #include "TestFolder.h"
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
@@ -45,6 +46,13 @@ struct ImportWindowTest : ::testing::Test {
         return path;
     }
     static ReadyScreen* ready(ImportWindowController& c) { return c.window()->findChild<ReadyScreen*>(); }
+    // The texts of the labels below `root` that show any.
+    static QStringList texts(QWidget* root) {
+        QStringList out;
+        for (QLabel* l : root->findChildren<QLabel*>())
+            if (!l->text().isEmpty()) out << l->text();
+        return out;
+    }
     static QLineEdit* field(ImportWindowController& c) { return ready(c)->folderField(); }
     static QCheckBox* option(ImportWindowController& c, const QString& text) {
         for (QCheckBox* box : ready(c)->findChildren<QCheckBox*>())

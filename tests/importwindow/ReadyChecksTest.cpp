@@ -14,6 +14,7 @@ const QString lastCheck = "Every photo is checked against the card after copying
 // the rest already there; `catchUp` more that only the backup still needs.
 ImportPlan makePlan(int files, int news, int targets = 1, int catchUp = 0) {
     ImportPlan p;
+    p.source.isCard = true;
     p.folderName = "Job";
     for (int i = 0; i < files; ++i) p.files.push_back({QString("/c/IMG_%1.JPG").arg(i), QString(), 10, 1, {}});
     for (int k = 0; k < targets; ++k) {
@@ -164,6 +165,69 @@ TEST_F(Checks, WhatThePlanWillDo) {
     EXPECT_TRUE(o.blocked);
     EXPECT_FALSE(o.importEnabled);
     EXPECT_EQ(o.footer, "7 new will be copied to both drives and checked. 5 were imported earlier and are skipped.");
+
+    // Main and backup on one drive: two folders, not two drives.
+    plan.oneDrive = true;
+    in.spaceProblems.clear();
+    o = evaluate(in);
+    EXPECT_EQ(o.rows[0].text, "There’s room on the drive for both copies");
+    EXPECT_EQ(o.footer, "7 new will be copied to both folders on one drive and checked. 5 were imported earlier and are skipped.");
+}
+
+// A card holding IMG_0001.JPG and IMG_0001.jpg: with IMG_0001.CR3, which goes with them, no
+// folder can hold them under their names. They are never counted as imported.
+TEST_F(Checks, FilesLeftOutAreNamedWithWhatToDoAndNeverCalledImported) {
+    const QStringList names = {"IMG_0001.CR3", "IMG_0001.JPG", "IMG_0001.jpg", "IMG_0002.JPG", "IMG_0003.JPG"};
+    const QString caseRow = "3 files can’t be copied: names on the card differ only in letter case (IMG_0001.JPG, "
+                            "IMG_0001.jpg). Rename one on the card, then import again.";
+    const struct {
+        const char* what;
+        int present;  // of IMG_0002 and IMG_0003, how many the folder has
+        bool card;
+        QString button, footer;
+    } cases[] = {
+        {"one new, one earlier", 1, true, "Import 1 photo",
+         "1 new will be copied to the drive and checked. 1 was imported earlier and is skipped. 3 can’t be copied and "
+         "stay only on the card."},
+        {"nothing else new", 2, true, "Nothing can be imported",
+         "2 were imported earlier and are skipped. 3 can’t be copied and stay only on the card."},
+        {"from a folder", 2, false, "Nothing can be imported",
+         "2 were imported earlier and are skipped. 3 can’t be copied and stay only in the source folder."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImportPlan plan = makePlan(5, 0);
+        for (qsizetype i = 0; i < names.size(); ++i)
+            plan.files[std::size_t(i)] = {"/c/DCIM/100/" + names[i], "DCIM/100/" + names[i], 10, 1, {}};
+        ImportTarget& t = plan.targets[0];
+        t.present.clear();
+        for (int i : {0, 1, 2}) t.unnamed[i] = {LeftOut::letterCase, "not copied (…)"};
+        for (int i : {3, 4}) {
+            if (i - 3 < c.present) t.present.insert(i);
+            else t.names[i] = names[i];
+        }
+        if (!c.card) in.source = plan.source = ImportSource{dir.file("shoot"), "shoot", false, std::nullopt};
+        in.plan = &plan;
+        const Outcome o = evaluate(in);
+        const QString row = c.card ? caseRow : QString(caseRow).replace("on the card", "in the source folder");
+        ASSERT_EQ(o.rows.size(), 4u);
+        EXPECT_EQ(o.rows[2], (Row{row, problem}));
+        EXPECT_EQ(o.buttonLabel, c.button);
+        EXPECT_EQ(o.footer, c.footer);
+        EXPECT_EQ(o.importEnabled, c.present < 2);  // the others are imported all the same
+    }
+
+    // One file for which every numbered name is taken: named, with what to do.
+    in.source = ImportSource{dir.file("card"), "EOS_DIGITAL", true, QString("C1")};
+    ImportPlan full = makePlan(2, 1);
+    full.files[1] = {"/c/DCIM/100/IMG_0009.JPG", "DCIM/100/IMG_0009.JPG", 10, 1, {}};
+    full.targets[0].present.clear();
+    full.targets[0].unnamed[1] = {LeftOut::noFreeName, "not copied (no free name for it in the import folder)"};
+    in.plan = &full;
+    const Outcome o = evaluate(in);
+    EXPECT_EQ(o.rows[2].text, "DCIM/100/IMG_0009.JPG can’t be copied: every numbered name for it is taken in the "
+                              "folder. Choose another folder name, then import again.");
+    EXPECT_EQ(o.footer, "1 new will be copied to the drive and checked. 1 can’t be copied and stays only on the card.");
 }
 
 TEST_F(Checks, FilesWhoseNamesAreNotUtf8AreNamedAheadOfTheImport) {
@@ -175,13 +239,17 @@ TEST_F(Checks, FilesWhoseNamesAreNotUtf8AreNamedAheadOfTheImport) {
     in.plan = &plan;
     EXPECT_EQ(texts(evaluate(in)), (std::vector<QString>{"There’s room on the drive",
                                                          "No name clashes with photos already in the folder",
-                                                         "2 files can’t be copied: their names aren’t valid UTF-8 text",
+                                                         "2 files can’t be copied: their names aren’t valid UTF-8 "
+                                                         "text. Rename them on the card, then import again.",
                                                          lastCheck}));
     plan.targets[0].names.insert(3, "IMG_3.JPG");
     plan.files[3].unreadableRelative.clear();
     const Outcome o = evaluate(in);
-    EXPECT_EQ(o.rows[2], (Row{"DCIM/B\\xFF2\\n.JPG can’t be copied: its name isn’t valid UTF-8 text", problem}));
+    EXPECT_EQ(o.rows[2], (Row{"DCIM/B\\xFF2\\n.JPG can’t be copied: its name isn’t valid UTF-8 text. Rename it on the "
+                              "card, then import again.",
+                              problem}));
     EXPECT_TRUE(o.importEnabled);
+    EXPECT_EQ(o.footer, "3 new will be copied to the drive and checked. 1 can’t be copied and stays only on the card.");
 }
 
 TEST_F(Checks, NothingNewToImport) {

@@ -48,18 +48,23 @@ out=$("$bin" --import-test "$work/content" "$work/main" "$work/backup" 2>&1); st
 [ $status -eq 1 ] || fail "a folder that is not a card passed" "$out"
 printf '%s\n' "$out" | grep -q "^FAIL  sees $work/content as a camera card$" || fail "no failing sees line" "$out"
 # An ext4 card can hold two names that differ only in letter case; an import folder may
-# not tell them apart, so both are left out, and the test fails and says why.
+# not tell them apart, so both are left out with the raw file that goes with them, and the
+# test fails and says why. Planned again straight after, they are still in no folder.
 mkdir -p "$work/casedcontent/DCIM/100EOSR5" "$work/cased" "$work/casedmain" "$work/casedbackup"
 head -c 1000 /dev/urandom > "$work/casedcontent/DCIM/100EOSR5/IMG_0001.JPG"
 head -c 2000 /dev/urandom > "$work/casedcontent/DCIM/100EOSR5/IMG_0001.jpg"
+head -c 2500 /dev/urandom > "$work/casedcontent/DCIM/100EOSR5/IMG_0001.CR3"
 head -c 3000 /dev/urandom > "$work/casedcontent/DCIM/100EOSR5/IMG_0002.JPG"
 loop_card 8M "$work/cased.img" "$work/casedcontent" "$work/cased"
 out=$("$bin" --import-test "$work/cased" "$work/casedmain" "$work/casedbackup" 2>&1); status=$?
-[ $status -eq 1 ] || fail "an import that left two photos behind passed" "$out"
-printf '%s\n' "$out" | grep -qx "FAIL  copies every new photo to both places (2 not copied)" || fail "the check counts only what the plan named" "$out"
+[ $status -eq 1 ] || fail "an import that left three photos behind passed" "$out"
+printf '%s\n' "$out" | grep -qx "FAIL  copies every new photo to both places (3 not copied)" || fail "the check counts only what the plan named" "$out"
 printf '%s\n' "$out" | grep -qxF "  DCIM/100EOSR5/IMG_0001.JPG  not copied (its name differs from IMG_0001.jpg only in letter case)" || fail "no reason for the left-out photo" "$out"
+printf '%s\n' "$out" | grep -qx "FAIL  straight after, nothing on the card is new (3 left out, in no folder)" || fail "the files left out count as nothing new" "$out"
 printf '%s\n' "$out" | grep -qx "All import checks passed" && fail "passed with photos left behind" "$out"
-grep -qF "NOT EVERYTHING WAS COPIED" "$work"/casedmain/*/Quillmoor\ Import\ *.txt || fail "the receipt does not say so" "$out"
+receipt=$(cat "$work"/casedmain/*/Quillmoor\ Import\ *.txt)
+printf '%s\n' "$receipt" | grep -qxF "NOT EVERYTHING WAS COPIED. 3 files can’t be copied: names on the card differ only in letter case (IMG_0001.JPG, IMG_0001.jpg). Rename one on the card, then import again." || fail "the receipt does not say why, or what to do" "$receipt"
+printf '%s\n' "$receipt" | grep -qF "another try" && fail "the receipt says another try would copy them" "$receipt"
 umount "$work/cased"
 
 # An import folder that is a link or a bind mount into the card's own folder: refused with
