@@ -32,7 +32,7 @@ Hash sha256AndSize(const QString& path, const AlignedBuffer& buffer) {
 }  // namespace FileHasher
 
 void writeAll(int fd, const void* data, std::int64_t count, const QString& place) {
-    writeAll(fd, data, count, place, ImportFiles::real());
+    writeAll(fd, data, count, place, *ImportFiles::real());
 }
 
 void writeAll(int fd, const void* data, std::int64_t count, const QString& place, ImportFiles& files) {

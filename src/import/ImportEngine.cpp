@@ -63,8 +63,8 @@ QString temporaryName(const QString& planned) {
     return QString::fromUtf8('.' + name + suffix);
 }
 
-ImportEngine::ImportEngine(ImportPlan plan_, Hooks hooks_, ImportFiles& files)
-    : plan(std::move(plan_)), hooks(std::move(hooks_)), files_(files) {
+ImportEngine::ImportEngine(ImportPlan plan_, Hooks hooks_, std::shared_ptr<ImportFiles> files)
+    : plan(std::move(plan_)), hooks(std::move(hooks_)), files_(std::move(files)) {
     // A card that is a mounted volume of its own is watched by its device too: a card
     // pulled out may leave its folder listing behind for a while.
     if (plan.source.isCard) {
@@ -116,7 +116,7 @@ ImportEngine::Result ImportEngine::run(const Emit& emit) {
     std::vector<std::pair<int, QString>> cardFiles;
     for (int i : news) cardFiles.emplace_back(i, plan.files[std::size_t(i)].path);
     CardReadAhead readAhead(std::move(cardFiles), files_, VerifiedCopy::chunkSize, readAheadBytes);
-    VerifiedCopy copy(plan, hooks, files_, &readAhead);
+    VerifiedCopy copy(plan, hooks, *files_, &readAhead);
     std::int64_t done = 0;
     for (int i : news) {
         if (stopRequested()) {

@@ -87,7 +87,7 @@ public:
         double started = 0, finished = 0;   // seconds since the epoch
     };
 
-    explicit ImportEngine(ImportPlan plan, Hooks hooks = {}, ImportFiles& files = ImportFiles::real());
+    explicit ImportEngine(ImportPlan plan, Hooks hooks = {}, std::shared_ptr<ImportFiles> files = ImportFiles::real());
 
     const ImportPlan plan;
     Hooks hooks;
@@ -105,7 +105,7 @@ private:
     using Emit = std::function<void(const Event&)>;
     bool sourceStillThere() const;
 
-    ImportFiles& files_;
+    const std::shared_ptr<ImportFiles> files_;
     std::optional<VolumeInfo> cardVolume_;  // the mounted volume of a card source
 };
 

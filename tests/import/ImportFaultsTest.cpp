@@ -34,9 +34,10 @@ struct Outcome {
     std::vector<Event> events;
 };
 
-Outcome import(const Card& card, ImportFiles& files, const std::function<void(ImportEngine&)>& prepare = {}) {
+Outcome import(const Card& card, std::shared_ptr<ImportFiles> files,
+               const std::function<void(ImportEngine&)>& prepare = {}) {
     Outcome run{card.plan(), {}, {}};
-    ImportEngine engine(run.plan, {}, files);
+    ImportEngine engine(run.plan, {}, std::move(files));
     if (prepare) prepare(engine);
     run.result = engine.run([&](const Event& e) { run.events.push_back(e); });
     return run;
@@ -199,10 +200,10 @@ TEST(ImportFaults, EachFailureIsReportedRetriedOrHaltedAsItShouldBe) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Card card;
-        FaultyImportFiles files;
-        files.faults = c.faults;
-        files.writeAtMost = c.writeAtMost;
-        files.noExclusiveRename = c.noExclusiveRename;
+        const auto files = std::make_shared<FaultyImportFiles>();
+        files->faults = c.faults;
+        files->writeAtMost = c.writeAtMost;
+        files->noExclusiveRename = c.noExclusiveRename;
         const Outcome run = import(card, files, c.prepare);
         EXPECT_EQ(run.result.copied, c.copied);
         EXPECT_EQ(run.result.failed, c.failed);
@@ -213,7 +214,7 @@ TEST(ImportFaults, EachFailureIsReportedRetriedOrHaltedAsItShouldBe) {
         }
         expectBytesAfterEveryFile(run);
         expectCopiesMatchTheCard(run);
-        if (c.also) c.also(run, files);
+        if (c.also) c.also(run, *files);
         // Whatever a failure left behind, the next import clears it and copies the rest.
         const Outcome again = import(card, ImportFiles::real());
         EXPECT_TRUE(again.result.failed.empty());
