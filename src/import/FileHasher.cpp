@@ -27,7 +27,7 @@ Hash sha256AndSize(const QString& path, const AlignedBuffer& buffer) {
         throw ImportFailure{ImportFailure::read,
                             what + name + QStringLiteral(" (") + SafeFiles::errorText(r.error) + u')'};
     }
-    return {hex(r.digest), r.size};
+    return {hex(r.digest), r.size, r.device, r.inode};
 }
 }  // namespace FileHasher
 

@@ -3,6 +3,7 @@
 #include "import/ImportFailure.h"
 #include "import/ImportFiles.h"
 #include "import/ImportModel.h"
+#include "import/PartialNames.h"
 #include "platform/Volumes.h"
 #include <QHash>
 #include <functional>
@@ -108,9 +109,3 @@ private:
     const std::shared_ptr<ImportFiles> files_;
     std::optional<VolumeInfo> cardVolume_;  // the mounted volume of a card source
 };
-
-// The hidden name of a copy in progress: "." + planned name + ".quillmoor-partial",
-// with the planned name shortened where the whole would not fit the file system's
-// limit on a name.
-QString temporaryName(const QString& planned);
-inline constexpr const char* partialSuffix = ".quillmoor-partial";

@@ -109,10 +109,11 @@ TEST(ImportFaults, EachFailureIsReportedRetriedOrHaltedAsItShouldBe) {
          "Couldn't write to this computer (Read-only file system)", 1,
          [](const Outcome&, const FaultyImportFiles& f) { EXPECT_EQ(f.count(Call::createCopy, "/b/Job/.KT1_0002"), 1); },
          {}, 0, true},
-        {"a copy that could not be removed is not what the retry reports",
+        {"a copy that could not be removed stays hidden, and the retry writes one of its own",
          {{Call::write, EIO, "/b/Job/.KT1_0002", 0, 1}, {Call::remove, EIO, "/b/Job/.KT1_0002"}},
-         {0}, {{1, "Couldn't write to this computer (Input/output error)"}},
-         "Couldn't write to this computer (Input/output error)", 1, {}, {}, 0, true},
+         {0, 1, 2}, {}, {}, 1,
+         [](const Outcome& run, const FaultyImportFiles&) { EXPECT_EQ(partials(run.plan).size(), 1); },
+         {}, 0, true},
         {"short writes are continued until every byte is written", {}, {0, 1, 2}, {}, {}, 0, {}, {}, 1000},
         {"interrupted writes are repeated", {{Call::write, EINTR, "/Job/", 0, 3}}, {0, 1, 2}, {}, {}, 0},
         {"no free name left", {{Call::rename, EEXIST, "/main/Job/KT1_0002"}}, {0},
@@ -215,9 +216,12 @@ TEST(ImportFaults, EachFailureIsReportedRetriedOrHaltedAsItShouldBe) {
         expectBytesAfterEveryFile(run);
         expectCopiesMatchTheCard(run);
         if (c.also) c.also(run, *files);
-        // Whatever a failure left behind, the next import clears it and copies the rest.
+        // Whatever a failure left behind, the next import copies the rest. A temporary copy that
+        // could not be removed stays while its writer, this process, runs.
         const Outcome again = import(card, ImportFiles::real());
         EXPECT_TRUE(again.result.failed.empty());
-        EXPECT_TRUE(partials(again.plan).isEmpty());
+        if (!c.leavesPartial) {
+            EXPECT_TRUE(partials(again.plan).isEmpty());
+        }
     }
 }
