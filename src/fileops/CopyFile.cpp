@@ -1,7 +1,5 @@
 #include "fileops/CopyFile.h"
 #include "platform/Leftovers.h"
-#include <QUuid>
-#include <cctype>
 #include <cerrno>
 #include <condition_variable>
 #include <memory>
@@ -94,24 +92,16 @@ private:
 
 QString folderOf(const QString& path) { return path.left(path.lastIndexOf(u'/') + 1); }
 
-// ".quillmoor-copy-" + the writing process's tag + "-" + 12 random hex digits: the tag
-// tells a copy still being written from the leftover of a process that was cut off.
+// ".quillmoor-copy-" + the writing process's unique tag: the tag tells a copy still being
+// written from the leftover of a process that was cut off.
 constexpr char copyPrefix[] = ".quillmoor-copy-";
-constexpr qsizetype randomDigits = 12;
 
 QString temporaryIn(const QString& folder) {
-    return folder + QLatin1String(copyPrefix) + QString::fromLatin1(Leftovers::ownerTag()) + u'-' +
-           QUuid::createUuid().toString(QUuid::Id128).left(randomDigits);
+    return folder + QLatin1String(copyPrefix) + QString::fromLatin1(Leftovers::uniqueTag());
 }
 
 bool isLeftover(const QByteArray& name) {
-    if (!name.startsWith(copyPrefix)) return false;
-    const QByteArray rest = name.mid(qsizetype(sizeof copyPrefix) - 1);
-    const qsizetype dash = rest.lastIndexOf('-');
-    if (dash < 0 || rest.size() - dash - 1 != randomDigits) return false;
-    for (const char c : rest.mid(dash + 1))
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-    return Leftovers::ownerEnded(rest.left(dash));
+    return name.startsWith(copyPrefix) && Leftovers::uniqueTagEnded(name.mid(qsizetype(sizeof copyPrefix) - 1));
 }
 
 CopyOutcome failure(int error) { return {CopyOutcome::Result::failed, error, false, false}; }

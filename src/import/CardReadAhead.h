@@ -1,16 +1,8 @@
 #pragma once
 #include "import/FileHasher.h"
 #include <QString>
-#include <sys/stat.h>
-#include <condition_variable>
 #include <cstddef>
-#include <cstdint>
-#include <deque>
-#include <future>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,6 +18,8 @@ class ImportFiles;
 // reading ahead just ends the read-ahead of that file; the attempt reads the rest itself and
 // meets the problem there.
 class CardReadAhead {
+    class Reader;
+
 public:
     // A chunk of a card file, handed back to the read-ahead when it goes. Empty: no chunk.
     class Chunk {
@@ -40,16 +34,21 @@ public:
 
     private:
         friend class CardReadAhead;
-        Chunk(CardReadAhead* owner, std::unique_ptr<AlignedBuffer> buffer, std::size_t size);
+        Chunk(Reader* owner, std::unique_ptr<AlignedBuffer> buffer, std::size_t size);
         void giveBack();
-        CardReadAhead* owner_ = nullptr;
+        Reader* owner_ = nullptr;
         std::unique_ptr<AlignedBuffer> buffer_;
         std::size_t size_ = 0;
     };
 
     // `files`: the file index and path of every file to read, in the order they are copied.
-    CardReadAhead(std::vector<std::pair<int, QString>> files, ImportFiles& io, std::size_t chunkSize, std::size_t bound);
-    ~CardReadAhead();  // stops reading and waits for the thread; every Chunk must be gone
+    CardReadAhead(std::vector<std::pair<int, QString>> files, std::shared_ptr<ImportFiles> io, std::size_t chunkSize,
+                  std::size_t bound);
+    // Tells the reader to stop and does not wait for it: a read that hangs on a failing card
+    // holds up neither the end of the import nor the program's. The reader closes what it has
+    // open once its reads return, and keeps alive by itself all it still uses (`io` too).
+    // Every Chunk must be gone.
+    ~CardReadAhead();
     CardReadAhead(const CardReadAhead&) = delete;
     CardReadAhead& operator=(const CardReadAhead&) = delete;
 
@@ -64,57 +63,5 @@ public:
     void finish(int file);
 
 private:
-    struct Entry {
-        enum Kind { opened, data, end };
-        Entry(Kind kind, int file) : kind(kind), file(file) {}
-        Kind kind;
-        int file;
-        bool ok = false;       // opened: the file could be opened and its status read
-        struct stat status {}; // opened
-        std::unique_ptr<AlignedBuffer> buffer;  // data
-        std::size_t size = 0;                   // data
-    };
-
-    struct Read {
-        std::unique_ptr<AlignedBuffer> buffer;
-        std::size_t size = 0;
-        int error = 0;
-    };
-
-    // A file the reader opened, with the read of its first chunk under way where a buffer was free.
-    struct Opened {
-        explicit Opened(int file) : file(file) {}
-        int file;
-        bool tried = false;  // opening it was tried
-        bool ok = false;     // it could be opened and its status read
-        int fd = -1;
-        struct stat status {};
-        std::future<Read> first;
-    };
-
-    void read();
-    Opened open(std::size_t n, bool wait);
-    void close(Opened& o);
-    std::optional<Opened> readFile(Opened o, std::size_t following);
-    std::future<Read> startRead(int fd, int file, std::int64_t offset, bool wait);
-    void settle(std::future<Read>& read);
-    std::unique_ptr<AlignedBuffer> freeBuffer(int file, bool wait);
-    void push(Entry entry);
-    void dropThrough(int file);
-    void giveBack(std::unique_ptr<AlignedBuffer> buffer);
-
-    const std::vector<std::pair<int, QString>> files_;
-    ImportFiles& io_;
-    const std::size_t chunkSize_;
-    const std::size_t maxBuffers_;
-
-    std::mutex lock_;  // guards everything below
-    std::condition_variable changed_;
-    std::deque<Entry> queue_;
-    std::vector<std::unique_ptr<AlignedBuffer>> spare_;
-    std::size_t buffers_ = 0;  // allocated: queued, handed out or spare
-    int unwantedThrough_ = -1;  // files up to this index are done with
-    bool readerDone_ = false;
-    bool stopping_ = false;
-    std::thread thread_;
+    std::shared_ptr<Reader> reader_;
 };

@@ -27,12 +27,12 @@ Hash sha256AndSize(const QString& path, const AlignedBuffer& buffer) {
         throw ImportFailure{ImportFailure::read,
                             what + name + QStringLiteral(" (") + SafeFiles::errorText(r.error) + u')'};
     }
-    return {hex(r.digest), r.size};
+    return {hex(r.digest), r.size, r.device, r.inode};
 }
 }  // namespace FileHasher
 
 void writeAll(int fd, const void* data, std::int64_t count, const QString& place) {
-    writeAll(fd, data, count, place, ImportFiles::real());
+    writeAll(fd, data, count, place, *ImportFiles::real());
 }
 
 void writeAll(int fd, const void* data, std::int64_t count, const QString& place, ImportFiles& files) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <sys/types.h>
 
 class ImportFiles;
 
@@ -26,6 +27,9 @@ namespace FileHasher {
 struct Hash {
     QString sha256;  // 64 lower-case hex digits
     std::int64_t size = 0;
+    // The file that was read, which may no longer be at the path.
+    dev_t device = 0;
+    ino_t inode = 0;
 };
 // SHA-256 and length of a file as the drive holds it (not the page cache), through the
 // caller's buffer. Throws ImportFailure::read.

@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
-#include <climits>
 
 namespace {
 constexpr std::size_t readAheadBytes = 256 << 20;
@@ -43,29 +42,10 @@ int makeFolders(const QString& path) {
     }
     return 0;
 }
-
-// Removes the temporary copies an interrupted import left: only hidden regular files
-// with our ending; folders and links of that name are not ours.
-void clearLeftovers(const QString& folder) {
-    Leftovers::remove(folder, [](const QByteArray& name) { return name.startsWith('.') && name.endsWith(partialSuffix); });
-}
 }  // namespace
 
-QString temporaryName(const QString& planned) {
-    const QByteArray suffix(partialSuffix);
-    QByteArray name = planned.toUtf8();
-    const qsizetype room = NAME_MAX - 1 - suffix.size();
-    if (name.size() > room) {
-        name.truncate(room);
-        // Never cut a character in half.
-        while (!name.isEmpty() && (static_cast<unsigned char>(name.back()) & 0xC0) == 0x80) name.chop(1);
-        if (!name.isEmpty() && static_cast<unsigned char>(name.back()) >= 0xC0) name.chop(1);
-    }
-    return QString::fromUtf8('.' + name + suffix);
-}
-
-ImportEngine::ImportEngine(ImportPlan plan_, Hooks hooks_, ImportFiles& files)
-    : plan(std::move(plan_)), hooks(std::move(hooks_)), files_(files) {
+ImportEngine::ImportEngine(ImportPlan plan_, Hooks hooks_, std::shared_ptr<ImportFiles> files)
+    : plan(std::move(plan_)), hooks(std::move(hooks_)), files_(std::move(files)) {
     // A card that is a mounted volume of its own is watched by its device too: a card
     // pulled out may leave its folder listing behind for a while.
     if (plan.source.isCard) {
@@ -116,7 +96,9 @@ ImportEngine::Result ImportEngine::run(const Emit& emit) {
             r.finished = now();
             return r;
         }
-        clearLeftovers(t.folder);
+        // The temporary copies of imports that were cut off; those of an import still running
+        // (in this process, another, or on another computer sharing the drive) stay.
+        Leftovers::remove(t.folder, isLeftoverPartial);
     }
 
     // The card reads the next files while the copies of the one before are flushed and read
@@ -124,7 +106,7 @@ ImportEngine::Result ImportEngine::run(const Emit& emit) {
     std::vector<std::pair<int, QString>> cardFiles;
     for (int i : news) cardFiles.emplace_back(i, plan.files[std::size_t(i)].path);
     CardReadAhead readAhead(std::move(cardFiles), files_, VerifiedCopy::chunkSize, readAheadBytes);
-    VerifiedCopy copy(plan, hooks, files_, &readAhead);
+    VerifiedCopy copy(plan, hooks, *files_, &readAhead);
     std::int64_t done = 0;
     for (int i : news) {
         if (stopRequested()) {

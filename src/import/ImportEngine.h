@@ -3,6 +3,7 @@
 #include "import/ImportFailure.h"
 #include "import/ImportFiles.h"
 #include "import/ImportModel.h"
+#include "import/PartialNames.h"
 #include "platform/Volumes.h"
 #include <QHash>
 #include <functional>
@@ -87,7 +88,7 @@ public:
         double started = 0, finished = 0;   // seconds since the epoch
     };
 
-    explicit ImportEngine(ImportPlan plan, Hooks hooks = {}, ImportFiles& files = ImportFiles::real());
+    explicit ImportEngine(ImportPlan plan, Hooks hooks = {}, std::shared_ptr<ImportFiles> files = ImportFiles::real());
 
     const ImportPlan plan;
     Hooks hooks;
@@ -105,12 +106,6 @@ private:
     using Emit = std::function<void(const Event&)>;
     bool sourceStillThere() const;
 
-    ImportFiles& files_;
+    const std::shared_ptr<ImportFiles> files_;
     std::optional<VolumeInfo> cardVolume_;  // the mounted volume of a card source
 };
-
-// The hidden name of a copy in progress: "." + planned name + ".quillmoor-partial",
-// with the planned name shortened where the whole would not fit the file system's
-// limit on a name.
-QString temporaryName(const QString& planned);
-inline constexpr const char* partialSuffix = ".quillmoor-partial";

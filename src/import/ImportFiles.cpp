@@ -4,8 +4,8 @@
 #include <unistd.h>
 #include <cerrno>
 
-ImportFiles& ImportFiles::real() {
-    static ImportFiles files;
+const std::shared_ptr<ImportFiles>& ImportFiles::real() {
+    static const std::shared_ptr<ImportFiles> files = std::make_shared<ImportFiles>();
     return files;
 }
 

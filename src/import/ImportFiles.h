@@ -3,15 +3,17 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 // The file primitives the import engine stands on, each returning 0 or an errno value.
 // `real()` calls the system; tests derive from it to make a chosen call fail or fall
 // short, which is how the engine is shown to handle each failure. Calls may come from
-// several threads at once (copies are read back side by side, the card is read ahead).
+// several threads at once (copies are read back side by side, the card is read ahead), and
+// from a card reader that outlives its import (CardReadAhead): it is held by shared pointer.
 class ImportFiles {
 public:
     virtual ~ImportFiles() = default;
-    static ImportFiles& real();
+    static const std::shared_ptr<ImportFiles>& real();
 
     // Opens a card file for reading, leaving its access time alone where allowed.
     virtual int openCard(const QString& path, int& fd);

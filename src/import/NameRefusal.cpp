@@ -1,14 +1,11 @@
 #include "import/NameRefusal.h"
-#include "import/ImportEngine.h"
-#include <unistd.h>
+#include "import/PartialNames.h"
 
 namespace NameRefusal {
 bool takesPlainNames(ImportFiles& files, const QString& folder) {
-    const QString stem = folder + QStringLiteral("/.quillmoor-name-check-") + QString::number(::getpid());
-    const QString created = stem + QStringLiteral("-a") + QLatin1String(partialSuffix);
-    const QString renamed = stem + QStringLiteral("-b") + QLatin1String(partialSuffix);
-    files.remove(created);
-    files.remove(renamed);
+    const QString plain = QStringLiteral("quillmoor-name-check");
+    const QString created = folder + u'/' + temporaryName(plain);
+    const QString renamed = folder + u'/' + temporaryName(plain);
     int fd = -1;
     if (files.createCopy(created, fd) != 0) return false;
     const int closed = files.close(fd);

@@ -9,8 +9,8 @@
 // folder, since the error number alone says neither. Engine thread.
 namespace NameRefusal {
 // Creates, renames and removes a hidden, plainly named file in `folder`, through `files`;
-// true when the drive did all of that. A leftover of it ends like a temporary copy, so the
-// next import clears it.
+// true when the drive did all of that. It is named as a temporary copy, so the next import
+// clears a leftover of it once this process has ended.
 bool takesPlainNames(ImportFiles& files, const QString& folder);
 
 // The failure of a create or rename in `folder` that failed with `err`: `refused`, for

@@ -27,16 +27,32 @@ void inParallel(std::size_t count, const std::function<void(std::size_t)>& work)
     for (auto& f : others) f.get();
 }
 
+// Whether the open file `fd` is the file `device` and `inode`.
+bool isFile(int fd, dev_t device, ino_t inode) {
+    struct stat open {};
+    return ::fstat(fd, &open) == 0 && open.st_dev == device && open.st_ino == inode;
+}
+
+// Whether the file at `path` is the open file `fd`, and not one put there since.
+bool isAt(int fd, const QString& path) {
+    struct stat there {};
+    return ::lstat(path.toUtf8().constData(), &there) == 0 && isFile(fd, there.st_dev, there.st_ino);
+}
+
 struct Out {
     int k;
     int fd;
     QString temp;
     QString name;
     bool named = false;
+    // Open from its creation until it is named, so the file this attempt wrote is told from
+    // any other that may be at its temporary name.
+    int held = -1;
 };
 
 // Closes and removes what an attempt leaves open when it fails; copies already named
-// are no longer at their temporary path and stay.
+// are no longer at their temporary path and stay. A temporary copy is removed only while
+// it is still the file the attempt wrote.
 struct Cleanup {
     explicit Cleanup(ImportFiles& files) : files(files) {}
     ImportFiles& files;
@@ -45,13 +61,18 @@ struct Cleanup {
     ~Cleanup() {
         for (Out& o : outs) {
             if (o.fd >= 0) files.close(o.fd);
-            if (!o.named) files.remove(o.temp);
+            if (!o.named && isAt(o.held, o.temp)) files.remove(o.temp);
+            ::close(o.held);
         }
         if (card >= 0) files.close(card);
     }
 };
 
 ImportFailure failure(ImportFailure::Kind kind, const QString& text, int err = 0) { return {kind, text, err}; }
+
+ImportFailure replaced(const QString& shown, const QString& drive) {
+    return failure(ImportFailure::mismatch, QStringLiteral("Another file took the place of the copy of %1 on %2").arg(shown, drive));
+}
 }  // namespace
 
 VerifiedCopy::VerifiedCopy(const ImportPlan& plan, const ImportEngine::Hooks& hooks, ImportFiles& files,
@@ -83,23 +104,30 @@ QString VerifiedCopy::copy(int i, int attempt, std::map<int, QString>& placed, c
         const ImportTarget& t = plan_.targets[k];
         if (!t.names.contains(i) || placed.count(int(k))) continue;
         const QString planned = t.names.value(i);
-        const QString temp = t.folder + u'/' + temporaryName(planned);
-        const int stale = files_.remove(temp);
+        // A name no other copy in progress has: a clash means a name made anew.
+        QString temp;
         int fd = -1;
-        int err = files_.createCopy(temp, fd);
-        // A stale copy that could not be removed is the cause, not the name it holds.
-        const bool staleStays = err == EEXIST && stale != 0 && stale != ENOENT;
-        if (staleStays) err = stale;
+        int err = EEXIST;
+        for (int tries = 0; tries < 8 && err == EEXIST; ++tries) {
+            temp = t.folder + u'/' + temporaryName(planned);
+            err = files_.createCopy(temp, fd);
+        }
         if (err != 0) {
             const QString drive = volumeName(t.base);
-            const QString text = QStringLiteral("Couldn't write to %1 (%2)").arg(drive, SafeFiles::errorText(err));
-            if (staleStays) throw failure(ImportFailure::write, text, err);
             throw NameRefusal::judge(files_, t.folder, err,
                                      QStringLiteral("%1 doesn't accept the name %2 (%3)")
                                          .arg(drive, ShownName::of(planned), SafeFiles::errorText(err)),
-                                     text);
+                                     QStringLiteral("Couldn't write to %1 (%2)").arg(drive, SafeFiles::errorText(err)));
         }
-        c.outs.push_back({int(k), fd, temp, planned});
+        const int held = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (held < 0) {
+            err = errno;
+            files_.close(fd);
+            files_.remove(temp);
+            throw failure(ImportFailure::write,
+                          QStringLiteral("Couldn't write to %1 (%2)").arg(volumeName(t.base), SafeFiles::errorText(err)), err);
+        }
+        c.outs.push_back({int(k), fd, temp, planned, false, held});
     }
 
     Sha256 hash;
@@ -187,6 +215,7 @@ QString VerifiedCopy::copy(int i, int attempt, std::map<int, QString>& placed, c
         const QString drive = volumeName(plan_.targets[std::size_t(o.k)].base);
         if (!back[n])
             throw failure(ImportFailure::mismatch, QStringLiteral("Couldn't read back the copy of %1 on %2").arg(shown, drive));
+        if (!isFile(o.held, back[n]->device, back[n]->inode)) throw replaced(shown, drive);
         if (back[n]->size != read || back[n]->sha256 != sha)
             throw failure(ImportFailure::mismatch, QStringLiteral("The copy of %1 on %2 didn't match %3").arg(shown, drive, source));
         emit(ImportEngine::Event::checkedOf(i, o.k));
@@ -197,7 +226,10 @@ QString VerifiedCopy::copy(int i, int attempt, std::map<int, QString>& placed, c
                                {time_t(seconds), long(std::llround((file.modified - seconds) * 1e9) % 1000000000)}};
     for (Out& o : c.outs) {
         const ImportTarget& t = plan_.targets[std::size_t(o.k)];
-        ::utimensat(AT_FDCWD, o.temp.toUtf8().constData(), times, 0);
+        ::futimens(o.held, times);
+        // The name goes to the file this attempt wrote and read back, never to another that
+        // was put at its temporary name since.
+        if (!isAt(o.held, o.temp)) throw replaced(shown, volumeName(t.base));
         const QString given = place(o.temp, t.folder, o.name, name);
         o.named = true;
         placed[o.k] = given;

@@ -2,11 +2,13 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSysInfo>
+#include <QUuid>
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cctype>
 #include <cerrno>
 
 namespace {
@@ -23,6 +25,10 @@ const QByteArray& machineTag() {
     }();
     return tag;
 }
+
+QByteArray ownerOf(qint64 pid) { return machineTag() + '-' + QByteArray::number(pid); }
+
+constexpr qsizetype randomDigits = 12;
 }  // namespace
 
 namespace Leftovers {
@@ -41,9 +47,7 @@ void remove(const QString& folder, const std::function<bool(const QByteArray& na
     ::closedir(dir);
 }
 
-QByteArray ownerTag() {
-    return machineTag() + '-' + QByteArray::number(qint64(::getpid()));
-}
+QByteArray ownerTag() { return ownerOf(::getpid()); }
 
 bool ownerEnded(const QByteArray& owner) {
     const qsizetype dash = owner.indexOf('-');
@@ -54,5 +58,19 @@ bool ownerEnded(const QByteArray& owner) {
     if (!number || pid <= 0 || pid > qint64(INT32_MAX) || digits != QByteArray::number(pid)) return false;
     if (pid == qint64(::getpid())) return false;
     return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+QByteArray uniqueTag() { return uniqueTagOf(::getpid()); }
+
+QByteArray uniqueTagOf(qint64 pid) {
+    return ownerOf(pid) + '-' + QUuid::createUuid().toByteArray(QUuid::Id128).left(randomDigits);
+}
+
+bool uniqueTagEnded(const QByteArray& tag) {
+    const qsizetype dash = tag.lastIndexOf('-');
+    if (dash < 0 || tag.size() - dash - 1 != randomDigits) return false;
+    for (const char c : tag.mid(dash + 1))
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return ownerEnded(tag.left(dash));
 }
 }  // namespace Leftovers

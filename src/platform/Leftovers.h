@@ -19,4 +19,12 @@ QByteArray ownerTag();
 // other than this one that no longer runs. A process id since taken by another process
 // counts as running: such a leftover stays, never a live one goes.
 bool ownerEnded(const QByteArray& owner);
+
+// The part of one temporary file's name that says who writes it and tells it from every other
+// temporary file, this process's own included: ownerTag, "-", 12 random hex digits.
+QByteArray uniqueTag();
+// The same as process `pid` of this machine would make it.
+QByteArray uniqueTagOf(qint64 pid);
+// True when `tag` is a uniqueTag whose writer has ended (ownerEnded).
+bool uniqueTagEnded(const QByteArray& tag);
 }  // namespace Leftovers

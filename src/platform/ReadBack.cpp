@@ -1,6 +1,7 @@
 #include "platform/ReadBack.h"
 #include "platform/SafeFiles.h"
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 #include <cerrno>
@@ -17,6 +18,11 @@ constexpr std::size_t chunkSize = 4 << 20;
 struct FreeDeleter {
     void operator()(void* p) const { ::free(p); }
 };
+
+bool sameFile(int a, int b) {
+    struct stat x {}, y {};
+    return ::fstat(a, &x) == 0 && ::fstat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
 }  // namespace
 
 void dropCachedPages(int fd) {
@@ -89,6 +95,11 @@ Result sha256FromDrive(const QString& path, void* buffer, std::size_t capacity) 
                 result.error = errno;
                 break;
             }
+            if (!sameFile(plain, fd)) {  // another file is at the path now: its bytes are not this one's
+                ::close(plain);
+                result.error = ESTALE;
+                break;
+            }
             ::close(fd);
             fd = plain;
             directMode = false;
@@ -104,6 +115,11 @@ Result sha256FromDrive(const QString& path, void* buffer, std::size_t capacity) 
         turn = 1 - turn;
     }
     if (hashing.valid()) hashing.get();
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) {
+        result.device = st.st_dev;
+        result.inode = st.st_ino;
+    }
     ::close(fd);
     const std::optional<Sha256::Digest> digest = hash.finish();
     if (result.error == 0 && !digest) result.error = EIO;  // no true digest: as unreadable, never zeros

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <sys/types.h>
 
 namespace ReadBack {
 struct Result {
@@ -11,6 +12,9 @@ struct Result {
     Sha256::Digest digest{};
     std::int64_t size = 0;
     bool atOpen = false;  // the file could not be opened at all
+    // The file that was read, which may no longer be at the path.
+    dev_t device = 0;
+    ino_t inode = 0;
     bool ok() const { return error == 0; }
 };
 

@@ -3,6 +3,8 @@
 #include "import/ImportPlanner.h"
 #include "import/ImportReceipt.h"
 #include "import/ImportRecord.h"
+#include "import/PartialNames.h"
+#include "platform/Leftovers.h"
 #include "platform/SafeFiles.h"
 #include "selftest/SelfTest.h"
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <sys/stat.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace ImportChecks {
 namespace {
@@ -299,8 +302,10 @@ void run(const QString& folder) {
     const ImportPlan plan13 = r.planAfresh(r.card, {r.at("R11")}, QStringLiteral("Job"));
     const QString r11 = r.at("R11/Job");
     QDir().mkpath(r11);
-    for (const auto& [name, size, seed] : {std::tuple{"KT1_0001.CR3", 2000, 77}, std::tuple{".KT1_0002.CR3.quillmoor-partial", 10, 1}}) {
-        QFile f(r11 + u'/' + QLatin1String(name));
+    // Written by a process of this computer that has ended: no process id is ever this high.
+    const QString crashed = temporaryName(QStringLiteral("KT1_0002.CR3"), Leftovers::uniqueTagOf(INT32_MAX));
+    for (const auto& [name, size, seed] : {std::tuple{QStringLiteral("KT1_0001.CR3"), 2000, 77}, std::tuple{crashed, 10, 1}}) {
+        QFile f(r11 + u'/' + name);
         if (f.open(QIODevice::WriteOnly)) f.write(bytes(size, quint32(seed)));
     }
     const auto takenBefore = hashOf(r11 + "/KT1_0001.CR3");

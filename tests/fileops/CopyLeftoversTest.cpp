@@ -1,39 +1,15 @@
 #include "fileops/FileOps.h"
 #include "platform/Leftovers.h"
+#include "OtherProcesses.h"
 #include "TestFolder.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
-#include <csignal>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-// A process id that no process holds any more: a child that has ended and been reaped.
-pid_t endedProcess() {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return child;
-}
-
-// A process that runs until the test ends it.
-struct RunningProcess {
-    pid_t pid = ::fork();
-    RunningProcess() {
-        if (pid == 0) {
-            ::pause();
-            ::_exit(0);
-        }
-    }
-    ~RunningProcess() {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-    }
-};
-
 QString copyName(const QByteArray& machine, qint64 pid, const char* random = "0123456789ab") {
     return QStringLiteral(".quillmoor-copy-%1-%2-%3").arg(QString::fromLatin1(machine)).arg(pid).arg(QLatin1String(random));
 }

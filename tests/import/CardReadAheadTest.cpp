@@ -12,6 +12,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <set>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -28,10 +32,58 @@ bool eventually(const std::function<bool()>& condition) {
     return true;
 }
 
+// The real file system, except that reads of the card files whose path holds `hangOn` wait
+// until the test lets them go, as reads of a failing card that retries a sector do.
+struct HangingCard : ImportFiles {
+    explicit HangingCard(QString hangOn) : hangOn(std::move(hangOn)) {}
+    const QString hangOn;
+
+    int openCard(const QString& path, int& fd) override {
+        const int rc = ImportFiles::openCard(path, fd);
+        std::lock_guard<std::mutex> guard(lock);
+        if (rc == 0 && path.contains(hangOn)) hanging.insert(fd);
+        return rc;
+    }
+    int readAt(int fd, void* buffer, std::size_t size, std::int64_t offset, std::size_t& got) override {
+        {
+            std::unique_lock<std::mutex> l(lock);
+            if (hanging.count(fd)) {
+                hung = true;
+                changed.notify_all();
+                changed.wait(l, [&] { return released; });
+            }
+        }
+        return ImportFiles::readAt(fd, buffer, size, offset, got);
+    }
+    int close(int fd) override {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            hanging.erase(fd);
+        }
+        return ImportFiles::close(fd);
+    }
+    bool waitUntilHung() {
+        std::unique_lock<std::mutex> l(lock);
+        return changed.wait_for(l, std::chrono::seconds(10), [&] { return hung; });
+    }
+    void release() {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            released = true;
+        }
+        changed.notify_all();
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::set<int> hanging;
+    bool hung = false, released = false;
+};
+
 struct ReadAhead : ::testing::Test {
     TestFolder dir;
     ImportSource source{dir.file("card"), "EOS_DIGITAL", true, QString("CARD-1")};
-    FaultyImportFiles files;
+    std::shared_ptr<FaultyImportFiles> files = std::make_shared<FaultyImportFiles>();
 
     void SetUp() override {
         writeFile(dir, "card/DCIM/100EOSR5/KT1_0001.CR3", 5000000, 1, 1795000007);  // two chunks
@@ -47,7 +99,7 @@ struct ReadAhead : ::testing::Test {
     }
     // Reads of the card file, by the reader and by the copy: the last one of a file read to
     // its end finds nothing more.
-    int cardReads(const QString& name) const { return files.count(Call::readAt, name); }
+    int cardReads(const QString& name) const { return files->count(Call::readAt, name); }
 };
 }  // namespace
 
@@ -107,13 +159,34 @@ TEST_F(ReadAhead, ARetryAndAFileChangedSinceItWasReadAheadReadTheCardAgain) {
 }
 
 TEST_F(ReadAhead, AReadThatFailsAheadIsMadeAgainByTheCopy) {
-    files.faults = {{Call::readAt, EIO, "KT1_0002", 0, 1}};
+    files->faults = {{Call::readAt, EIO, "KT1_0002", 0, 1}};
     const ImportPlan p = plan();
     ImportEngine engine(p, {}, files);
     const auto r = engine.run([](const ImportEngine::Event&) {});
     EXPECT_EQ(r.copied, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(r.retried, 0);  // no attempt at the file failed
     EXPECT_EQ(readAll(copy(p, 1, "KT1_0002.JPG")), readAll(card("KT1_0002.JPG")));
+}
+
+// A stop after the first file ends the import after that file, while the reader hangs in a read
+// of the third: the reader is left to finish that read on its own.
+TEST_F(ReadAhead, AStopIsNotHeldUpByAReadOfALaterFileThatHangs) {
+    const ImportPlan p = plan();
+    const auto hanging = std::make_shared<HangingCard>("KT1_0003");
+    ImportEngine engine(p, {}, hanging);
+    engine.hooks.beforeRead = [&](int i, const SourceFile&) {
+        if (i != 0) return;
+        EXPECT_TRUE(hanging->waitUntilHung());
+        engine.requestStop();
+    };
+    auto running = std::async(std::launch::async, [&] { return engine.run([](const ImportEngine::Event&) {}); });
+    const bool ended = running.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    hanging->release();
+    EXPECT_TRUE(ended) << "the stop waited for the hanging read";
+    const auto r = running.get();
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.copied, std::vector<int>{0});
+    EXPECT_EQ(readAll(copy(p, 1, "KT1_0001.CR3")), readAll(card("KT1_0001.CR3")));
 }
 
 TEST_F(ReadAhead, HoldsNoMoreThanItsBoundAndStreamsALargerFile) {

@@ -5,8 +5,11 @@
 #include "import/ImportReceipt.h"
 #include "import/ImportRecord.h"
 #include "ImportFixtures.h"
+#include "OtherProcesses.h"
+#include "platform/Leftovers.h"
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <fcntl.h>
 #include <unistd.h>
 #include <csignal>
@@ -75,7 +78,11 @@ TEST_F(Engine, CopiesEveryFileToBothPlacesChecksAndRecordsIt) {
     EXPECT_TRUE(r.failed.empty());
     EXPECT_FALSE(r.halted);
     EXPECT_EQ(r.retried, 0);
-    EXPECT_EQ(tempsSeen.front(), dir.file("main/Job/.KT1_0001.CR3.quillmoor-partial"));
+    // Hidden, named by the planned name and by their writer, and each of its own.
+    const QString firstTemp = dir.file("main/Job/.KT1_0001.CR3." + Leftovers::ownerTag() + "-");
+    EXPECT_TRUE(tempsSeen.front().startsWith(firstTemp) && tempsSeen.front().endsWith(".quillmoor-partial"))
+        << tempsSeen.front().toStdString();
+    EXPECT_EQ(QSet<QString>(tempsSeen.begin(), tempsSeen.end()).size(), qsizetype(tempsSeen.size()));
     for (std::size_t k = 0; k < 2; ++k) {
         const ImportTarget& t = engine.plan.targets[k];
         for (int i : r.copied) {
@@ -190,23 +197,44 @@ TEST_F(Engine, StopCardPulledAndUnreadablePhoto) {
     }
 }
 
-TEST_F(Engine, NamesTakenAfterPlanningAndCrashLeftoversAreHandled) {
+// A name taken after planning is never replaced. The temporary copies that imports cut off
+// outright (SIGKILL, a power cut) left are cleared, and only those: one whose writer still runs,
+// in this process (another import window) or another, or whose writer this computer cannot know
+// (another computer on a shared drive, a name without its writer), stays, as does anything
+// else of a similar name.
+TEST_F(Engine, NamesTakenAfterPlanningAndLeftoversOfEndedImportsAreHandled) {
+    const pid_t ended = endedProcess();
+    const RunningProcess other;
+    ASSERT_GT(other.pid, 0);
     ImportPlan p = plan({dir.file("r")});
     QDir().mkpath(dir.file("r/Job"));
     const QString taken = dir.write("r/Job/KT1_0001.CR3", seeded(2000, 77));
-    dir.write("r/Job/.KT1_0002.CR3.quillmoor-partial", seeded(10, 1));
-    dir.write("r/Job/.OTHER_9999.JPG.quillmoor-partial", seeded(10, 2));  // of a file not in this plan
-    dir.write("r/Job/.other.quillmoor-partial/keep.txt", "not ours: a folder");
-    dir.write("r/Job/.hidden-keep", "stays");
+    const QByteArray endedTag = Leftovers::uniqueTagOf(ended);
+    const QStringList cleared = {temporaryName("KT1_0002.CR3", endedTag),
+                                 temporaryName("OTHER_9999.JPG", endedTag)};  // of a file not in this plan
+    for (const QString& name : cleared) dir.write("r/Job/" + name, seeded(10, 1));
+    struct Kept {
+        const char* why;
+        QString name;
+    };
+    const std::vector<Kept> kept = {
+        {"this process: an import another window runs", temporaryName("KT1_0002.CR3")},
+        {"an import another process runs", temporaryName("KT1_0002.CR3", Leftovers::uniqueTagOf(other.pid))},
+        {"written on another computer", temporaryName("KT1_0002.CR3", "00000000-" + QByteArray::number(ended) + "-0123456789ab")},
+        {"a name without its writer", ".KT1_0002.CR3.quillmoor-partial"},
+        {"not a temporary copy", ".hidden-keep"},
+    };
+    for (const Kept& k : kept) dir.write("r/Job/" + k.name, "stays");
+    const QString folder = temporaryName("other", endedTag);
+    dir.write("r/Job/" + folder + "/keep.txt", "not ours: a folder");
     const auto r = run(*std::make_unique<ImportEngine>(p));
     EXPECT_TRUE(r.failed.empty());
     EXPECT_EQ(readAll(taken), seeded(2000, 77));
     EXPECT_EQ(r.saved[0].value(0), "KT1_0001-2.CR3");
     EXPECT_EQ(r.saved[0].value(4), "KT1_0001-3.CR3");
-    EXPECT_FALSE(QFile::exists(dir.file("r/Job/.KT1_0002.CR3.quillmoor-partial")));
-    EXPECT_FALSE(QFile::exists(dir.file("r/Job/.OTHER_9999.JPG.quillmoor-partial")));
-    EXPECT_TRUE(QFile::exists(dir.file("r/Job/.other.quillmoor-partial/keep.txt")));
-    EXPECT_TRUE(QFile::exists(dir.file("r/Job/.hidden-keep")));
+    for (const QString& name : cleared) EXPECT_FALSE(QFile::exists(dir.file("r/Job/" + name))) << name.toStdString();
+    for (const Kept& k : kept) EXPECT_EQ(readAll(dir.file("r/Job/" + k.name)), "stays") << k.why;
+    EXPECT_TRUE(QFile::exists(dir.file("r/Job/" + folder + "/keep.txt")));
     const auto lines = ImportRecord::read(dir.file("r/Job/") + importRecordName);
     EXPECT_EQ(lines[0].f, "KT1_0001-2.CR3");
 }
@@ -215,7 +243,7 @@ TEST_F(Engine, NothingNewAndAFolderSource) {
     {   // Nothing new: the folders are made and cleared, and nothing is said.
         ImportEngine first(plan({dir.file("n")}));
         run(first);
-        dir.write("n/Job/.KT1_0009.CR3.quillmoor-partial", seeded(10, 3));
+        dir.write("n/Job/" + temporaryName("KT1_0009.CR3", Leftovers::uniqueTagOf(endedProcess())), seeded(10, 3));
         const ImportPlan again = plan({dir.file("n")});
         ASSERT_TRUE(again.newIndices().empty());
         ImportEngine engine(again);
@@ -292,11 +320,12 @@ TEST_F(Engine, AFolderThatLeadsIntoTheCardSinceThePlanGetsNothing) {
 }
 
 TEST(TemporaryName, FitsTheNameLimit) {
-    EXPECT_EQ(temporaryName("A.CR3"), ".A.CR3.quillmoor-partial");
+    EXPECT_EQ(temporaryName("A.CR3", "3fa2c19e-4711-0123456789ab"), ".A.CR3.3fa2c19e-4711-0123456789ab.quillmoor-partial");
+    EXPECT_NE(temporaryName("A.CR3"), temporaryName("A.CR3"));
     const QString longName = QString(120, QChar(0x00E9)) + ".CR3";  // 244 bytes of UTF-8
     const QString t = temporaryName(longName);
     EXPECT_LE(t.toUtf8().size(), 255);
-    EXPECT_TRUE(t.startsWith('.') && t.endsWith(".quillmoor-partial"));
+    EXPECT_TRUE(t.startsWith('.') && t.contains("." + Leftovers::ownerTag() + "-") && t.endsWith(".quillmoor-partial"));
     EXPECT_EQ(QString::fromUtf8(t.toUtf8()), t);  // no character cut in half
 }
 

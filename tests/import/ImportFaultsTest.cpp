@@ -34,9 +34,10 @@ struct Outcome {
     std::vector<Event> events;
 };
 
-Outcome import(const Card& card, ImportFiles& files, const std::function<void(ImportEngine&)>& prepare = {}) {
+Outcome import(const Card& card, std::shared_ptr<ImportFiles> files,
+               const std::function<void(ImportEngine&)>& prepare = {}) {
     Outcome run{card.plan(), {}, {}};
-    ImportEngine engine(run.plan, {}, files);
+    ImportEngine engine(run.plan, {}, std::move(files));
     if (prepare) prepare(engine);
     run.result = engine.run([&](const Event& e) { run.events.push_back(e); });
     return run;
@@ -108,10 +109,11 @@ TEST(ImportFaults, EachFailureIsReportedRetriedOrHaltedAsItShouldBe) {
          "Couldn't write to this computer (Read-only file system)", 1,
          [](const Outcome&, const FaultyImportFiles& f) { EXPECT_EQ(f.count(Call::createCopy, "/b/Job/.KT1_0002"), 1); },
          {}, 0, true},
-        {"a copy that could not be removed is not what the retry reports",
+        {"a copy that could not be removed stays hidden, and the retry writes one of its own",
          {{Call::write, EIO, "/b/Job/.KT1_0002", 0, 1}, {Call::remove, EIO, "/b/Job/.KT1_0002"}},
-         {0}, {{1, "Couldn't write to this computer (Input/output error)"}},
-         "Couldn't write to this computer (Input/output error)", 1, {}, {}, 0, true},
+         {0, 1, 2}, {}, {}, 1,
+         [](const Outcome& run, const FaultyImportFiles&) { EXPECT_EQ(partials(run.plan).size(), 1); },
+         {}, 0, true},
         {"short writes are continued until every byte is written", {}, {0, 1, 2}, {}, {}, 0, {}, {}, 1000},
         {"interrupted writes are repeated", {{Call::write, EINTR, "/Job/", 0, 3}}, {0, 1, 2}, {}, {}, 0},
         {"no free name left", {{Call::rename, EEXIST, "/main/Job/KT1_0002"}}, {0},
@@ -199,10 +201,10 @@ TEST(ImportFaults, EachFailureIsReportedRetriedOrHaltedAsItShouldBe) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Card card;
-        FaultyImportFiles files;
-        files.faults = c.faults;
-        files.writeAtMost = c.writeAtMost;
-        files.noExclusiveRename = c.noExclusiveRename;
+        const auto files = std::make_shared<FaultyImportFiles>();
+        files->faults = c.faults;
+        files->writeAtMost = c.writeAtMost;
+        files->noExclusiveRename = c.noExclusiveRename;
         const Outcome run = import(card, files, c.prepare);
         EXPECT_EQ(run.result.copied, c.copied);
         EXPECT_EQ(run.result.failed, c.failed);
@@ -213,10 +215,13 @@ TEST(ImportFaults, EachFailureIsReportedRetriedOrHaltedAsItShouldBe) {
         }
         expectBytesAfterEveryFile(run);
         expectCopiesMatchTheCard(run);
-        if (c.also) c.also(run, files);
-        // Whatever a failure left behind, the next import clears it and copies the rest.
+        if (c.also) c.also(run, *files);
+        // Whatever a failure left behind, the next import copies the rest. A temporary copy that
+        // could not be removed stays while its writer, this process, runs.
         const Outcome again = import(card, ImportFiles::real());
         EXPECT_TRUE(again.result.failed.empty());
-        EXPECT_TRUE(partials(again.plan).isEmpty());
+        if (!c.leavesPartial) {
+            EXPECT_TRUE(partials(again.plan).isEmpty());
+        }
     }
 }

@@ -100,3 +100,18 @@ release_loop_cards() {
     if losetup "${loop_cards[i + 1]}" >/dev/null 2>&1; then losetup -d "${loop_cards[i + 1]}" 2>/dev/null; fi
   done
 }
+
+# For a test of loop-mounted cards: skipped (77) unless it runs as root with the tools it names
+# beside those loop_card needs. Makes the test's work folder ($work) with the program's home in
+# it; at the end the cards are released and $work removed.
+card_test_folder() {
+  if [ "$(id -u)" -ne 0 ]; then echo "skipped: loop-mounting a card needs root"; exit 77; fi
+  local tool
+  for tool in mkfs.ext4 losetup mount umount "$@"; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
+  done
+  work=$(mktemp -d)
+  trap 'release_loop_cards; rm -rf "$work"' EXIT
+  export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache \
+         XDG_DATA_HOME=$work/home/.local/share
+}

@@ -7,14 +7,7 @@
 set -u
 bin=$1
 source "$(dirname "$0")/common.bash"
-if [ "$(id -u)" -ne 0 ]; then echo "skipped: loop-mounting a card needs root"; exit 77; fi
-for tool in mkfs.ext4 losetup mount umount openssl sha256sum; do
-  command -v $tool >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
-done
-
-work=$(mktemp -d)
-trap 'release_loop_cards; rm -rf "$work"' EXIT
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache XDG_DATA_HOME=$work/home/.local/share
+card_test_folder openssl sha256sum
 fail() { echo "$1"; printf '%s\n' "$2"; exit 1; }
 
 cat > "$work/openssl.cnf" <<'CNF'

@@ -6,14 +6,7 @@
 set -u
 bin=$1
 source "$(dirname "$0")/common.bash"
-if [ "$(id -u)" -ne 0 ]; then echo "skipped: loop-mounting a card needs root"; exit 77; fi
-for tool in mkfs.ext4 losetup mount umount; do
-  command -v $tool >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
-done
-
-work=$(mktemp -d)
-trap 'release_loop_cards; rm -rf "$work"' EXIT
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache XDG_DATA_HOME=$work/home/.local/share
+card_test_folder
 
 mkdir -p "$work/content/DCIM/100EOSR5" "$work/content/MISC" "$work/card" "$work/main" "$work/backup"
 for n in 1 2 3; do head -c $((200000 * n)) /dev/urandom > "$work/content/DCIM/100EOSR5/IMG_000$n.CR3"; done
