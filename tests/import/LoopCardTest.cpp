@@ -7,9 +7,11 @@
 #include "platform/Volumes.h"
 #include "ImportFixtures.h"
 #include "LoopVolume.h"
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QThread>
 #include <fcntl.h>
 #include <linux/fiemap.h>
 #include <linux/fs.h>
@@ -67,7 +69,8 @@ TEST(LoopCard, FoundImportedReadBackFromTheDeviceAndEjected) {
     LoopVolume card, dest;
     ASSERT_TRUE(card.make(dir.file("card.img"), "EOS_DIGITAL", dir.file("content"), dir.file("card")));
     ASSERT_TRUE(dest.make(dir.file("dest.img"), "DEST", dir.file("dest-content"), dir.file("dest")));
-    const QString uuid = runTool("blkid", {"-s", "UUID", "-o", "value", card.device});
+    // Probed afresh: blkid's cache keeps what an earlier image on the same loop device held.
+    const QString uuid = runTool("blkid", {"-p", "-s", "UUID", "-o", "value", card.device});
 
     EXPECT_TRUE(mounted.wait(3000) || mounted.count() > 0);
     QStringList seen;
@@ -111,10 +114,19 @@ TEST(LoopCard, FoundImportedReadBackFromTheDeviceAndEjected) {
     EXPECT_FALSE(QFileInfo::exists(dir.file("card/DCIM")));
     EXPECT_TRUE(unmounted.wait(3000) || unmounted.count() > 0);
     // The loop device was detached with it. Another test may have taken the same device
-    // since, so what counts is that it no longer reads from this card's image.
-    QFile backing("/sys/block/" + QFileInfo(card.device).fileName() + "/loop/backing_file");
-    const QString backs = backing.open(QIODevice::ReadOnly) ? QString::fromUtf8(backing.readAll()).trimmed() : QString();
-    EXPECT_NE(backs, QFileInfo(card.image).canonicalFilePath());
+    // since, so what counts is that it no longer reads from this card's image. Where udev
+    // still holds the device after the unmount, the kernel lets go of it a moment later,
+    // once udev closes it.
+    const QString backingFile = "/sys/block/" + QFileInfo(card.device).fileName() + "/loop/backing_file";
+    auto backs = [&] {
+        QFile backing(backingFile);
+        return backing.open(QIODevice::ReadOnly) ? QString::fromUtf8(backing.readAll()).trimmed() : QString();
+    };
+    const QString image = QFileInfo(card.image).canonicalFilePath();
+    QElapsedTimer waited;
+    waited.start();
+    while (backs() == image && waited.elapsed() < 5000) QThread::msleep(20);
+    EXPECT_NE(backs(), image);
 }
 
 TEST(LoopCard, ACardMountedWhereAStickWasIsTestedAfresh) {
