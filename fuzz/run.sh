@@ -10,5 +10,6 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/corpus"
 for seed in "$@"; do cp -r "$seed" "$work/corpus/" 2>/dev/null || true; done
 cd "$work"
-exec "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=1048576 \
+# Not exec: the trap removes the work folder once the fuzzer ends.
+"$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=1048576 \
   -print_final_stats=1 corpus
