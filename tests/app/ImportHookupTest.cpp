@@ -43,6 +43,11 @@ struct Hookup : ::testing::Test {
         delegate.quitGuard().quit = [this] { ++quits; };
     }
     void TearDown() override {
+        // An import left running would write its history once the test's folder is gone.
+        if (ImportWindowController* w = delegate.importWindows().window(); w && w->phase() == Phase::importing) {
+            w->stopImport();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return w->phase() == Phase::done; }, 10000));
+        }
         Cards::forgetAll();
     }
     // An import window that imports slowly, as the preview does.
