@@ -86,6 +86,7 @@ struct Copier {
         placed.emplace(position, at);
         for (int64_t i = 0; i < n; ++i) {
             const Tiff::Entry e = Tiff::Entry::at(b, position + 2 + 12 * i, 0);
+            // Once the list is full, the offsets are not even read.
             for (int64_t k = 0; k < pointerCount(e) && named.size() < maxNamed; ++k) name(b.u32(e.value + 4 * k));
             if (knownType(e.type) && e.size > 4 && !kept(e.value, e.size))
                 values.push_back({at + 2 + 12 * i + 8, e.value, e.size});

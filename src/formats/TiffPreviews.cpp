@@ -112,6 +112,7 @@ struct Walk {
             case 513: jpeg = d.base + number; break;
             case 514: jpegLength = number; break;
             case 330:  // SubIFDs: the full-size image and further previews
+                // Once the list is full, their offsets are not even read.
                 for (int64_t k = 0; k < std::min(count, maxSubIFDs) && pending.size() < maxPending; ++k)
                     name({d.base + b.u32(v + 4 * k), d.base, d.little});
                 break;
